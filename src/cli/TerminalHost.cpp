@@ -1,0 +1,71 @@
+#include "cli/TerminalHost.h"
+
+#include <wx/defs.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+TerminalHost::TerminalHost() : barOnTerminal_(isatty(STDERR_FILENO) != 0) {}
+
+void TerminalHost::BeginProgress(const wxString&, const wxString& message) {
+  message_ = message;
+  lastPermille_ = -1;
+  SetProgress(0);
+}
+
+void TerminalHost::EndProgress() {
+  if (barVisible_) {
+    SetProgress(1000);
+    std::fputc('\n', stderr);
+    barVisible_ = false;
+  }
+}
+
+void TerminalHost::SetProgress(int permille) {
+  if (!barOnTerminal_ || permille == lastPermille_) return;
+  lastPermille_ = permille;
+  constexpr int kWidth = 40;
+  const int filled = permille * kWidth / 1000;
+  std::fprintf(stderr, "\r%s [", message_.utf8_str().data());
+  for (int i = 0; i < kWidth; ++i) std::fputc(i < filled ? '#' : '.', stderr);
+  std::fprintf(stderr, "] %3d%%", permille / 10);
+  std::fflush(stderr);
+  barVisible_ = true;
+}
+
+void TerminalHost::ClearBar() {
+  if (barVisible_) {
+    std::fputs("\r\033[K", stderr);
+    lastPermille_ = -1;
+  }
+}
+
+void TerminalHost::ShowError(const wxString& message, const wxString& detail) {
+  ClearBar();
+  wxString line = message;
+  const wxString extra = detail.Strip(wxString::both);
+  if (!extra.empty()) line << ": " << extra;
+  std::fprintf(stderr, "zolta-cli: %s\n", line.utf8_str().data());
+  errorShown_ = true;
+}
+
+int TerminalHost::ShowMessage(const wxString& message, const wxString& detail, long style) {
+  ClearBar();
+  wxString line = message;
+  const wxString extra = detail.Strip(wxString::both);
+  if (!extra.empty()) line << ": " << extra;
+  std::fprintf(stderr, "zolta-cli: %s\n", line.utf8_str().data());
+  if (style & wxCANCEL) return wxID_CANCEL;
+  if (style & wxNO) return wxID_NO;
+  return wxID_OK;
+}
+
+void TerminalHost::Log(wxLogLevel level, const wxString& text) {
+  ClearBar();
+  if (level <= wxLOG_Warning) {
+    std::fprintf(stderr, "%s\n", text.utf8_str().data());
+  } else if (!quiet_) {
+    std::fprintf(stdout, "%s\n", text.utf8_str().data());
+    std::fflush(stdout);
+  }
+}

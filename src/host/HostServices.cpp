@@ -1,0 +1,63 @@
+#include "host/HostServices.h"
+
+#include <wx/defs.h>
+
+#include <cstdio>
+
+namespace {
+
+// Used until a front end installs its own host: nothing interactive, log
+// lines on stderr.
+class QuietHost final : public ZTHostServices {
+public:
+  void BeginProgress(const wxString&, const wxString&) override {}
+  void EndProgress() override {}
+  void SetProgress(int) override {}
+  bool IsCancelled() const override { return false; }
+  void ShowError(const wxString& message, const wxString& detail) override {
+    std::fprintf(stderr, "%s %s\n", message.utf8_str().data(), detail.utf8_str().data());
+  }
+  int ShowMessage(const wxString& message, const wxString& detail, long style) override {
+    ShowError(message, detail);
+    if (style & wxCANCEL) return wxID_CANCEL;
+    if (style & wxNO) return wxID_NO;
+    return wxID_OK;
+  }
+  void Log(wxLogLevel, const wxString& text) override {
+    std::fprintf(stderr, "%s\n", text.utf8_str().data());
+  }
+};
+
+QuietHost sQuietHost;
+ZTHostServices* sHost = nullptr;
+
+class HostLogTarget final : public wxLog {
+protected:
+  void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
+    HostServices().Log(level, text);
+  }
+  void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override {
+    // Plain text without the time stamp: the host decides how to show it.
+    DoLogTextAtLevel(level, msg);
+    (void)info;
+  }
+};
+
+} // namespace
+
+ZTHostServices& HostServices() { return sHost ? *sHost : sQuietHost; }
+
+void SetHostServices(ZTHostServices* host) { sHost = host; }
+
+void InstallHostLogTarget() {
+  delete wxLog::SetActiveTarget(new HostLogTarget);
+  wxLog::DisableTimestamp();
+}
+
+void ShowErrorDialog(const wxString& message, const wxString& detail) {
+  HostServices().ShowError(message, detail);
+}
+
+int ShowMessageDialog(const wxString& message, const wxString& detail, long style) {
+  return HostServices().ShowMessage(message, detail, style);
+}
