@@ -1,0 +1,68 @@
+#include "analysis/FFT.h"
+
+#include <fftw3.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// FFTW's planner keeps global state: plan creation and destruction must not
+// run concurrently. Executing finished plans needs no lock.
+std::mutex& PlannerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+} // namespace
+
+ZTFFT::ZTFFT(int n) {
+  if (n < 2 || !IsPowerOfTwo(n)) return;
+  size_ = n;
+  log2Size_ = 1;
+  while ((1 << log2Size_) < n) ++log2Size_;
+
+  std::lock_guard<std::mutex> lock(PlannerMutex());
+  workRe_ = fftwf_alloc_real(static_cast<size_t>(n));
+  workIm_ = fftwf_alloc_real(static_cast<size_t>(n));
+  if (!workRe_ || !workIm_) return;
+  // FFTW's split transform is always forward (exponent -1); the inverse
+  // runs the same plan with the real and imaginary parts exchanged.
+  fftwf_iodim dim;
+  dim.n = n;
+  dim.is = 1;
+  dim.os = 1;
+  plan_ = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, workRe_, workIm_, workRe_, workIm_, FFTW_ESTIMATE);
+}
+
+ZTFFT::~ZTFFT() {
+  std::lock_guard<std::mutex> lock(PlannerMutex());
+  if (plan_) fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
+  fftwf_free(workRe_);
+  fftwf_free(workIm_);
+}
+
+bool ZTFFT::Ready() const { return size_ > 1 && log2Size_ > 0 && plan_ && workRe_ && workIm_; }
+
+void ZTFFT::Run(const float* inRe, const float* inIm, float* outRe, float* outIm) {
+  const size_t bytes = sizeof(float) * static_cast<size_t>(size_);
+  std::memcpy(workRe_, inRe, bytes);
+  std::memcpy(workIm_, inIm, bytes);
+  fftwf_execute(static_cast<fftwf_plan>(plan_));
+  std::memcpy(outRe, workRe_, bytes);
+  std::memcpy(outIm, workIm_, bytes);
+}
+
+void ZTFFT::DFT(float* re, float* im) { Run(re, im, re, im); }
+
+void ZTFFT::IDFT(float* re, float* im) {
+  // conj(DFT(conj(x))) == IDFT(x); exchanging the real and imaginary arrays
+  // on the way in and out does exactly that.
+  Run(im, re, im, re);
+}
+
+void vector_multiply(const float* a, const float* b, float* c, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) c[i] = a[i] * b[i];
+}
