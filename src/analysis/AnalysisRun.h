@@ -1,0 +1,39 @@
+#pragma once
+// The analysis runs behind the analysis dialog and `zolta-cli analyze`:
+// everything between a parameter map and a finished partial set, without
+// any window. Main thread; each run reports progress through
+// SetReadProgress (so put up a StProgressDialog around it to allow cancel).
+//
+// Parameter map keys (see AnalysisParams.h for the names and defaults):
+// "frequency-resolution" (Hz), "start-time" / "end-time" / "file-end-time"
+// (s), "analysis-channel" (index; the channel count means all channels
+// mixed), "amplitude-minimum" and "amplitude-peak-thresh" (dB),
+// "time-reassignment" (bool), "pvoc-window-size" and "pvoc-hop-size"
+// (samples).
+
+#include "model/PartialSet.h"
+#include "model/PropertyMap.h"
+
+#include <memory>
+
+struct ZTAnalysisOutput {
+  // The partials, with statistics, minimum time span and time index done.
+  std::unique_ptr<ZT_ParSet> set;
+  unsigned sampleRate = 0; // of the analysed file, Hz: the document's rate
+};
+
+// Sinusoidal analysis of the sound file at path. On success fills out,
+// inserts the run's entries into info ("InputFile", "InputChannel",
+// "SamplingRate", "SampleFormat", "FFTSize", "WindowSize", "HopSize";
+// existing keys are kept), logs the statistics report and returns true.
+// False on failure: a file libsndfile cannot open (no message: callers
+// check the file first), a start time after the end time or a channel the
+// file lacks (error shown), FFT setup or read failure (already reported),
+// or cancel (silent). out.set is null after a failure.
+bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZTPropertyMap& info,
+                           ZTAnalysisOutput& out);
+
+// Phase-vocoder analysis of the sound file at path: one partial per FFT
+// bin. The information map is not touched; the short statistics are logged.
+// Failures as above, plus a hop size below 1 (error shown).
+bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalysisOutput& out);
