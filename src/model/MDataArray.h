@@ -9,9 +9,12 @@
 // std::bad_alloc. Not thread-safe; the partial set's lock guards sharing.
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 template <typename T> class MDataArray {
   static_assert(std::is_trivially_copyable<T>::value, "rows are moved with memcpy");
@@ -46,9 +49,17 @@ public:
     if (index > count) index = count;
     if (index < 0) index = 0;
     if (n < 1) return index;
+    if (n > INT_MAX - count) throw std::bad_alloc();
     const long width = dataTypeCount;
+    // Rows copied from this array's own storage would be freed or moved
+    // under the copy: take them aside first.
+    std::vector<T> aside;
+    if (data && !std::less<const T*>()(src, data) && std::less<const T*>()(src, data + capacity * width)) {
+      aside.assign(src, src + n * width);
+      src = aside.data();
+    }
     if (count + n > capacity) {
-      const int newCapacity = std::max(capacity * 2, count + n);
+      const int newCapacity = static_cast<int>(std::min<long>(INT_MAX, std::max(2L * capacity, 0L + count + n)));
       T* block = Allocate(newCapacity);
       CopyRows(block, data, index * width);
       CopyRows(block + (index + n) * width, data + index * width, (count - index) * width);
@@ -77,7 +88,7 @@ public:
       count = 0;
       return;
     }
-    if (remaining < capacity / 2) {
+    if (2L * remaining < capacity) {
       T* block = Allocate(remaining);
       CopyRows(block, data, index * width);
       CopyRows(block + index * width, data + (index + n) * width, (count - index - n) * width);
