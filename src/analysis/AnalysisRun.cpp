@@ -1,0 +1,180 @@
+#include "analysis/AnalysisRun.h"
+
+#include "analysis/AnalysisParams.h"
+#include "analysis/AnalysisWindow.h"
+#include "analysis/PVOCAnalysis.h"
+#include "analysis/SinusoidalAnalysis.h"
+#include "analysis/SoundInput.h"
+#include "host/HostServices.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kMaxPVOCBytes = 4.0 * 1073741824.0;
+
+// The region and channel the parameter map asks for, in frames of the file.
+struct AnalysisRegion {
+  unsigned firstFrame = 0;
+  unsigned endFrame = 0;
+  int channel = 0;
+};
+
+unsigned SecondsToFrame(double seconds, int sampleRate) {
+  const double frame = static_cast<double>(sampleRate) * seconds;
+  if (!(frame > 0.0)) return 0; // negative or NaN
+  if (frame >= 4294967295.0) return 4294967295u;
+  return static_cast<unsigned>(frame);
+}
+
+void ShowRunError(const wxString& path, const wxString& reason) {
+  ShowErrorDialog(wxString::Format("Error analyzing file \"%s\".", wxFileName(path).GetFullName()), reason);
+}
+
+// Frame range and channel from the map, checked against the file. Shows the
+// error and returns false for a start after the end or a channel the file
+// lacks.
+bool ReadRegion(const wxString& path, const ZTPropertyMap& params, const SF_INFO& info, AnalysisRegion& region) {
+  namespace keys = zt_analysis_keys;
+  // Frame positions travel as int through the window reads.
+  const sf_count_t fileFrames = std::min<sf_count_t>(info.frames, std::numeric_limits<int>::max());
+  region.firstFrame = 0;
+  region.endFrame = static_cast<unsigned>(fileFrames);
+  double start = 0.0, end = 0.0, fileEnd = 0.0;
+  if (GetPropertyValue(params, keys::kStartTime, start)) region.firstFrame = SecondsToFrame(start, info.samplerate);
+  if (GetPropertyValue(params, keys::kEndTime, end) && GetPropertyValue(params, keys::kFileEndTime, fileEnd) &&
+      fileEnd > end) {
+    // Never past the file's last frame, whatever the map claims its
+    // duration is.
+    region.endFrame = std::min(SecondsToFrame(end, info.samplerate), static_cast<unsigned>(fileFrames));
+  }
+  if (region.firstFrame > region.endFrame) {
+    ShowRunError(path, wxString::Format("The start time (%.3f s) is after the end time (%.3f s).",
+                                        double(region.firstFrame) / info.samplerate,
+                                        double(region.endFrame) / info.samplerate));
+    return false;
+  }
+  region.channel = info.channels;
+  GetPropertyValue(params, keys::kAnalysisChannel, region.channel);
+  if (region.channel < 0 || region.channel > info.channels) {
+    ShowRunError(path, wxString::Format("The file has no channel %d (it has %d).", region.channel + 1, info.channels));
+    return false;
+  }
+  return true;
+}
+
+void FinishSet(ZT_ParSet& set, bool averageSpacing, int spacingPartials) {
+  float minSpan = 0.0f;
+  for (int i = 0; i < set.count; ++i) {
+    ZT_Par* par = set.Partial(i);
+    par->UpdateStats();
+    if (i < spacingPartials) {
+      const float span = par->UpdateMinTimeSpan(averageSpacing);
+      if (span > 0.0f && (minSpan == 0.0f || span < minSpan)) minSpan = span;
+    }
+  }
+  set.minTimeSpan = minSpan;
+  set.UpdateTimeSet();
+}
+
+bool OpenForRun(const wxString& path, SF_INFO& info, ZTSoundFilePtr& file) {
+  file = OpenSoundFileForReading(path.fn_str(), info);
+  if (!file) return false;
+  if (info.channels < 1 || info.samplerate < 1) {
+    ShowRunError(path, "The file has no channels or no sample rate.");
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZTPropertyMap& info,
+                           ZTAnalysisOutput& out) {
+  out.set.reset();
+  SF_INFO sfInfo;
+  ZTSoundFilePtr file;
+  if (!OpenForRun(path, sfInfo, file)) return false;
+
+  AnalysisRegion region;
+  if (!ReadRegion(path, params, sfInfo, region)) return false;
+  float resolution = static_cast<float>(kDefaultResolutionHz);
+  GetPropertyValue(params, zt_analysis_keys::kFrequencyResolution, resolution);
+
+  int fftSize = 0, windowSize = 0, hopSize = 0;
+  ComputeWindowSize(resolution, static_cast<float>(sfInfo.samplerate), fftSize, windowSize, hopSize);
+  const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
+
+  auto set = std::make_unique<ZT_ParSet>();
+  if (!AnalyzeAndTrack(fftSize, windowSize, resolution, hopSize, sfInfo.samplerate, frameCount, file.get(),
+                       sfInfo.channels, region.channel, region.firstFrame, region.endFrame, params, *set))
+    return false;
+
+  info.insert({"InputFile", wxVariant(path)});
+  info.insert({"InputChannel", wxVariant(static_cast<long>(region.channel))});
+  info.insert({"SamplingRate", wxVariant(static_cast<long>(sfInfo.samplerate))});
+  info.insert({"SampleFormat", wxVariant(SoundSubtypeName(sfInfo.format))});
+  info.insert({"FFTSize", wxVariant(static_cast<long>(fftSize))});
+  info.insert({"WindowSize", wxVariant(static_cast<long>(windowSize))});
+  info.insert({"HopSize", wxVariant(static_cast<long>(hopSize))});
+
+  FinishSet(*set, true, 1024);
+  out.set = std::move(set);
+  out.sampleRate = static_cast<unsigned>(sfInfo.samplerate);
+  return true;
+}
+
+bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalysisOutput& out) {
+  out.set.reset();
+  SF_INFO sfInfo;
+  ZTSoundFilePtr file;
+  if (!OpenForRun(path, sfInfo, file)) return false;
+
+  AnalysisRegion region;
+  if (!ReadRegion(path, params, sfInfo, region)) return false;
+  float window = kDefaultPVOCWindowSize;
+  GetPropertyValue(params, zt_analysis_keys::kPVOCWindowSize, window);
+  int fftSize = 0, windowSize = 0, hopSize = 0;
+  ComputePVOCParams(window, static_cast<float>(sfInfo.samplerate), fftSize, windowSize, hopSize);
+  double hop = hopSize;
+  if (GetPropertyValue(params, zt_analysis_keys::kPVOCHopSize, hop)) {
+    if (!(hop >= 1.0) || hop > std::numeric_limits<int>::max()) {
+      ShowRunError(path, wxString::Format("The hop size must be at least 1 sample (it is %g).", hop));
+      return false;
+    }
+    hopSize = static_cast<int>(hop);
+  }
+  const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
+  // Every bin keeps every frame: refuse what cannot fit rather than fail
+  // halfway through the allocation.
+  const double bytes = 16.0 * frameCount * (fftSize / 2 + 1);
+  if (bytes > kMaxPVOCBytes) {
+    ShowRunError(path, wxString::Format("The analysis would need %.1f GB for its partials; use a larger hop size.",
+                                        bytes / 1073741824.0));
+    return false;
+  }
+
+  auto set = std::make_unique<ZT_ParSet>();
+  if (!AnalyzePVOC(fftSize, windowSize, hopSize, sfInfo.samplerate, frameCount, file.get(), sfInfo.channels,
+                   region.channel, static_cast<int>(region.firstFrame), static_cast<int>(region.endFrame), *set))
+    return false;
+
+  FinishSet(*set, false, set->count);
+  long points = 0;
+  for (int i = 0; i < set->count; ++i) points += set->Partial(i)->count;
+  const int elements = set->count > 0 ? set->Partial(0)->GetDataTypeCount() : 0;
+  const wxString rule(wxT('='), 30);
+  wxLogMessage("%s", rule);
+  wxLogMessage("Total partials: %d    Total points %d", set->count, static_cast<int>(points));
+  wxLogMessage("Elements per point %d", elements);
+  wxLogMessage("Required storage %f MB", ((set->count * 23.0 + points * double(elements)) * 4.0 + 68.0) / 1048576.0);
+  wxLogMessage("%s", rule);
+
+  out.set = std::move(set);
+  out.sampleRate = static_cast<unsigned>(sfInfo.samplerate);
+  return true;
+}

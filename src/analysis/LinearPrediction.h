@@ -1,0 +1,16 @@
+#pragma once
+// Linear prediction by Burg's (maximum-entropy) method, single precision.
+
+// Burg's recursion: m prediction coefficients d[0..m-1] of the data x[0..n-1]
+// (mean already removed), so that x[i] ~ sum_j d[j] * x[i-1-j]. A stage with
+// no data terms, or with all-zero data, gets the coefficient 1. m <= 16,
+// n <= 64.
+void memcof(const float* x, int n, int m, float* d);
+
+// Extrapolates count values after v[0..n-1] (oldest first): with n < 5 all
+// of them are the mean of v; otherwise the last min(n, 64) values, mean
+// removed, give min(n-1, 6) Burg coefficients that run on from the newest
+// values. out holds count floats.
+void predict_next_values(const float* v, int n, int count, float* out);
+
+constexpr int kMaxPredictionHistory = 64;

@@ -1,0 +1,85 @@
+#include "analysis/PVOCAnalysis.h"
+
+#include "analysis/AnalysisWindow.h"
+#include "analysis/FFT.h"
+#include "analysis/SoundInput.h"
+#include "analysis/SpectralPeaks.h"
+#include "host/Progress.h"
+#include "model/PartialSet.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsigned sampleRate, unsigned frameCount,
+                 SNDFILE* file, unsigned channelCount, unsigned channel, int firstFrame, int endFrame, ZT_ParSet& set) {
+  ZTFFT fft(static_cast<int>(fftSize));
+  if (!fft.Ready() || windowSize == 0 || windowSize > fftSize || hopSize == 0 || channelCount == 0) return false;
+  if (channelCount == 1 || channel >= channelCount) channel = 0;
+  if (frameCount > static_cast<unsigned>(std::numeric_limits<int>::max())) return false;
+
+  std::vector<float> window(windowSize);
+  MakeFFTWindow(window.data(), windowSize, 0.5, 0.5, 0.0, static_cast<double>(fftSize));
+
+  const unsigned bins = fftSize / 2 + 1;
+  const int frames = static_cast<int>(frameCount);
+  while (set.count < static_cast<int>(bins)) set.AppendElem(new ZT_Par(4, frames));
+  // The partials this run fills: the last bins of the set.
+  ZT_Par** partials = set.data + (set.count - static_cast<int>(bins));
+
+  std::vector<float> re(fftSize), im(fftSize), input(windowSize);
+  std::vector<float> scratch(static_cast<size_t>(windowSize) * channelCount);
+  std::vector<double> phase(bins), previousPhase(bins);
+
+  long r = (1L - static_cast<long>(windowSize)) / 2;
+  r %= static_cast<long>(fftSize);
+  if (r < 0) r += fftSize;
+  const unsigned offset = static_cast<unsigned>(r);
+  const unsigned firstRun = std::min(windowSize, fftSize - offset);
+
+  const double binHz = static_cast<double>(sampleRate) / fftSize;
+  const double advance = kTwoPiFloat * hopSize / sampleRate;   // radians per Hz per hop
+  const double toHz = sampleRate / (hopSize * kTwoPiFloat);     // Hz per radian per hop
+  constexpr double kPi = 3.1415927410125732;                    // pi rounded to float
+
+  for (int j = 0; j < frames; ++j) {
+    if (!SetReadProgress(j, frameCount, false)) return false;
+    const long long centre = static_cast<long long>(firstFrame) + static_cast<long long>(j) * hopSize;
+    if (centre > std::numeric_limits<int>::max()) return false;
+    if (!FillInputBuffer(static_cast<int>(centre), input.data(), scratch.data(), file, windowSize,
+                         static_cast<int>(channel), 1, static_cast<int>(channelCount), firstFrame, endFrame))
+      return false;
+    vector_multiply(input.data(), window.data(), input.data(), windowSize);
+
+    std::memset(re.data(), 0, sizeof(float) * fftSize);
+    std::memset(im.data(), 0, sizeof(float) * fftSize);
+    std::memcpy(re.data() + offset, input.data(), sizeof(float) * firstRun);
+    std::memcpy(re.data(), input.data() + firstRun, sizeof(float) * (windowSize - firstRun));
+    fft.DFT(re.data(), im.data());
+
+    const float time = static_cast<float>(static_cast<double>(centre - firstFrame) / sampleRate);
+    for (unsigned k = 0; k < bins; ++k) {
+      double magnitude = std::sqrt(static_cast<double>(re[k]) * re[k] + static_cast<double>(im[k]) * im[k]);
+      if (k > 0 && k < bins - 1) magnitude *= 2.0; // both sides of the spectrum; DC and Nyquist have one
+      phase[k] = std::atan2(static_cast<double>(im[k]), static_cast<double>(re[k]));
+      double frequency = k * binHz;
+      if (j > 0) {
+        // Instantaneous frequency: the phase advance beyond what the bin
+        // frequency predicts, wrapped to one turn, over one hop.
+        const double expected = std::fmod(frequency * advance + previousPhase[k], kTwoPiFloat);
+        double delta = phase[k] - expected;
+        if (std::isfinite(delta)) {
+          while (delta > kPi) delta -= kTwoPiFloat;
+          while (delta < -kPi) delta += kTwoPiFloat;
+        }
+        frequency += delta * toHz;
+      }
+      const float row[4] = {time, static_cast<float>(frequency), static_cast<float>(magnitude),
+                            static_cast<float>(phase[k])};
+      partials[k]->AppendElem(row, 4);
+    }
+    phase.swap(previousPhase);
+  }
+  return true;
+}

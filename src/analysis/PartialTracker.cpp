@@ -1,0 +1,213 @@
+#include "analysis/PartialTracker.h"
+
+#include "analysis/LinearPrediction.h"
+#include "model/PartialSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kAmpHistory = 15;    // breakpoints summed in ampSum
+constexpr int kLengthLimit = 16;   // LengthComp's limit
+constexpr int kCandidatesBelow = 5;
+constexpr int kCandidatesAbove = 4;
+constexpr int kValuesPerPoint = 4;
+
+// Pitch distance in the analysis' own unit: 12 ln(a/b) ln 2, so an octave
+// is about 5.77 units. The step limit of 3 and the cost weights are tuned
+// to this unit.
+inline float PitchDistance(float a, float b) { return 12.0f * std::log(a / b) / 1.4426950408889634f; }
+
+} // namespace
+
+void PredictNextPoints(const PartialTrack& track, float* out, int count, int field) {
+  const ZT_Par& par = *track.partial;
+  const int n = par.count;
+  const int k = std::min(n, kMaxPredictionHistory);
+  float values[kMaxPredictionHistory];
+  for (int i = 0; i < k; ++i) values[i] = par.Elem(n - k + i)[field];
+  // With n < 5 all breakpoints are in values, whose mean is the prediction.
+  predict_next_values(values, k, count, out);
+}
+
+bool LengthComp::operator()(const PartialTrack& a, const PartialTrack& b) const {
+  const int na = a.partial->count, nb = b.partial->count;
+  if (na < limit && nb < limit) return na < nb;
+  const float meanA = static_cast<float>(a.ampSum / std::min(limit, na));
+  const float meanB = static_cast<float>(b.ampSum / std::min(limit, nb));
+  return meanA < meanB;
+}
+
+ZTPartialTracker::ZTPartialTracker(const ZTTrackerSettings& settings, ZT_ParSet& set)
+    : settings_(settings), set_(set), gapLimit_(settings.timeReassignment ? 0 : 2) {
+  tracks_.reserve(512);
+  sortScratch_.reserve(512);
+}
+
+double ZTPartialTracker::EmphasisDb(double frequency) const {
+  return settings_.emphasisScale * std::pow(settings_.emphasisBase, frequency / settings_.emphasisHighFreq) +
+         settings_.emphasisOffset;
+}
+
+void ZTPartialTracker::ProcessFrame(int k, std::vector<MagPeak>& peaks, float frameMaxDb) {
+  Continue(k, peaks);
+  Extend(k, peaks);
+  Births(k, peaks, frameMaxDb);
+  Deaths(k);
+}
+
+void ZTPartialTracker::SortTracks() {
+  // A stable bottom-up merge sort into a buffer kept between frames: no
+  // allocation per frame once the buffer has grown, and safe for any
+  // comparator (LengthComp mixes two keys).
+  const size_t n = tracks_.size();
+  if (n < 2) return;
+  sortScratch_.resize(n);
+  const LengthComp less(kLengthLimit);
+  PartialTrack* src = tracks_.data();
+  PartialTrack* dst = sortScratch_.data();
+  for (size_t width = 1; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      size_t i = lo, j = mid, out = lo;
+      while (i < mid && j < hi) dst[out++] = less(src[j], src[i]) ? src[j++] : src[i++];
+      while (i < mid) dst[out++] = src[i++];
+      while (j < hi) dst[out++] = src[j++];
+    }
+    std::swap(src, dst);
+  }
+  if (src != tracks_.data()) std::copy(src, src + n, tracks_.data());
+}
+
+void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
+  SortTracks();
+  if (peaks.empty()) return;
+  const float infinity = std::numeric_limits<float>::infinity();
+  const float limit = settings_.driftLimitHz;
+  for (size_t t = tracks_.size(); t-- > 0;) {
+    PartialTrack& track = tracks_[t];
+    const ZT_Par& par = *track.partial;
+    const int gap = k - track.lastFrame;
+    if (gap < 1 || gap > 3) continue;
+    const float fLast = par.Elem(par.count - 1)[1];
+    const bool hasSlope = par.count >= 2;
+    const float slope = hasSlope ? PitchDistance(fLast, par.Elem(par.count - 2)[1]) : 0.0f;
+
+    float fp[3], ap[3];
+    PredictNextPoints(track, fp, gap, 1);
+    PredictNextPoints(track, ap, gap, 2);
+    const float fPred = fp[gap - 1], aPred = ap[gap - 1];
+
+    const auto first = std::lower_bound(peaks.begin(), peaks.end(), fPred, FreqComp());
+    const long at = first - peaks.begin();
+    const long from = std::max(0L, at - kCandidatesBelow);
+    const long to = std::min(static_cast<long>(peaks.size()), at + kCandidatesAbove);
+
+    float best = infinity;
+    long winner = -1;
+    for (long c = from; c < to; ++c) {
+      const float f = peaks[c].frequency, a = peaks[c].amplitude;
+      const float dPitch = PitchDistance(f, fPred);
+      const float dStep = PitchDistance(f, fLast) / static_cast<float>(gap);
+      const float dSlope = hasSlope ? dStep - slope : 4.0f * dStep;
+      const float dAmp = 20.0f * std::log10(a / aPred) / 12.0f;
+      const float cost = std::sqrt(dPitch * dPitch + dAmp * dAmp + dSlope * dSlope);
+      const bool near = std::fabs(f - fPred) < limit || std::fabs(f - fLast) < limit;
+      if (cost < best && near && std::fabs(dStep) < 3.0f) {
+        best = cost;
+        winner = c;
+      }
+    }
+    if (winner < 0) continue;
+    MagPeak& peak = peaks[winner];
+    if (!peak.claim) {
+      peak.claim = &track;
+      peak.claimCost = best;
+    } else if (best < peak.claimCost && peak.claim->partial->count <= par.count) {
+      peak.claim = &track;
+      peak.claimCost = best;
+    }
+  }
+}
+
+void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
+  for (size_t i = peaks.size(); i-- > 0;) {
+    const MagPeak& peak = peaks[i];
+    if (!peak.claim) continue;
+    PartialTrack& track = *peak.claim;
+    ZT_Par& par = *track.partial;
+    const float row[kValuesPerPoint] = {peak.time, peak.frequency, peak.amplitude, peak.phase};
+    const int oldCount = par.count;
+    if (!settings_.timeReassignment) {
+      par.AppendElem(row, kValuesPerPoint);
+    } else {
+      // Reassigned times can run backwards: insert after the last
+      // breakpoint that is strictly earlier.
+      int position = oldCount;
+      while (position > 0 && !(par.Elem(position - 1)[0] < peak.time)) --position;
+      par.AddElem(row, kValuesPerPoint, position);
+    }
+    if (oldCount >= kAmpHistory) track.ampSum -= par.Elem(oldCount - kAmpHistory)[2];
+    track.ampSum += peak.amplitude;
+    if (peak.amplitude > track.maxAmp) track.maxAmp = peak.amplitude;
+    track.lastFrame = k;
+  }
+}
+
+void ZTPartialTracker::Births(int k, std::vector<MagPeak>& peaks, float frameMaxDb) {
+  const double floorDb = settings_.amplitudeMinimumDb - 12.0;
+  const double halfHop = static_cast<double>(settings_.hopSize) / (2.0 * settings_.sampleRate);
+  for (size_t i = peaks.size(); i-- > 0;) {
+    const MagPeak& peak = peaks[i];
+    if (peak.claim) continue;
+    const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
+    const double thresholdDb =
+        std::max(floorDb, static_cast<double>(frameMaxDb) + settings_.peakThreshDb - EmphasisDb(peak.frequency));
+    if (!(levelDb > thresholdDb)) continue;
+
+    ZT_Par* par = new ZT_Par(kValuesPerPoint, 16);
+    set_.AppendElem(par);
+    if (settings_.timeReassignment) {
+      const double leadTime = peak.time - halfHop;
+      if (leadTime >= 0.0) {
+        const float phase0 = wrap_phase(static_cast<float>(peak.phase - peak.frequency * halfHop * kTwoPiFloat));
+        const float lead[kValuesPerPoint] = {static_cast<float>(leadTime), peak.frequency, 0.0f, phase0};
+        par->AppendElem(lead, kValuesPerPoint);
+      }
+    }
+    const float row[kValuesPerPoint] = {peak.time, peak.frequency, peak.amplitude, peak.phase};
+    par->AppendElem(row, kValuesPerPoint);
+    tracks_.push_back(PartialTrack{par, k, k, peak.amplitude, peak.amplitude});
+  }
+}
+
+void ZTPartialTracker::Deaths(int k) {
+  const double hopSeconds = static_cast<double>(settings_.hopSize) / settings_.sampleRate;
+  size_t kept = 0;
+  for (size_t t = 0; t < tracks_.size(); ++t) {
+    PartialTrack& track = tracks_[t];
+    if (k - track.lastFrame <= gapLimit_) {
+      tracks_[kept++] = track;
+      continue;
+    }
+    ZT_Par* par = track.partial;
+    if (par->count < 3) {
+      for (int i = set_.count - 1; i >= 0; --i) {
+        if (set_.Partial(i) == par) {
+          set_.RemoveElem(i);
+          break;
+        }
+      }
+      delete par;
+    } else {
+      const float* last = par->Elem(par->count - 1);
+      const float fLast = last[1];
+      const float phase = wrap_phase(static_cast<float>(last[3] + fLast * hopSeconds * kTwoPiFloat));
+      const float close[kValuesPerPoint] = {static_cast<float>(last[0] + hopSeconds), fLast, 0.0f, phase};
+      par->AppendElem(close, kValuesPerPoint);
+    }
+  }
+  tracks_.resize(kept);
+}

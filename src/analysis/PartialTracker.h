@@ -1,0 +1,74 @@
+#pragma once
+// Links the peaks of successive frames into partials: continuation of live
+// tracks by predicted frequency and amplitude, births from strong unclaimed
+// peaks, deaths after a gap. Partials go straight into a ZT_ParSet with four
+// values per breakpoint: time (s), frequency (Hz), amplitude (linear),
+// phase (radians).
+
+#include "analysis/SpectralPeaks.h"
+
+#include <vector>
+
+class ZT_Par;
+class ZT_ParSet;
+
+// The tracking state of one live partial.
+struct PartialTrack {
+  ZT_Par* partial;   // owned by the set
+  int birthFrame;
+  int lastFrame;     // frame of the last breakpoint that came from a peak
+  double ampSum;     // amplitudes of the last 15 breakpoints
+  double maxAmp;
+};
+
+// Writes count predicted values of field (1 frequency, 2 amplitude) for the
+// next count frames of track's partial (Burg prediction, see
+// LinearPrediction.h). count <= 3.
+void PredictNextPoints(const PartialTrack& track, float* out, int count, int field);
+
+// Orders tracks so that the ones that should choose first come last: while
+// both are shorter than limit breakpoints by length, otherwise by mean
+// amplitude over min(limit, length) breakpoints.
+struct LengthComp {
+  explicit LengthComp(int limit) : limit(limit) {}
+  bool operator()(const PartialTrack& a, const PartialTrack& b) const;
+  int limit;
+};
+
+struct ZTTrackerSettings {
+  double sampleRate = 44100.0; // Hz
+  unsigned hopSize = 512;      // samples
+  float driftLimitHz = 30.0f;  // resolution times the drift-limit preference
+  bool timeReassignment = false;
+  double amplitudeMinimumDb = -90.0;
+  double peakThreshDb = -60.0;
+  // Emphasis E(f) = emphasisScale * emphasisBase^(f / emphasisHighFreq) +
+  // emphasisOffset, in dB.
+  double emphasisScale = 0.0, emphasisBase = 1.0, emphasisHighFreq = 20000.0, emphasisOffset = 0.0;
+};
+
+class ZTPartialTracker {
+public:
+  ZTPartialTracker(const ZTTrackerSettings& settings, ZT_ParSet& set);
+
+  // Continuation, extension, births and deaths for frame k with its peaks
+  // (ascending frequency). frameMaxDb is the frame's strongest bin. The
+  // peaks' claims are used as scratch.
+  void ProcessFrame(int k, std::vector<MagPeak>& peaks, float frameMaxDb);
+
+  double EmphasisDb(double frequency) const;
+  const std::vector<PartialTrack>& Tracks() const { return tracks_; }
+
+private:
+  void Continue(int k, std::vector<MagPeak>& peaks);
+  void Extend(int k, std::vector<MagPeak>& peaks);
+  void Births(int k, std::vector<MagPeak>& peaks, float frameMaxDb);
+  void Deaths(int k);
+  void SortTracks();
+
+  ZTTrackerSettings settings_;
+  ZT_ParSet& set_;
+  int gapLimit_;
+  std::vector<PartialTrack> tracks_;
+  std::vector<PartialTrack> sortScratch_;
+};

@@ -1,0 +1,152 @@
+#include "analysis/SinusoidalAnalysis.h"
+
+#include "analysis/AnalysisParams.h"
+#include "analysis/AnalysisWindow.h"
+#include "analysis/FFT.h"
+#include "analysis/PartialTracker.h"
+#include "analysis/SoundInput.h"
+#include "analysis/SpectralPeaks.h"
+#include "host/Preferences.h"
+#include "host/Progress.h"
+#include "model/PartialSet.h"
+
+#include <wx/log.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+ZTTrackerSettings ReadTrackerSettings(const ZTPropertyMap& params, float resolutionHz, unsigned hopSize,
+                                      unsigned sampleRate) {
+  double lowDb = -26.0, highDb = 6.0, base = 0.0075, highFreq = 20000.0;
+  float drift = 0.75f;
+  ReadPref("an_emphasis_curve_lowdb", &lowDb);
+  ReadPref("an_emphasis_curve_highdb", &highDb);
+  ReadPref("an_emphasis_curve_base", &base);
+  ReadPref("an_emphasis_curve_highfreq", &highFreq);
+  ReadPref("an_frequency_drift_limit", &drift);
+
+  ZTTrackerSettings s;
+  s.sampleRate = sampleRate;
+  s.hopSize = hopSize;
+  s.driftLimitHz = resolutionHz * drift;
+  s.amplitudeMinimumDb = kDefaultAmplitudeMinimumDb;
+  s.peakThreshDb = kDefaultAmplitudePeakThreshDb;
+  GetPropertyValue(params, zt_analysis_keys::kAmplitudeMinimum, s.amplitudeMinimumDb);
+  GetPropertyValue(params, zt_analysis_keys::kAmplitudePeakThresh, s.peakThreshDb);
+  GetPropertyValue(params, zt_analysis_keys::kTimeReassignment, s.timeReassignment);
+  // E(f) = scale * base^(f/highFreq) + (lowDb - scale): lowDb at 0 Hz,
+  // highDb at highFreq.
+  const double scale = (highDb - lowDb) / (base - 1.0);
+  s.emphasisScale = scale;
+  s.emphasisBase = base;
+  s.emphasisHighFreq = highFreq;
+  s.emphasisOffset = lowDb - scale;
+  return s;
+}
+
+// Index of sample 0 of the window in the FFT arrays, so that the window's
+// centre lands at index 0 (zero phase).
+unsigned ZeroPhaseOffset(unsigned windowSize, unsigned fftSize) {
+  long r = (1L - static_cast<long>(windowSize)) / 2;
+  r %= static_cast<long>(fftSize);
+  if (r < 0) r += fftSize;
+  return static_cast<unsigned>(r);
+}
+
+} // namespace
+
+bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize, unsigned sampleRate,
+                     unsigned frameCount, SNDFILE* file, unsigned channelCount, unsigned channel, unsigned firstFrame,
+                     unsigned endFrame, const ZTPropertyMap& params, ZT_ParSet& set) {
+  const ZTTrackerSettings settings = ReadTrackerSettings(params, resolutionHz, hopSize, sampleRate);
+  const bool reassign = settings.timeReassignment;
+
+  ZTFFT fft(static_cast<int>(fftSize));
+  if (!fft.Ready() || windowSize > fftSize || windowSize == 0 || channelCount == 0) {
+    wxLogError("FFT setup failed");
+    return false;
+  }
+  if (channelCount == 1) channel = 0;
+
+  std::vector<float> window(windowSize), timeWindow;
+  MakeFFTWindow(window.data(), windowSize, 0.42, 0.5, 0.08, 1.0);
+  if (reassign) {
+    timeWindow.resize(windowSize);
+    float t = -static_cast<float>(windowSize - 1) / 2.0f;
+    for (unsigned i = 0; i < windowSize; ++i, t += 1.0f) timeWindow[i] = t * window[i];
+  }
+  double windowSum = 0.0;
+  for (float w : window) windowSum += w;
+  // Spectrum value times gain = amplitude of a real sinusoid.
+  const double gain = 2.0 / windowSum;
+
+  const size_t n = fftSize;
+  std::vector<float> re(n), im(n), timeRe(reassign ? n : 0), timeIm(reassign ? n : 0);
+  std::vector<double> power(n / 2);
+  std::vector<float> input(windowSize);
+  std::vector<float> scratch(static_cast<size_t>(windowSize) * channelCount);
+  std::vector<MagPeak> peaks;
+  peaks.reserve(512);
+  ZTPartialTracker tracker(settings, set);
+
+  const unsigned offset = ZeroPhaseOffset(windowSize, fftSize);
+  // Window sample i goes to (offset + i) mod fftSize: two straight runs.
+  const unsigned firstRun = std::min(windowSize, fftSize - offset);
+
+  ZTFrameSpectrum frame;
+  frame.re = re.data();
+  frame.im = im.data();
+  frame.timeRe = reassign ? timeRe.data() : nullptr;
+  frame.timeIm = reassign ? timeIm.data() : nullptr;
+  frame.power = power.data();
+  frame.fftSize = fftSize;
+  frame.gain = gain;
+  frame.sampleRate = sampleRate;
+  frame.hopSize = hopSize;
+
+  for (unsigned k = 0; k < frameCount; ++k) {
+    if (!SetReadProgress(k, frameCount, false)) return false;
+    const long long centre = static_cast<long long>(firstFrame) + static_cast<long long>(k) * hopSize;
+    if (centre > std::numeric_limits<int>::max()) return false;
+    if (!FillInputBuffer(static_cast<int>(centre), input.data(), scratch.data(), file, windowSize,
+                         static_cast<int>(channel), 1, static_cast<int>(channelCount), static_cast<int>(firstFrame),
+                         static_cast<int>(endFrame)))
+      return false;
+
+    std::memset(re.data(), 0, sizeof(float) * n);
+    std::memset(im.data(), 0, sizeof(float) * n);
+    for (unsigned i = 0; i < firstRun; ++i) re[offset + i] = input[i] * window[i];
+    for (unsigned i = firstRun; i < windowSize; ++i) re[i - firstRun] = input[i] * window[i];
+    fft.DFT(re.data(), im.data());
+
+    if (reassign) {
+      std::memset(timeRe.data(), 0, sizeof(float) * n);
+      std::memset(timeIm.data(), 0, sizeof(float) * n);
+      for (unsigned i = 0; i < windowSize; ++i) {
+        const unsigned index = i < firstRun ? offset + i : i - firstRun;
+        timeRe[index] = input[i] * timeWindow[i];
+        timeIm[index] = input[i];
+      }
+      fft.DFT(timeRe.data(), timeIm.data());
+    }
+
+    double maxPower = 0.0;
+    for (size_t b = 0; b < n / 2; ++b) {
+      const double p = static_cast<double>(re[b]) * re[b] + static_cast<double>(im[b]) * im[b];
+      power[b] = p;
+      maxPower = p > maxPower ? p : maxPower;
+    }
+    const float frameMaxDb = static_cast<float>(10.0 * std::log10(gain * gain * maxPower));
+
+    const double frameTime = static_cast<double>(centre - firstFrame) / sampleRate;
+    frame.frameTime = static_cast<float>(frameTime);
+    peaks.clear();
+    pick_spectral_peaks(frame, settings.amplitudeMinimumDb, peaks);
+    tracker.ProcessFrame(static_cast<int>(k), peaks, frameMaxDb);
+  }
+  return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The sinusoidal analysis: a short-time Fourier transform of a region of a
+// sound file, frame by frame, whose spectral peaks are linked into partials.
+
+#include "model/PropertyMap.h"
+
+#include <sndfile.h>
+
+class ZT_ParSet;
+
+// Analyses frameCount frames centred at firstFrame + k * hopSize (frames of
+// the file) over the region [firstFrame, endFrame) of file, into set (new
+// partials are appended; four values per breakpoint: time in s from
+// firstFrame, frequency in Hz, linear amplitude, phase in radians).
+// fftSize a power of two, windowSize <= fftSize (odd; see
+// ComputeWindowSize), resolutionHz the frequency resolution (Hz) that scales
+// the drift limit, sampleRate in Hz. channel == channelCount sums all
+// channels; a one-channel file always uses channel 0. Reads
+// "amplitude-minimum", "amplitude-peak-thresh" and "time-reassignment" from
+// params and the emphasis-curve and drift-limit preferences.
+// Returns true when all frames were analysed; false when the FFT could not
+// be set up ("FFT setup failed" logged), reading failed, or the user
+// cancelled through SetReadProgress. Partials made before a failure stay in
+// set: the caller discards it. Main thread.
+bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize, unsigned sampleRate,
+                     unsigned frameCount, SNDFILE* file, unsigned channelCount, unsigned channel, unsigned firstFrame,
+                     unsigned endFrame, const ZTPropertyMap& params, ZT_ParSet& set);
