@@ -1,0 +1,30 @@
+#include "synthesis/SoundFileWriter.h"
+
+#include "host/HostServices.h"
+
+#include <wx/log.h>
+
+bool ZTSoundFileWriter::Open(const wxString& path, SF_INFO& info) {
+  Close();
+  path_ = path;
+  file_ = sf_open(path.fn_str(), SFM_WRITE, &info);
+  if (file_) return true;
+  const wxString message = wxString::Format("Could not open sound file \"%s\"", path);
+  wxLogError("%s", message);
+  ShowErrorDialog(message, " ");
+  return false;
+}
+
+bool ZTSoundFileWriter::Write(const float* samples, long count) {
+  if (!file_) return false;
+  if (count <= 0 || sf_write_float(file_, samples, count) == count) return true;
+  const wxString message = wxString::Format("Could not write sound file \"%s\"", path_);
+  wxLogError("%s: %s", message, sf_strerror(file_));
+  ShowErrorDialog(message, sf_strerror(file_));
+  return false;
+}
+
+void ZTSoundFileWriter::Close() {
+  if (file_) sf_close(file_);
+  file_ = nullptr;
+}

@@ -1,0 +1,271 @@
+#include "synthesis/SynthModel.h"
+
+#include "model/PartialSet.h"
+#include "synthesis/NoiseTables.h"
+
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+SynthModel* gSynthControl = nullptr;
+
+namespace {
+constexpr float kTwoPi = 6.2831855f;
+// Phase update weights: the previous frequency counts for (N/2 + H/2)/N of
+// the hop, the new one for (N/2 - H/2)/N, so a steady partial of K bins
+// gains 2 pi K H/N per frame, the phase a sinusoid gains in one hop.
+constexpr float kLastPhaseOverlap = 0.6875f;
+constexpr float kNewPhaseStep = 1.9634955f;
+// 10^1.2 - 1: a noise gain at its top (+24 dB) turns plain sinusoids into
+// full noise bands.
+constexpr float kNoiseBoostRange = 14.848933f;
+// Rows narrower than this still get room for phase and noise.
+constexpr int kMinInterpRow = 8;
+
+// t * rate as an unsigned 32-bit slot number, saturating.
+std::uint32_t SlotAt(double t, double rate) {
+  const double s = t * rate;
+  if (!(s > 0.0)) return 0;
+  if (s >= 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(s);
+}
+
+// The remaining play in frames for `samples` samples of output.
+int HopsFor(double samples, int windowLength) {
+  return static_cast<int>(static_cast<float>(samples) / static_cast<float>(windowLength / 2) + 0.5f - 1.0f);
+}
+} // namespace
+
+SynthModel* SynthModel::SetupSynthModel() {
+  if (!gSynthControl) {
+    gSynthControl = new SynthModel;
+    gSynthControl->Init(nullptr);
+  }
+  return gSynthControl;
+}
+
+bool SynthBusy() { return gSynthControl && gSynthControl->playing; }
+
+SynthModel::SynthModel() = default;
+
+void SynthModel::SetStatus(const char* text) {
+  std::strncpy(statusText, text, sizeof statusText - 1);
+  statusText[sizeof statusText - 1] = '\0';
+}
+
+bool SynthModel::Init(ZT_ParSet* set) {
+  playing = false;
+  initialized = false;
+  repositionPending = false;
+
+  if (!fft) {
+    fftSize = 512;
+    oversampling = 32;
+    lobeWidth = 9;
+    windowLength = 384;
+    windowOffset = 64;
+    hopSize = 192;
+    sampleRate = 44100.0;
+    binsPerHz = fftSize / sampleRate;
+    fft = std::make_unique<ZTFFT>(fftSize);
+    if (!fft->Ready()) {
+      wxLogError("FFT setup failed");
+      fft.reset();
+      return false;
+    }
+  }
+
+  playSet = set;
+  float maxEnd = 0.0f;
+  int widest = kMinInterpRow;
+  if (set) {
+    for (int i = 0; i < set->count; ++i) {
+      const ZT_Par* p = set->Partial(i);
+      if (!p) continue;
+      maxEnd = std::max(maxEnd, p->endTime);
+      widest = std::max(widest, p->GetDataTypeCount());
+    }
+    endTime = set->endTime;
+  } else {
+    endTime = maxEnd;
+  }
+
+  const float start = startTime > 0.0f ? float(startTime) : 0.0f;
+  playAll = !selectionOnly;
+  const float ts = useControls ? float(timeScale) : 1.0f;
+  currentTime = start;
+  totalSamples = static_cast<int>((double(maxEnd) - start) * sampleRate * ts);
+  hopsRemaining = std::max(0, HopsFor(totalSamples, windowLength));
+  positionSamples = static_cast<int>(start * sampleRate + hopSize + 0.5);
+  partialLimit = maxPartials;
+
+  if (!arraysReady) {
+    phases.assign(tableCapacity, 0.0f);
+    bins.assign(tableCapacity, 0.0f);
+    amps.assign(tableCapacity, 0.0f);
+    noises.assign(tableCapacity, 0.0f);
+    if (!make_oversampled_window(fftSize, oversampling, lobeWidth, lobeReal, lobeImag)) return false;
+    triWindow.assign(fftSize, 0.0f);
+    inverseWindow.assign(fftSize, 0.0f);
+    frameA.assign(fftSize, 0.0f);
+    frameB.assign(fftSize, 0.0f);
+    imagScratch.assign(fftSize, 0.0f);
+    fill_tri_window(triWindow.data(), fftSize, 3, 4);
+    fill_inverse_window(inverseWindow.data(), fftSize, triWindow.data());
+    SynthNoiseTables(); // built here, never first on the audio thread
+    arraysReady = true;
+  }
+  if (static_cast<int>(interpRow.size()) < widest) interpRow.assign(widest, 0.0f);
+
+  frameToggle = true;
+  std::fill(frameB.begin(), frameB.end(), 0.0f);
+  stateTable->Clear();
+  stateTable->failedInsertions = 0;
+  maxSkipped = maxComputed = 0;
+  SetStatus("OK");
+  initialized = true;
+  return true;
+}
+
+int SynthModel::EndStream(const char* reason) {
+  SetStatus(reason);
+  playing = false;
+  return 1;
+}
+
+int SynthModel::SynthesizeBuffer(const void*, void* output, unsigned long frameCount, double) {
+  try {
+    if (frameCount != static_cast<unsigned long>(hopSize)) {
+      std::snprintf(statusText, sizeof statusText, "Hop size inavlid: framesPerBuffer = %lu, hopSize = %d",
+                    frameCount, hopSize);
+      playing = false;
+      return 1;
+    }
+    if (!initialized || !fft) return EndStream("synth model not initialized");
+    return RenderBuffer(static_cast<float*>(output));
+  } catch (...) {
+    return EndStream("exception during processing");
+  }
+}
+
+int SynthModel::RenderBuffer(float* output) {
+  const float scrub = scrubTime;
+  const bool scrubbing = scrub >= 0.0f;
+  if (hopsRemaining <= 0 && !scrubbing) return EndStream("num_frames is zero, stream done");
+
+  float* cur = frameToggle ? frameA.data() : frameB.data();
+  const float* prev = frameToggle ? frameB.data() : frameA.data();
+
+  const bool controls = useControls;
+  const float ts = controls ? float(timeScale) : 1.0f;
+  const float binScale = controls ? static_cast<float>(binsPerHz) * pitchRatio : static_cast<float>(binsPerHz);
+  const float amp = controls ? float(ampGain) : 1.0f;
+  const float nz = controls ? float(noiseGain) : 1.0f;
+
+  int computed = 0;
+  ZT_ParSet* set = playSet;
+  if (!set) return EndStream("num_partials is zero or less");
+  if (set->TryAcquire()) {
+    if (set->count <= 0) {
+      set->Release();
+      return EndStream("num_partials is zero or less");
+    }
+    const double t = scrubbing ? double(scrub) : positionSamples / sampleRate;
+    if (scrubbing || repositionPending) {
+      hopsRemaining = HopsFor(std::trunc(sampleRate * (double(endTime) - t) * ts), windowLength);
+      if (scrubbing) positionSamples = static_cast<int>(t * sampleRate);
+      repositionPending = false;
+    }
+    currentTime = static_cast<float>(t);
+    if (SlotAt(t, set->slotsPerSecond) >= set->timeIndex.size()) {
+      set->Release();
+      return EndStream("time slot out of time set range!");
+    }
+    computed = GatherPartials(t, binScale, amp, nz);
+    set->Release();
+  }
+
+  synthesize_sinusoids_with_noise(bins.data(), phases.data(), amps.data(), computed, fftSize, oversampling,
+                                  lobeWidth, cur, imagScratch.data(), lobeReal.data(), lobeImag.data(),
+                                  inverseWindow.data(), fft.get(), noises.data(), random);
+
+  if (!scrubbing) {
+    positionSamples += ts == 1.0f ? hopSize : static_cast<int>(hopSize * (1.0f / ts) + 0.5f);
+    --hopsRemaining;
+  }
+  frameToggle = !frameToggle;
+  const float* prevTail = prev + fftSize / 2;
+  const float* curHead = cur + windowOffset;
+  for (int i = 0; i < hopSize; ++i) {
+    const float s = std::clamp(prevTail[i] + curHead[i], -1.0f, 1.0f);
+    output[2 * i] = s;
+    output[2 * i + 1] = s;
+  }
+  return 0;
+}
+
+// With the set held: carries the states of the partials still sounding at
+// t into a fresh table and fills the per-frame arrays. Returns the number
+// of partials to render.
+int SynthModel::GatherPartials(double t, float binScale, float amp, float nz) {
+  ZT_ParSet& set = *playSet;
+  spareTable->Clear();
+  spareTable->failedInsertions = 0;
+  for (const auto& e : stateTable->slots) {
+    if (e.state != 1 || e.key < 0 || e.key >= set.count) continue;
+    const ZT_Par* p = set.Partial(e.key);
+    if (p && p->startTime <= t && t <= p->endTime) spareTable->Insert(e.key, e.value);
+  }
+  spareTable->failedInsertions += stateTable->failedInsertions;
+  std::swap(stateTable, spareTable);
+
+  const bool selOnly = !playAll && set.hasSelection;
+  const bool boost = nz > 1.0f;
+  const float boostLevel = (nz - 1.0f) / kNoiseBoostRange;
+  const float ft = static_cast<float>(t);
+  const int rowCapacity = static_cast<int>(interpRow.size());
+  float* row = interpRow.data();
+  std::fill(interpRow.begin(), interpRow.end(), 0.0f);
+
+  int c = 0, skipped = 0;
+  for (int h : set.timeIndex[SlotAt(t, set.slotsPerSecond)]) {
+    if (h < 0 || h >= set.count) continue;
+    const ZT_Par* p = set.Partial(h);
+    if (!p || !(p->startTime <= t && t <= p->endTime)) continue;
+    if (selOnly && p->selection.empty()) continue;
+    if (c >= partialLimit) {
+      ++skipped;
+      continue;
+    }
+    const int width = p->GetDataTypeCount();
+    if (width > rowCapacity) continue; // wider than any partial at Init: cannot be read here
+    // Phase and noise come only from this partial's row (an exact hit).
+    row[3] = 0.0f;
+    row[4] = 0.0f;
+    if (!p->FastInterpAllValues(ft, row, selOnly)) continue;
+
+    freqPhaseInfo* state = stateTable->Find(h);
+    if (!state) state = stateTable->Insert(h, freqPhaseInfo{0.0f, row[3]});
+    if (!state) continue; // table full: counted
+    const float K = binScale * row[1];
+    float phi = std::fmod(kLastPhaseOverlap * kTwoPi * state->frequency - kNewPhaseStep * K + state->phase, kTwoPi);
+    if (phi < 0.0f) phi += kTwoPi;
+    state->frequency = K;
+    state->phase = phi;
+
+    phases[c] = phi;
+    bins[c] = K;
+    amps[c] = amp * row[2];
+    float v = width > 4 ? row[4] : 0.0f;
+    if (v == 0.0f && boost) v = boostLevel;
+    else v *= nz;
+    noises[c] = std::clamp(v, 0.0f, 1.0f);
+    ++c;
+  }
+  maxComputed = std::max(maxComputed, c);
+  maxSkipped = std::max(maxSkipped, skipped);
+  return c;
+}
