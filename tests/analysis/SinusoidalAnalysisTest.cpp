@@ -1,0 +1,291 @@
+#include "analysis/AnalysisParams.h"
+#include "analysis/AnalysisRun.h"
+
+#include "SoundFixtures.h"
+#include "host/Progress.h"
+#include "support/RecordingHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+namespace keys = zt_analysis_keys;
+constexpr int kRate = 44100;
+// At 40 Hz: window 4411, FFT 16384, hop 551.
+constexpr double kBinHz = 44100.0 / 16384.0;
+constexpr int kHop = 551;
+
+ZTPropertyMap Params(double resolution = 40.0, bool reassign = false) {
+  ZTPropertyMap params;
+  params[keys::kFrequencyResolution] = wxVariant(resolution);
+  params[keys::kTimeReassignment] = wxVariant(reassign);
+  return params;
+}
+
+ZTAnalysisOutput Analyze(const std::string& path, const ZTPropertyMap& params) {
+  ZTAnalysisOutput out;
+  ZTPropertyMap info;
+  EXPECT_TRUE(RunSinusoidalAnalysis(path, params, info, out)) << TestHost().AllLogs();
+  return out;
+}
+
+// The partial with the most breakpoints near frequency (Hz), or null.
+const ZT_Par* LongestNear(const ZT_ParSet& set, double frequency, double tolerance) {
+  const ZT_Par* best = nullptr;
+  for (int i = 0; i < set.count; ++i) {
+    const ZT_Par* par = set.Partial(i);
+    if (std::fabs(par->Elem(par->count / 2)[1] - frequency) < tolerance && (!best || par->count > best->count))
+      best = par;
+  }
+  return best;
+}
+
+double Wrap(double phase) { return std::remainder(phase, 2.0 * M_PI); }
+
+// A steady cosine; frequency in bins of the 16384-point FFT.
+struct SteadyCase {
+  double bins;
+  double frequencyTolerance; // Hz
+  double amplitudeTolerance; // relative
+  double phaseTolerance;     // radians
+};
+
+class SteadySinusoidTest : public ::testing::TestWithParam<SteadyCase> {};
+
+TEST_P(SteadySinusoidTest, BreakpointsCarryFrequencyAmplitudeAndCentrePhase) {
+  const SteadyCase c = GetParam();
+  const double f = c.bins * kBinHz, amplitude = 0.5, phase0 = 0.7;
+  const std::string path = WriteTestSound(MakeTestDir("steady"), "steady.wav", kRate, 1, kRate / 2,
+                                          Cosine(amplitude, f, kRate, phase0));
+  const ZTAnalysisOutput out = Analyze(path, Params());
+  ASSERT_TRUE(out.set);
+  const ZT_Par* par = LongestNear(*out.set, f, 5.0);
+  ASSERT_NE(par, nullptr);
+  // Frames whose window lies wholly inside the file (4 hops of margin).
+  int checked = 0;
+  for (int i = 0; i < par->count; ++i) {
+    const float* bp = par->Elem(i);
+    const double centre = std::round(bp[0] * kRate);
+    if (centre < 2205 || centre > kRate / 2 - 2206 || bp[2] == 0.0f) continue;
+    EXPECT_NEAR(bp[1], f, c.frequencyTolerance) << "t " << bp[0];
+    EXPECT_NEAR(bp[2], amplitude, amplitude * c.amplitudeTolerance) << "t " << bp[0];
+    EXPECT_NEAR(Wrap(bp[3] - (2 * M_PI * f * centre / kRate + phase0)), 0.0, c.phaseTolerance) << "t " << bp[0];
+    ++checked;
+  }
+  EXPECT_GE(checked, 28); // of 32 frames with whole windows
+  EXPECT_EQ(out.sampleRate, unsigned(kRate));
+}
+
+// On a bin centre delta is 0: only float rounding of the spectrum (1e-3 Hz,
+// 1e-4 relative, 1e-3 rad). Between bins (not exactly half way, where the
+// two bins tie and neither is a strict maximum), the parabola fitted to the
+// Blackman main lobe in dB is off by up to ~1% of a bin and the
+// interpolated value by ~1% of amplitude and a few hundredths of a radian.
+INSTANTIATE_TEST_SUITE_P(Bins, SteadySinusoidTest,
+                         ::testing::Values(SteadyCase{160, 1e-3, 1e-4, 1e-3}, SteadyCase{160.4, 0.03, 0.01, 0.05},
+                                           SteadyCase{161.25, 0.03, 0.01, 0.05}));
+
+TEST(SinusoidalAnalysisTest, SilenceGivesNoPartials) {
+  const std::string path = WriteTestSound(MakeTestDir("silence"), "silence.wav", kRate, 1, kRate / 4,
+                                          [](long, int) { return 0.0f; });
+  const ZTAnalysisOutput out = Analyze(path, Params());
+  ASSERT_TRUE(out.set);
+  EXPECT_EQ(out.set->count, 0);
+}
+
+TEST(SinusoidalAnalysisTest, TwoTonesGiveTwoLongPartials) {
+  const auto a = Cosine(0.3, 440.0, kRate), b = Cosine(0.2, 660.0, kRate);
+  const std::string path = WriteTestSound(MakeTestDir("two"), "two.wav", kRate, 1, kRate / 2,
+                                          [&](long n, int c) { return a(n, c) + b(n, c); });
+  const ZTAnalysisOutput out = Analyze(path, Params());
+  ASSERT_TRUE(out.set);
+  const int frames = (kRate / 2) / kHop + 1;
+  for (double f : {440.0, 660.0}) {
+    const ZT_Par* par = LongestNear(*out.set, f, 2.0);
+    ASSERT_NE(par, nullptr) << f;
+    EXPECT_GE(par->count, frames - 1) << f;
+  }
+}
+
+// A linear glide from 300 to 600 Hz in one second: one partial follows it.
+TEST(SinusoidalAnalysisTest, GlideIsOnePartialFollowingTheFrequency) {
+  const double f0 = 300.0, rate = 300.0; // Hz, Hz per second
+  const std::string path = WriteTestSound(MakeTestDir("glide"), "glide.wav", kRate, 1, kRate, [&](long n, int) {
+    const double t = double(n) / kRate;
+    return float(0.5 * std::cos(2 * M_PI * (f0 * t + 0.5 * rate * t * t)));
+  });
+  const ZTAnalysisOutput out = Analyze(path, Params());
+  ASSERT_TRUE(out.set);
+  const ZT_Par* par = LongestNear(*out.set, 450.0, 20.0);
+  ASSERT_NE(par, nullptr);
+  EXPECT_GE(par->count, 70); // of 81 frames
+  for (int i = 0; i < par->count; ++i) {
+    const float* bp = par->Elem(i);
+    if (bp[0] < 0.06 || bp[0] > 0.94 || bp[2] == 0.0f) continue;
+    // 2 Hz: a 300 Hz/s glide moves 0.3 Hz within a 0.1 s window (symmetric
+    // about the centre), plus the interpolation bias of ~0.03 Hz.
+    EXPECT_NEAR(bp[1], f0 + rate * bp[0], 2.0) << "t " << bp[0];
+  }
+}
+
+// Left 300 Hz, right 500 Hz.
+TEST(SinusoidalAnalysisTest, ChannelChoiceAnalysesOneChannelOrTheSum) {
+  const auto left = Cosine(0.4, 300.0, kRate), right = Cosine(0.4, 500.0, kRate);
+  const std::string path = WriteTestSound(MakeTestDir("stereo"), "stereo.wav", kRate, 2, kRate / 4,
+                                          [&](long n, int c) { return c == 0 ? left(n, c) : right(n, c); });
+  struct Case {
+    long channel;
+    bool has300, has500;
+  };
+  for (const Case& c : {Case{0, true, false}, Case{1, false, true}, Case{2, true, true}}) {
+    ZTPropertyMap params = Params();
+    params[keys::kAnalysisChannel] = wxVariant(c.channel);
+    const ZTAnalysisOutput out = Analyze(path, params);
+    ASSERT_TRUE(out.set);
+    EXPECT_EQ(LongestNear(*out.set, 300.0, 3.0) != nullptr, c.has300) << "channel " << c.channel;
+    EXPECT_EQ(LongestNear(*out.set, 500.0, 3.0) != nullptr, c.has500) << "channel " << c.channel;
+  }
+  ZTPropertyMap params = Params();
+  params[keys::kAnalysisChannel] = wxVariant(3L);
+  ZTAnalysisOutput out;
+  ZTPropertyMap info;
+  EXPECT_FALSE(RunSinusoidalAnalysis(path, params, info, out));
+  EXPECT_FALSE(out.set);
+  ASSERT_EQ(TestHost().errors.size(), 1u);
+  EXPECT_NE(TestHost().errors[0].message.find("stereo.wav"), std::string::npos);
+}
+
+// 300 Hz for the first half second, 700 Hz for the second. The region
+// 0.6..0.9 s sees only 700 Hz, even in windows reaching back before 0.6 s,
+// and its times start at 0.
+TEST(SinusoidalAnalysisTest, RegionStartsAtZeroAndIgnoresSoundOutsideIt) {
+  const auto low = Cosine(0.5, 300.0, kRate), high = Cosine(0.5, 700.0, kRate);
+  const std::string path = WriteTestSound(MakeTestDir("region"), "region.wav", kRate, 1, kRate,
+                                          [&](long n, int c) { return n < kRate / 2 ? low(n, c) : high(n, c); });
+  ZTPropertyMap params = Params();
+  params[keys::kStartTime] = wxVariant(0.6);
+  params[keys::kEndTime] = wxVariant(0.9);
+  params[keys::kFileEndTime] = wxVariant(1.0);
+  const ZTAnalysisOutput out = Analyze(path, params);
+  ASSERT_TRUE(out.set);
+  EXPECT_EQ(LongestNear(*out.set, 300.0, 20.0), nullptr);
+  const ZT_Par* par = LongestNear(*out.set, 700.0, 3.0);
+  ASSERT_NE(par, nullptr);
+  float first = 1e9f, last = -1e9f;
+  for (int i = 0; i < out.set->count; ++i) {
+    first = std::min(first, out.set->Partial(i)->Elem(0)[0]);
+    const ZT_Par* p = out.set->Partial(i);
+    last = std::max(last, p->Elem(p->count - 1)[0]);
+  }
+  EXPECT_FLOAT_EQ(first, 0.0f);
+  // The last frame centre is at most 0.3 s in; a closing point adds a hop.
+  EXPECT_LE(last, 0.3f + 2.0f * kHop / kRate);
+}
+
+// A tone that stops at 0.5 s: its partial ends with a closing breakpoint of
+// amplitude 0, one hop after the last peak, at the last frequency.
+TEST(SinusoidalAnalysisTest, EndedPartialGetsClosingBreakpoint) {
+  const auto tone = Cosine(0.5, 400.0, kRate);
+  const std::string path = WriteTestSound(MakeTestDir("stop"), "stop.wav", kRate, 1, kRate,
+                                          [&](long n, int c) { return n < kRate / 2 ? tone(n, c) : 0.0f; });
+  const ZTAnalysisOutput out = Analyze(path, Params());
+  ASSERT_TRUE(out.set);
+  const ZT_Par* par = LongestNear(*out.set, 400.0, 3.0);
+  ASSERT_NE(par, nullptr);
+  const float* close = par->Elem(par->count - 1);
+  const float* before = par->Elem(par->count - 2);
+  EXPECT_EQ(close[2], 0.0f);
+  EXPECT_EQ(close[1], before[1]);
+  EXPECT_NEAR(close[0] - before[0], double(kHop) / kRate, 1e-6); // float times of about 0.5 s
+  EXPECT_LT(close[0], 0.62);
+}
+
+// With time reassignment a partial born after half a hop starts with an
+// amplitude-0 point half a hop before its first peak; that peak is moved off
+// the frame grid to the energy centre of the tone's start, just after 0.3 s.
+TEST(SinusoidalAnalysisTest, ReassignedBirthHasLeadInPoint) {
+  const auto tone = Cosine(0.5, 1000.0, kRate);
+  const long onset = long(0.3 * kRate);
+  const std::string path = WriteTestSound(MakeTestDir("onset"), "onset.wav", kRate, 1, kRate / 2,
+                                          [&](long n, int c) { return n >= onset ? tone(n, c) : 0.0f; });
+  const ZTAnalysisOutput out = Analyze(path, Params(40.0, true));
+  ASSERT_TRUE(out.set);
+  const ZT_Par* par = LongestNear(*out.set, 1000.0, 3.0);
+  ASSERT_NE(par, nullptr);
+  ASSERT_GE(par->count, 3);
+  EXPECT_EQ(par->Elem(0)[2], 0.0f);
+  EXPECT_NEAR(par->Elem(1)[0] - par->Elem(0)[0], 0.5 * kHop / kRate, 1e-6);
+  for (int i = 1; i < par->count; ++i) EXPECT_GT(par->Elem(i)[0], par->Elem(i - 1)[0]);
+  const double firstPeak = par->Elem(1)[0];
+  EXPECT_GT(firstPeak, 0.3);
+  EXPECT_LT(firstPeak, 0.3 + 0.025); // a quarter of the 0.1 s window
+  const double inHops = firstPeak * kRate / kHop;
+  EXPECT_GT(std::fabs(inHops - std::round(inHops)), 0.01);
+}
+
+TEST(SinusoidalAnalysisTest, RunFillsInformationMapWithoutReplacing) {
+  const std::string path = WriteTestSound(MakeTestDir("info"), "info.wav", kRate, 2, kRate / 10,
+                                          Cosine(0.5, 500.0, kRate));
+  ZTPropertyMap info;
+  info["InputFile"] = wxVariant(wxString("kept"));
+  ZTAnalysisOutput out;
+  ASSERT_TRUE(RunSinusoidalAnalysis(path, Params(), info, out));
+  EXPECT_EQ(info["InputFile"].GetString(), "kept");
+  EXPECT_EQ(info["InputChannel"].GetLong(), 2);
+  EXPECT_EQ(info["SamplingRate"].GetLong(), kRate);
+  EXPECT_EQ(info["SampleFormat"].GetString(), "32 bit float");
+  EXPECT_EQ(info["FFTSize"].GetLong(), 16384);
+  EXPECT_EQ(info["WindowSize"].GetLong(), 4411);
+  EXPECT_EQ(info["HopSize"].GetLong(), kHop);
+  ASSERT_GT(out.set->count, 0);
+  // Breakpoints are a hop apart: the set's minimum spacing is one hop.
+  EXPECT_NEAR(out.set->minTimeSpan, double(kHop) / kRate, 1e-6);
+  EXPECT_FALSE(out.set->timeIndex.empty());
+}
+
+TEST(SinusoidalAnalysisTest, FailuresReturnFalseWithTheRightReport) {
+  const std::string dir = MakeTestDir("failures");
+  const std::string path = WriteTestSound(dir, "short.wav", kRate, 1, kRate / 10, Cosine(0.5, 500.0, kRate));
+  ZTAnalysisOutput out;
+  ZTPropertyMap info;
+
+  // Unopenable file: false and no message (callers check files first).
+  EXPECT_FALSE(RunSinusoidalAnalysis(dir + "/missing.wav", Params(), info, out));
+  EXPECT_TRUE(TestHost().errors.empty());
+
+  ZTPropertyMap reversed = Params();
+  reversed[keys::kStartTime] = wxVariant(0.08);
+  reversed[keys::kEndTime] = wxVariant(0.02);
+  reversed[keys::kFileEndTime] = wxVariant(0.1);
+  EXPECT_FALSE(RunSinusoidalAnalysis(path, reversed, info, out));
+  ASSERT_EQ(TestHost().errors.size(), 1u);
+  EXPECT_NE(TestHost().errors[0].detail.find("start time"), std::string::npos);
+
+  TestHost().Clear();
+  {
+    StProgressDialog progress("Analyze", "Analyzing file...");
+    TestHost().cancelled = true;
+    EXPECT_FALSE(RunSinusoidalAnalysis(path, Params(), info, out));
+  }
+  EXPECT_FALSE(out.set);
+  EXPECT_TRUE(TestHost().errors.empty());
+  EXPECT_TRUE(info.empty());
+}
+
+// Resolutions the sizes refuse fall back to the defaults (FFT 8192).
+TEST(SinusoidalAnalysisTest, UnusableResolutionUsesDefaultSizes) {
+  const std::string path = WriteTestSound(MakeTestDir("resolution"), "r.wav", kRate, 1, kRate / 10,
+                                          Cosine(0.5, 500.0, kRate));
+  for (double resolution : {0.0, -40.0, std::nan("")}) {
+    ZTPropertyMap info;
+    ZTAnalysisOutput out;
+    ASSERT_TRUE(RunSinusoidalAnalysis(path, Params(resolution), info, out)) << resolution;
+    EXPECT_EQ(info["FFTSize"].GetLong(), 8192) << resolution;
+    EXPECT_EQ(info["HopSize"].GetLong(), 512) << resolution;
+  }
+}
+
+} // namespace
