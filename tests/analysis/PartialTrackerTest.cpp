@@ -1,0 +1,146 @@
+#include "analysis/LinearPrediction.h"
+#include "analysis/PartialTracker.h"
+
+#include "model/PartialSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 1000.0;
+constexpr unsigned kHop = 10; // 10 ms frames
+
+struct Peak {
+  float frequency, amplitude;
+};
+
+// Feeds the tracker one frame per list entry; frameMax 0 dB and a threshold
+// of -60 dB let every peak of these tests be born.
+class TrackerTest : public ::testing::Test {
+protected:
+  ZTTrackerSettings Settings(bool reassign = false, float driftHz = 30.0f) {
+    ZTTrackerSettings s;
+    s.sampleRate = kRate;
+    s.hopSize = kHop;
+    s.driftLimitHz = driftHz;
+    s.timeReassignment = reassign;
+    return s; // emphasis 0 dB everywhere
+  }
+  void Run(ZTPartialTracker& tracker, const std::vector<std::vector<Peak>>& frames) {
+    for (const auto& frame : frames) {
+      std::vector<MagPeak> peaks;
+      for (const Peak& p : frame) peaks.push_back(MagPeak{float(k * kHop / kRate), p.amplitude, p.frequency, 0.0f});
+      tracker.ProcessFrame(k++, peaks, 0.0f);
+    }
+  }
+  // Frequencies of the partial whose first breakpoint is at firstFrequency.
+  std::vector<float> Frequencies(float firstFrequency) {
+    for (int i = 0; i < set.count; ++i) {
+      const ZT_Par* par = set.Partial(i);
+      if (par->Elem(0)[1] != firstFrequency) continue;
+      std::vector<float> out;
+      for (int j = 0; j < par->count; ++j) out.push_back(par->Elem(j)[1]);
+      return out;
+    }
+    return {};
+  }
+  ZT_ParSet set;
+  int k = 0;
+};
+
+TEST_F(TrackerTest, EqualLengthTracksHandThePeakToTheCheaperOne) {
+  ZTPartialTracker tracker(Settings(), set);
+  // Born together (one breakpoint each); 1005 Hz is slightly closer in
+  // pitch to 1010 than to 1000.
+  Run(tracker, {{{1000, 0.5f}, {1010, 0.5f}}, {{1005, 0.5f}}});
+  EXPECT_EQ(Frequencies(1010), (std::vector<float>{1010, 1005}));
+  EXPECT_EQ(Frequencies(1000), (std::vector<float>{1000}));
+}
+
+TEST_F(TrackerTest, ShorterTrackCannotTakeAPeakFromALongerOne) {
+  ZTPartialTracker tracker(Settings(), set);
+  // 1000 Hz has three breakpoints, 1010 Hz one; 1009 Hz costs 1010 less but
+  // the longer track chose first and keeps it.
+  Run(tracker, {{{1000, 0.5f}}, {{1000, 0.5f}}, {{1000, 0.5f}, {1010, 0.5f}}, {{1009, 0.5f}}});
+  EXPECT_EQ(Frequencies(1000), (std::vector<float>{1000, 1000, 1000, 1009}));
+  EXPECT_EQ(Frequencies(1010), (std::vector<float>{1010}));
+}
+
+TEST_F(TrackerTest, ContinuationNeedsDriftLimitAndPitchStepLimit) {
+  struct Case {
+    float driftHz, from, to;
+    bool continues;
+  };
+  const Case cases[] = {
+      {30, 1000, 1029, true}, {30, 1000, 1031, false},  // drift limit: 0.75 x 40 Hz
+      {1e6f, 100, 140, true}, {1e6f, 100, 150, false},  // |dStep| < 3: ratio below about 1.434
+  };
+  for (const Case& c : cases) {
+    ZT_ParSet local;
+    ZTPartialTracker tracker(Settings(false, c.driftHz), local);
+    std::vector<MagPeak> peaks = {MagPeak{0.0f, 0.5f, c.from, 0.0f}};
+    tracker.ProcessFrame(0, peaks, 0.0f);
+    peaks = {MagPeak{0.01f, 0.5f, c.to, 0.0f}};
+    tracker.ProcessFrame(1, peaks, 0.0f);
+    ASSERT_GE(local.count, 1);
+    EXPECT_EQ(local.Partial(0)->count == 2, c.continues) << c.from << " -> " << c.to;
+    EXPECT_EQ(local.count, c.continues ? 1 : 2) << c.from << " -> " << c.to;
+  }
+}
+
+TEST_F(TrackerTest, DeathsRemoveShortPartialsAndCloseLongerOnes) {
+  ZTPartialTracker tracker(Settings(), set);
+  // 500 Hz: two peaks; 800 Hz: three. Both then vanish.
+  Run(tracker, {{{500, 0.5f}, {800, 0.5f}}, {{500, 0.5f}, {800, 0.5f}}, {{800, 0.5f}}, {}, {}, {}});
+  // Both tracks die three frames after their last peak; by frame 5 the
+  // 500 Hz partial is gone and 800 Hz has its closing point.
+  ASSERT_EQ(set.count, 1) << "500 Hz (2 points) removed, 800 Hz kept";
+  const ZT_Par* par = set.Partial(0);
+  ASSERT_EQ(par->count, 4);
+  const float* close = par->Elem(3);
+  EXPECT_FLOAT_EQ(close[0], par->Elem(2)[0] + float(kHop / kRate));
+  EXPECT_EQ(close[1], 800.0f);
+  EXPECT_EQ(close[2], 0.0f);
+  EXPECT_TRUE(tracker.Tracks().empty());
+}
+
+TEST_F(TrackerTest, GapOfTwoFramesIsBridgedWithoutReassignmentOnly) {
+  for (bool reassign : {false, true}) {
+    ZT_ParSet local;
+    ZTPartialTracker tracker(Settings(reassign), local);
+    int frame = 0;
+    for (const std::vector<float>& f : std::vector<std::vector<float>>{{700}, {700}, {700}, {}, {}, {700}}) {
+      std::vector<MagPeak> peaks;
+      for (float hz : f) peaks.push_back(MagPeak{float(frame * kHop / kRate), 0.5f, hz, 0.0f});
+      tracker.ProcessFrame(frame++, peaks, 0.0f);
+    }
+    // Bridged: one partial of 4 peaks. Not bridged: the first partial was
+    // closed (3 peaks + closing point) and a new one was born.
+    EXPECT_EQ(local.count, reassign ? 2 : 1) << reassign;
+    EXPECT_EQ(local.Partial(0)->count, 4) << reassign;
+  }
+}
+
+TEST(LinearPredictionTest, BurgContinuesASinusoidAndShortHistoriesUseTheMean) {
+  std::vector<float> v;
+  for (int i = 0; i < 40; ++i) v.push_back(float(100.0 + 5.0 * std::sin(0.3 * i)));
+  float out[3];
+  predict_next_values(v.data(), int(v.size()), 3, out);
+  // A sinusoid satisfies an order-2 recursion exactly; 0.05 allows for the
+  // mean over a non-integer number of periods and float rounding.
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(out[j], 100.0 + 5.0 * std::sin(0.3 * (40 + j)), 0.05) << j;
+
+  const float shortHistory[4] = {1, 2, 3, 10};
+  predict_next_values(shortHistory, 4, 2, out);
+  EXPECT_EQ(out[0], 4.0f);
+  EXPECT_EQ(out[1], 4.0f);
+
+  const float flat[8] = {3, 3, 3, 3, 3, 3, 3, 3}; // all-zero after the mean: coefficients 1, prediction the mean
+  predict_next_values(flat, 8, 3, out);
+  for (float value : out) EXPECT_EQ(value, 3.0f);
+}
+
+} // namespace
