@@ -1,0 +1,250 @@
+#include "synthesis/OscillatorSynth.h"
+
+#include "host/Preferences.h"
+#include "host/Progress.h"
+#include "model/PartialSet.h"
+#include "synthesis/SoundFileFormats.h"
+#include "synthesis/SoundFileWriter.h"
+
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int kCosTableSize = 2048;
+constexpr double kTwoPi = 2.0 * M_PI;
+constexpr float kTwoPiSingle = 6.2831855f;
+constexpr double kTableScale = kCosTableSize / kTwoPi; // 325.94932345220167
+// 10^1.2 - 1: the top of the noise control turns plain partials into noise.
+constexpr double kNoiseBoostRange = 14.848933;
+
+struct CosineTable {
+  double cos[kCosTableSize];
+  double diff[kCosTableSize]; // cos[(i + 1) mod N] - cos[i]
+  CosineTable() {
+    for (int i = 0; i < kCosTableSize; ++i) cos[i] = std::cos(kTwoPi * i / kCosTableSize);
+    for (int i = 0; i < kCosTableSize; ++i) diff[i] = cos[(i + 1) % kCosTableSize] - cos[i];
+  }
+};
+
+double WrapPhase(double phase) {
+  double p = std::fmod(phase, kTwoPi);
+  if (p < 0.0) p += kTwoPi;
+  return p;
+}
+
+// Uniform values in [-1, 1] for the noise; each rendering has its own.
+class NoiseSource {
+public:
+  double Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return static_cast<double>(state_ >> 11) * (2.0 / 9007199254740991.0) - 1.0;
+  }
+
+private:
+  std::uint64_t state_ = 0x2545F4914F6CDD1Dull;
+};
+
+// Samples [from, to) of one oscillator, added into slot[n - base] where
+// that lies inside [0, size).
+void run_oscillator(oscil_state& s, const CosineTable& table, NoiseSource& random, float* slot, int base,
+                    int size, int from, int to) {
+  for (int n = from; n < to; ++n) {
+    double v = s.amp;
+    if (s.noise > 0.0) {
+      const double z = std::min(s.noise, 1.0);
+      const double x = s.filter.Filter(random.Next());
+      v = s.amp * (std::sqrt(1.0 - z) + 6.0 * std::sqrt(2.0 * z) * x);
+    }
+    const double k = s.phase * kTableScale;
+    const std::int64_t j = static_cast<std::int64_t>(k);
+    const int i = static_cast<int>(j & (kCosTableSize - 1));
+    const double sample = table.cos[i] + (k - static_cast<double>(j)) * table.diff[i];
+    const int at = n - base;
+    if (at >= 0 && at < size) slot[at] += static_cast<float>(v * sample);
+    s.amp += s.ampStep;
+    s.ampStep += s.ampChange;
+    s.phase += s.d1;
+    s.d1 += s.d2;
+    s.d2 += s.d3;
+    while (s.phase < 0.0) s.phase += kTwoPi;
+    s.noise += s.noiseStep;
+  }
+}
+
+int SampleAt(double seconds, const ZTOscillatorControls& c) {
+  return static_cast<int>(seconds * c.timeScale * c.sampleRate + 0.5);
+}
+
+} // namespace
+
+ZTBiquadCascade DesignSynthNoiseFilter(double sampleRate) {
+  double bw = 250.0;
+  long order = 4;
+  if (!ReadPref("syn_file_noise_bw", &bw)) bw = 250.0;
+  if (!ReadPref("syn_file_noise_filter_order", &order)) order = 4;
+  bw = std::max(bw, 10.0);
+  bw = std::min(bw, 0.75 * sampleRate);
+  order = std::clamp(order, 2L, 20L);
+  std::vector<double> b, a;
+  ChebyshevLowpassCascadeBiquadCoeffs(static_cast<unsigned>(order), bw, sampleRate, 1.0, b, a);
+  return ZTBiquadCascade(b, a);
+}
+
+bool SetupSegment(const ZT_Par& partial, int index, double t0, const ZTOscillatorControls& c, oscil_state& s,
+                  bool isNew) {
+  const int last = partial.count - 1;
+  if (isNew) {
+    while (s.segment + 1 < last && t0 > partial.Elem(s.segment + 1)[0]) ++s.segment;
+  }
+  const float* F = partial.Elem(s.segment);
+  const float* G = partial.Elem(s.segment + 1);
+  const int start = isNew ? SampleAt(F[0], c) : s.segmentEnd;
+  const int end = SampleAt(G[0], c);
+  if (isNew) {
+    s.current = start;
+    if (F[0] < t0)
+      wxLogMessage("for partial %d pointA time %f starting time is %f, ending time is %f, time slot starts at %f!",
+                   index, F[0], partial.startTime, partial.endTime, t0);
+  }
+  s.segmentStart = start;
+  s.segmentEnd = end;
+  const int T = end - start;
+  if (T < 1) return false;
+
+  const double w0 = kTwoPiSingle * c.pitchRatio * F[1] / c.sampleRate;
+  const double w1 = kTwoPiSingle * c.pitchRatio * G[1] / c.sampleRate;
+  const double dT = T;
+  const bool hasPhase = partial.GetDataTypeCount() >= 4;
+  if (hasPhase && c.withPhase) {
+    // Cubic phase from (phi0, w0) to (phi1 + 2 pi M, w1), M the number of
+    // whole turns that keeps the frequency closest to linear.
+    const double phi0 = WrapPhase(F[3]), phi1 = WrapPhase(G[3]);
+    const double M = std::trunc((phi0 + w0 * dT - phi1 + (w1 - w0) * dT / 2.0) / kTwoPi + 0.5);
+    const double delta = phi1 - phi0 - w0 * dT + kTwoPi * M;
+    const double alpha = 3.0 * delta / (dT * dT) - (w1 - w0) / dT;
+    const double beta = -2.0 * delta / (dT * dT * dT) + (w1 - w0) / (dT * dT);
+    s.phase = phi0;
+    s.d1 = w0 + alpha + beta;
+    s.d2 = 2.0 * alpha + 6.0 * beta;
+    s.d3 = 6.0 * beta;
+  } else {
+    if (isNew) s.phase = hasPhase ? WrapPhase(F[3]) : 0.0;
+    s.d1 = w0;
+    s.d2 = (w1 - w0) / dT;
+    s.d3 = 0.0;
+  }
+
+  // Amplitude a(n) = c0 + c1 n + c2 n^2 as value, step and change.
+  const double A0 = c.ampGain * F[2], A1 = c.ampGain * G[2];
+  const bool first = s.segment == 0 && A0 != 0.0;
+  const bool lastSeg = s.segment + 1 == last && A1 != 0.0;
+  double c0, c1, c2;
+  if (first && lastSeg) { // up to the mean at the middle and back to 0
+    const double m = (A0 + A1) / 2.0, h = dT / 2.0;
+    c0 = 0.0, c1 = 2.0 * m / h, c2 = -m / (h * h);
+  } else if (first) { // fade in to A1
+    c0 = 0.0, c1 = 2.0 * A1 / dT, c2 = -A1 / (dT * dT);
+  } else if (lastSeg) { // fade out from A0
+    c0 = A0, c1 = 0.0, c2 = -A0 / (dT * dT);
+  } else {
+    c0 = A0, c1 = (A1 - A0) / dT, c2 = 0.0;
+  }
+  s.amp = c0;
+  s.ampStep = c1 + c2;
+  s.ampChange = 2.0 * c2;
+
+  if (partial.GetDataTypeCount() > 4) {
+    s.noise = c.noiseGain * F[4];
+    s.noiseStep = (c.noiseGain * G[4] - s.noise) / dT;
+  } else {
+    s.noise = c.noiseDefault;
+    s.noiseStep = 0.0;
+  }
+  return true;
+}
+
+bool SynthWithPhase(ZT_ParSet* set, const wxString& path, double sampleRate, bool all, bool withPhase,
+                    bool linearFrequency, double timeScale, double pitchRatio, double ampGain, double noiseGain) {
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(sampleRate);
+  info.channels = 1;
+  if (!SetupDefaultSoundFormat(&info)) return false;
+  ZTSoundFileWriter file;
+  if (!file.Open(path, info)) return false;
+
+  StProgressDialog progress("Synthesizing", "Synthesizing file...");
+  const CosineTable table;
+  const ZTBiquadCascade designed = DesignSynthNoiseFilter(sampleRate);
+
+  ZTOscillatorControls c;
+  c.sampleRate = sampleRate;
+  c.timeScale = std::abs(timeScale);
+  c.pitchRatio = pitchRatio;
+  c.ampGain = ampGain;
+  c.noiseGain = noiseGain;
+  c.withPhase = withPhase;
+  c.linearFrequency = linearFrequency;
+  if (set && set->count > 0 && noiseGain > 1.0 && set->Partial(0)->GetDataTypeCount() <= 4)
+    c.noiseDefault = (noiseGain - 1.0) / kNoiseBoostRange;
+
+  const double R = set && set->slotsPerSecond > 0.0f ? set->slotsPerSecond : 4.0;
+  const int S = set ? static_cast<int>(set->timeIndex.size()) : 0;
+  auto slotEnd = [&](int i) { return i < 0 ? 0 : static_cast<int>((i + 1) / R * c.timeScale * sampleRate + 0.5); };
+  std::vector<float> slot(static_cast<size_t>(sampleRate * c.timeScale / R + 0.5 + 1));
+  const int slotSize = static_cast<int>(slot.size());
+
+  std::unordered_map<int, oscil_state> states(193);
+  // A partial whose last segment is done never starts again, even when a
+  // later slot still lists it.
+  std::vector<char> finished(set ? set->count : 0, 0);
+  NoiseSource random;
+
+  for (int i = 0; i < S; ++i) {
+    std::fill(slot.begin(), slot.end(), 0.0f);
+    const int base = slotEnd(i - 1), end = slotEnd(i);
+    const double t0 = i / R;
+    int maxIndex = -1;
+    for (int h : set->timeIndex[i]) {
+      if (h < 0 || h >= set->count || finished[h]) continue;
+      const ZT_Par* p = set->Partial(h);
+      if (!p || p->count < 2 || (!all && p->selection.empty()) || p->endTime <= t0) continue;
+
+      auto found = states.find(h);
+      if (found == states.end()) {
+        found = states.emplace(h, oscil_state{}).first;
+        found->second.filter = designed;
+        SetupSegment(*p, h, t0, c, found->second, true);
+      }
+      oscil_state& s = found->second;
+      for (;;) {
+        if (s.current >= end) break; // the state stays for the next slot
+        if (s.current >= s.segmentEnd) {
+          if (++s.segment >= p->count - 1) {
+            finished[h] = 1;
+            states.erase(found);
+            break;
+          }
+          SetupSegment(*p, h, t0, c, s, false);
+          continue;
+        }
+        const int to = std::min(s.segmentEnd, end);
+        run_oscillator(s, table, random, slot.data(), base, slotSize, s.current, to);
+        if (to > base) maxIndex = std::max(maxIndex, std::min(to - 1 - base, slotSize - 1));
+        s.current = to;
+      }
+    }
+    for (int n = 0; n <= maxIndex; ++n) slot[n] = std::clamp(slot[n], -1.0f, 1.0f);
+    const int frames = i == S - 1 ? maxIndex + 1 : std::min(end - base, slotSize);
+    if (!file.Write(slot.data(), frames)) return false;
+    if (!SetReadProgress(i, S, false)) break;
+  }
+  return true;
+}
