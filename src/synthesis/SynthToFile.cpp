@@ -21,13 +21,16 @@ bool SynthModel::SynthToFile(ZT_ParSet* set, const wxString& path, bool applyCon
   if (!file.Open(path, info)) return false;
 
   StProgressDialog progress("Synthesize", "Synthesizing file...");
+  // Init derives the play's length from the speed, so whether the controls
+  // count must be settled before it.
+  model->useControls = applyControls;
   if (!model->Init(set)) {
+    model->useControls = true;
     wxLogError("initializing synth model failed");
     return false;
   }
   model->playing = true;
   model->partialLimit = model->tableCapacity;
-  model->useControls = applyControls;
 
   const int hop = model->hopSize;
   std::vector<float> stereo(2 * static_cast<size_t>(hop)), mono(hop);
