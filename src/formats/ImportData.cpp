@@ -1,0 +1,85 @@
+#include "formats/ImportData.h"
+
+#include "analysis/PrintStatistics.h"
+#include "formats/AtsReader.h"
+#include "formats/SdifPartials.h"
+#include "formats/SndanReader.h"
+#include "formats/TextFormats.h"
+#include "host/HostServices.h"
+#include "host/Progress.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kSpacingSample = 1024; // partials whose spacing is averaged
+
+bool Cancelled() { return ProgressShown() && HostServices().IsCancelled(); }
+
+} // namespace
+
+void PrepareImportedSet(ZT_ParSet& set) {
+  for (int i = 0; i < set.count; ++i) set.Partial(i)->UpdateStats();
+  const int sample = std::min(set.count, kSpacingSample);
+  double spacing = 0.0;
+  for (int i = 0; i < sample; ++i) spacing += set.Partial(i)->UpdateMinTimeSpan(true);
+  set.minTimeSpan = sample > 0 ? static_cast<float>(spacing / sample) : 0.0f;
+  set.UpdateTimeSet();
+}
+
+bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
+  const wxString name = wxFileName(path).GetFullName();
+  const wxCharBuffer file = path.fn_str();
+  {
+    FILE* probe = std::fopen(file.data(), "rb");
+    if (!probe) {
+      ShowErrorDialog("Error opening analysis file \"" + name + "\".", " ");
+      return false;
+    }
+    std::fclose(probe);
+  }
+
+  auto set = std::make_unique<ZT_ParSet>();
+  ZTPropertyMap info;
+  bool noValidFrames = false;
+  bool read = false;
+  const char* f = file.data();
+  using Reader = bool (*)(const char*, ZT_ParSet&);
+  const Reader before[] = {ReadATSFile, ReadTextFrameFormat, ReadTextPartialsFormat, ReadOMTextFormat,
+                           ReadCollTextFormat};
+  for (Reader reader : before)
+    if (!read && !Cancelled()) read = reader(f, *set);
+  if (!read && !Cancelled()) read = ReadSDIFFile(f, *set, info, &noValidFrames);
+  const Reader after[] = {ReadSNDAN_MQFormat, ReadSNDAN_ANFormat};
+  for (Reader reader : after)
+    if (!read && !Cancelled() && !noValidFrames) read = reader(f, *set);
+
+  if (Cancelled() || noValidFrames) return false;
+  if (!read) {
+    ShowErrorDialog("The format of \"" + name + "\" appears to be invalid.",
+                    "Analysis data must be in SDIF, SNDAN MQ, SNDAN AN, ATS, or text format.\n\nAudio data must be "
+                    "in AIFF, WAV, SND, or SF format. Compressed formats such as MP3, M4A and WMA are not supported.");
+    return false;
+  }
+
+  PrepareImportedSet(*set);
+  double sampleRate = 44100.0;
+  double stored = 0.0;
+  if (GetPropertyValue(info, "SamplingRate", stored)) {
+    if (stored != 0.0) sampleRate = stored;
+    else wxLogError("could not read analysis sampling rate");
+  }
+  wxString writer;
+  const bool ours = GetPropertyValue(info, "WrittenBy", writer) && writer.StartsWith("ZOLTA_Version");
+  PrintStatistics(*set, &info);
+
+  out.set = std::move(set);
+  out.info = std::move(info);
+  out.sampleRate = sampleRate;
+  out.writtenByThisProgram = ours;
+  return true;
+}

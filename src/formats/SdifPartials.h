@@ -1,0 +1,75 @@
+#pragma once
+// Partials in SDIF files.
+//
+// Reading understands three families of frames: sinusoidal tracks (1TRC,
+// 1HRM, RBEP: one row per breakpoint, column 0 the partial index), short-
+// time spectra (1STF, 1GB0: one row per bin) and two text frames, 1NVT
+// (the document information, name-value pairs) and 1TYP (extra columns of
+// a matrix type). Writing produces the document layout (1TRC with time
+// offsets, as Save writes), an RBEP export and two 1TRC exports on common
+// frame times.
+//
+// Units: times in seconds, frequencies in Hz, linear amplitudes, phases in
+// radians. Main thread only: progress and cancel go through
+// SetReadProgress, and the reader settings are reloaded at every read.
+
+#include "model/PartialSet.h"
+#include "model/PropertyMap.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+// Column names that a 1TYP declaration may give extra 1TRC columns, and
+// where their values go: 0..5 a breakpoint value, -1 ignored, -2 time
+// offset (added to the frame time), -3 skip flag (non-zero drops the row).
+extern std::map<std::string, int> gColumnNames;
+
+enum ZTSdifWriteMode : int {
+  kSdifWriteRBEP = -1,
+  kSdifWriteDocument = 0,
+  kSdifWrite1TRCResampled = 1,
+  kSdifWrite1TRCExact = 2,
+};
+
+// Once per process: the byte layer, its memory functions, gColumnNames.
+bool InitializeSDIF();
+
+// Appends the partials of the SDIF file at path to set and its name-value
+// pairs to info. False (silently) when the file cannot be opened or is not
+// SDIF, and false after a logged read error or a cancel. When the file is
+// SDIF but has no frame this reader handles, the "No valid frames" alert is
+// shown, *noValidFrames is set, and the result is true with no partials:
+// the caller must then try no other format and show nothing more.
+bool ReadSDIFFile(const char* path, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames = nullptr);
+// The same on an open stream positioned at the global header; size is the
+// stream's length in bytes for progress (0 when unknown).
+bool ReadSDIFStream(FILE* file, long size, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames = nullptr);
+// The frame loop, on a stream positioned at the first frame.
+bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bool* noValidFrames = nullptr);
+
+// Writes set to path through a temporary file in path's folder that
+// replaces path only when every frame was written. mode: ZTSdifWriteMode
+// (any other negative value writes the document layout). info goes to the
+// 1NVT frame (values with blanks replaced by "_").
+bool WriteSDIFFile(const char* path, ZT_ParSet& set, const ZTPropertyMap& info, int mode);
+// The same on an open stream, for callers that manage the file themselves.
+bool WriteSDIFStream(FILE* file, ZT_ParSet& set, const ZTPropertyMap& info, int mode);
+
+// The pieces of writing, each on an open stream.
+bool Write1NVTData(FILE* file, const ZTPropertyMap& info);
+bool Write1TYPData(FILE* file, ZT_ParSet& set);
+// One frame of one float32 matrix of count floats. The headers' type codes
+// and column count must be set; sizes, rows and time are filled in here.
+struct SDIF_FrameHeader;
+struct SDIF_MatrixHeader;
+bool WriteSDIFFrame(FILE* file, SDIF_MatrixHeader& matrixHeader, SDIF_FrameHeader& frameHeader, const float* data,
+                    int count, double time);
+// The document layout (type "1TRC") and the RBEP export (type "RBEP"):
+// every breakpoint once, at frame time + offset, at most one row per
+// partial in a frame.
+bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType);
+// The 1TRC exports: frames at the preference's resampling interval
+// (resample) or at every breakpoint time (exact), each holding the partials
+// present at that time (interpolated where they have no breakpoint).
+bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resample);

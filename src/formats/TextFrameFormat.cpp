@@ -1,0 +1,192 @@
+// "par-text-frame-format": a header, then per frame a line "time count"
+// followed by count rows of index, frequency and amplitude.
+
+#include "formats/TextFileIO.h"
+#include "formats/TextFormats.h"
+#include "host/Preferences.h"
+#include "host/Progress.h"
+
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kHeader[] = "par-text-frame-format";
+
+int FrameColumnCode(const std::string& name) {
+  if (name == "index") return -1;
+  if (name == "frequency") return 1;
+  if (name == "amplitude") return 2;
+  if (name == "phase") return 3;
+  if (name == "noise") return 4;
+  return -2;
+}
+
+std::vector<std::string> Words(const char* line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* c = line; *c; ++c) {
+    if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += *c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+bool StartsWith(const char* line, const char* prefix) { return std::strncmp(line, prefix, std::strlen(prefix)) == 0; }
+
+struct framePoint {
+  int index;
+  float values[6];
+};
+
+bool pfreqcomp(const framePoint& a, const framePoint& b) { return a.values[1] < b.values[1]; }
+
+bool WriteFrames(FILE* file, void* context) { return WriteTextFrameStream(file, *static_cast<ZT_ParSet*>(context)); }
+
+} // namespace
+
+bool ReadTextFrameStream(FILE* file, ZT_ParSet& set) {
+  char line[1024];
+  if (!ReadHeaderLine(file, line)) {
+    wxLogError("ReadTextFrameFormat: fgets error: %s", std::strerror(errno));
+    return false;
+  }
+  if (!StartsWith(line, kHeader)) return false;
+
+  std::vector<int> codes;
+  bool accepted = false;
+  long total = 100;
+  for (;;) {
+    if (!ReadHeaderLine(file, line)) {
+      wxLogError("ReadTextFrameFormat: fgets error: %s", std::strerror(errno));
+      return false;
+    }
+    if (StartsWith(line, "frame-data")) break;
+    if (StartsWith(line, "point-type") && !accepted) {
+      std::vector<std::string> words = Words(line);
+      codes.clear();
+      for (std::size_t i = 1; i < words.size(); ++i) codes.push_back(FrameColumnCode(words[i]));
+      auto has = [&](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+      if (!has(-1) || !has(1) || !has(2)) {
+        wxLogError("ReadTextFrameFormat: point spec must have at least index, freqency and amplitude");
+        return false;
+      }
+      accepted = true;
+    } else if (StartsWith(line, "frame-count")) {
+      std::vector<std::string> words = Words(line);
+      if (words.size() < 2) {
+        wxLogError("ReadTextFrameFormat: frame count parse error");
+        return false;
+      }
+      total = std::strtol(words[1].c_str(), nullptr, 10);
+    }
+  }
+  if (!accepted) return false;
+
+  std::map<int, ZT_Par*> partials;
+  long frames = 0;
+  float previous = 0;
+  for (;;) {
+    float time = 0;
+    int count = 0;
+    const int got = std::fscanf(file, "%f %d", &time, &count);
+    if (got == EOF) break;
+    if (got != 2) {
+      wxLogError("ReadTextFrameFormat: frame time/count fscanf error");
+      return false;
+    }
+    if (frames > 0 && time < previous) {
+      wxLogError("ReadTextFrameFormat: frame time is less than previous time, out of order frames!");
+      break;
+    }
+    previous = time;
+    if (!SetReadProgress(static_cast<double>(frames), static_cast<double>(total))) return false;
+    ++frames;
+    for (int i = 0; i < count; ++i) {
+      float point[3] = {time, 0, 0};
+      int index = 0;
+      for (int code : codes) {
+        int ok;
+        if (code == -1) ok = std::fscanf(file, "%d", &index);
+        else if (code == 1 || code == 2) ok = std::fscanf(file, "%f", &point[code]);
+        else if (code == -2) ok = std::fscanf(file, "%*s") == 0 ? 1 : 0;
+        else {
+          float dropped;
+          ok = std::fscanf(file, "%f", &dropped);
+        }
+        if (ok != 1) {
+          wxLogError("ReadTextFrameFormat: point index/freq/amp fscanf error");
+          return false;
+        }
+      }
+      ZT_Par*& partial = partials[index];
+      if (!partial) {
+        partial = new ZT_Par(3, 0);
+        set.AppendElem(partial);
+      }
+      partial->AppendElem(point, 3);
+    }
+  }
+  SetReadProgress(static_cast<double>(total), static_cast<double>(total));
+  return true;
+}
+
+bool WriteTextFrameStream(FILE* file, ZT_ParSet& set) {
+  double interval = 0.01;
+  ReadPref("export_frame_resampling_interval", &interval);
+  interval = std::fabs(interval);
+  if (interval == 0.0) interval = 0.01;
+  const double start = set.startTime, end = set.endTime;
+  const double quotient = std::min(std::max((end - start) / interval, 0.0), 4294967295.0);
+  const unsigned frames = static_cast<unsigned>(quotient) + 1u;
+
+  std::fprintf(file, "par-text-frame-format\npoint-type index frequency amplitude\npartials-count %d\n", set.count);
+  std::fprintf(file, "frame-count %d\nframe-data\n", static_cast<int>(frames));
+  int widest = 0;
+  for (int p = 0; p < set.count; ++p) widest = std::max(widest, set.Partial(p)->dataTypeCount);
+  std::vector<float> values(static_cast<std::size_t>(std::max(widest, 6)));
+  std::vector<framePoint> rows;
+  for (unsigned k = 0; k < frames; ++k) {
+    if (!SetReadProgress(k, frames)) return false;
+    const double t = start + k * interval;
+    const double bin = std::floor(t * set.slotsPerSecond);
+    if (!(bin >= 0) || bin >= static_cast<double>(set.timeIndex.size())) break;
+    rows.clear();
+    for (int p : set.timeIndex[static_cast<std::size_t>(bin)]) {
+      if (p < 0 || p >= set.count) continue;
+      bool interpolated = false;
+      if (!set.Partial(p)->InterpAllValues(static_cast<float>(t), values.data(), interpolated)) continue;
+      framePoint row{p, {0, 0, 0, 0, 0, 0}};
+      std::copy(values.begin(), values.begin() + std::min(6, set.Partial(p)->dataTypeCount), row.values);
+      rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end(), pfreqcomp);
+    std::fprintf(file, "%f %u", t, static_cast<unsigned>(rows.size()));
+    for (const framePoint& row : rows) std::fprintf(file, " %d %f %f", row.index, row.values[1], row.values[2]);
+    std::fputc('\n', file);
+    if (std::ferror(file)) return false;
+  }
+  SetReadProgress(frames, frames);
+  return !std::ferror(file);
+}
+
+bool ReadTextFrameFormat(const char* path, ZT_ParSet& set) {
+  return ReadTextFile("ReadTextFrameFormat", path, [&](FILE* f) { return ReadTextFrameStream(f, set); });
+}
+
+bool WriteTextFrameFormat(const char* path, ZT_ParSet& set) {
+  return WriteTextFile("WriteTextFrameFormat", path, WriteFrames, &set);
+}

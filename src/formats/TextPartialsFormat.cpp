@@ -1,0 +1,155 @@
+// "par-text-partials-format": a header, then per partial a line
+// "index count start end" and a line of its breakpoints.
+
+#include "formats/TextFileIO.h"
+#include "formats/TextFormats.h"
+#include "host/Progress.h"
+
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kHeader[] = "par-text-partials-format";
+
+// Column codes: 0 time, 1 frequency, 2 amplitude, 3 phase, 4 noise (read
+// and dropped), -1 index, -2 one token skipped.
+int PartialsColumnCode(const std::string& name) {
+  if (name == "time") return 0;
+  if (name == "frequency") return 1;
+  if (name == "amplitude") return 2;
+  if (name == "phase") return 3;
+  if (name == "noise") return 4;
+  return -2;
+}
+
+std::vector<std::string> Words(const char* line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* c = line; *c; ++c) {
+    if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += *c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+bool StartsWith(const char* line, const char* prefix) { return std::strncmp(line, prefix, std::strlen(prefix)) == 0; }
+
+bool WritePartials(FILE* file, void* context) { return WriteTextPartialsStream(file, *static_cast<ZT_ParSet*>(context)); }
+
+} // namespace
+
+bool ReadTextPartialsStream(FILE* file, ZT_ParSet& set) {
+  char line[1024];
+  if (!ReadHeaderLine(file, line)) {
+    wxLogError("fgets error %d, %s", std::ferror(file), std::strerror(errno));
+    return false;
+  }
+  if (!StartsWith(line, kHeader)) return false;
+
+  std::vector<int> codes;
+  bool accepted = false;
+  long total = 100;
+  for (;;) {
+    if (!ReadHeaderLine(file, line)) {
+      wxLogError("fgets error %d, %s", std::ferror(file), std::strerror(errno));
+      return false;
+    }
+    if (StartsWith(line, "partials-data")) break;
+    if (StartsWith(line, "point-type") && !accepted) {
+      std::vector<std::string> words = Words(line);
+      codes.clear();
+      for (std::size_t i = 1; i < words.size(); ++i) codes.push_back(PartialsColumnCode(words[i]));
+      auto has = [&](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+      if (!has(0) || !has(1) || !has(2)) {
+        wxLogError("ReadTextPartialsFormat: point spec must have at least index, freqency and amplitude");
+        return false;
+      }
+      accepted = true;
+    } else if (StartsWith(line, "partials-count")) {
+      std::vector<std::string> words = Words(line);
+      if (words.size() < 2) {
+        wxLogError("ReadTextPartialsFormat: partials count parse error");
+        return false;
+      }
+      total = std::strtol(words[1].c_str(), nullptr, 10);
+    }
+  }
+  if (!accepted) return false;
+
+  // Every breakpoint takes at least two characters per value in the file.
+  const long minBytesPerPoint = 2 * static_cast<long>(codes.size());
+  long partials = 0;
+  for (;;) {
+    int index = 0, count = 0;
+    float start = 0, end = 0;
+    const int got = std::fscanf(file, "%d %d %f %f", &index, &count, &start, &end);
+    if (got == EOF) break;
+    if (got != 4) {
+      wxLogError("ReadTextPartialsFormat: partial index/count fscanf error");
+      return false;
+    }
+    if (!SetReadProgress(static_cast<double>(partials), static_cast<double>(total))) return false;
+    ++partials;
+    const long room = std::max(0L, std::min<long>(count, TextBytesLeft(file) / minBytesPerPoint));
+    auto* partial = new ZT_Par(3, static_cast<int>(room));
+    set.AppendElem(partial);
+    for (int i = 0; i < count; ++i) {
+      float point[3] = {0, 0, 0};
+      for (int code : codes) {
+        int ok;
+        if (code >= 0 && code <= 2) ok = std::fscanf(file, "%f", &point[code]);
+        else if (code == -2) ok = std::fscanf(file, "%*s") == 0 ? 1 : 0;
+        else {
+          float dropped;
+          ok = std::fscanf(file, "%f", &dropped);
+        }
+        if (ok != 1) {
+          wxLogError("ReadTextPartialsFormat: point time/freq/amp fscanf error");
+          return false;
+        }
+      }
+      partial->AppendElem(point, 3);
+    }
+  }
+  SetReadProgress(static_cast<double>(total), static_cast<double>(total));
+  return true;
+}
+
+bool WriteTextPartialsStream(FILE* file, ZT_ParSet& set) {
+  std::fprintf(file, "par-text-partials-format\npoint-type time frequency amplitude\npartials-count %d\npartials-data\n",
+               set.count);
+  for (int i = 0; i < set.count; ++i) {
+    if (!SetReadProgress(i, set.count)) return false;
+    const ZT_Par* partial = set.Partial(i);
+    if (partial->count < 1 || partial->dataTypeCount < 3) continue;
+    std::fprintf(file, "%d %d %f %f\n", i, partial->count, partial->Elem(0)[0], partial->Elem(partial->count - 1)[0]);
+    for (int j = 0; j < partial->count; ++j) {
+      const float* bp = partial->Elem(j);
+      std::fprintf(file, j == 0 ? "%f %f %f" : " %f %f %f", bp[0], bp[1], bp[2]);
+    }
+    std::fputc('\n', file);
+    if (std::ferror(file)) return false;
+  }
+  SetReadProgress(set.count, set.count);
+  return !std::ferror(file);
+}
+
+bool ReadTextPartialsFormat(const char* path, ZT_ParSet& set) {
+  return ReadTextFile("ReadTextPartialsFormat", path, [&](FILE* f) { return ReadTextPartialsStream(f, set); });
+}
+
+bool WriteTextPartialsFormat(const char* path, ZT_ParSet& set) {
+  return WriteTextFile("WriteTextPartialsFormat", path, WritePartials, &set);
+}
