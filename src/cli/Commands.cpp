@@ -14,7 +14,9 @@ void AddCommand(CLI::App* sub, std::function<int()> run) { Runners()[sub] = std:
 
 void RegisterCommands(CLI::App& app) {
   // Subcommands are added here as they arrive.
-  (void)app;
+  RegisterInfoCommand(app);
+  RegisterConvertCommand(app);
+  RegisterAnalyzeCommand(app);
 }
 
 int RunSelectedCommand(CLI::App& app) {

@@ -12,3 +12,7 @@ int RunSelectedCommand(CLI::App& app);
 
 // Binds a subcommand to the function that runs it.
 void AddCommand(CLI::App* sub, std::function<int()> run);
+
+void RegisterInfoCommand(CLI::App& app);
+void RegisterConvertCommand(CLI::App& app);
+void RegisterAnalyzeCommand(CLI::App& app);
