@@ -1,21 +1,323 @@
 #include "app/ZTApp.h"
 
+#include "app/AboutDialog.h"
+#include "app/AnalyzeDialog.h"
+#include "app/AudioDevices.h"
+#include "app/CommandIds.h"
+#include "app/Console.h"
+#include "app/GuiHost.h"
+#include "app/MenuWindow.h"
+#include "app/PrefsWindow.h"
 #include "host/Preferences.h"
+#include "host/Progress.h"
+#include "ui/Document.h"
+#include "ui/DocumentIO.h"
+#include "ui/StatusWindow.h"
+#include "ui/ToolWindow.h"
 
-#include <wx/frame.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/menu.h>
 
-wxIMPLEMENT_APP(ZTApp);
+#include <exception>
+#include <new>
+
+ZTToolWindow* ZTApp::sToolWindow = nullptr;
+ZTTransportWindow* ZTApp::sTransportWindow = nullptr;
+ZTStatusWindow* ZTApp::sStatusWindow = nullptr;
+ZTConsole* ZTApp::sConsole = nullptr;
+ZTMenuWindow* ZTApp::sMenuWindow = nullptr;
+bool ZTApp::sModalDialogOpen = false;
+int ZTApp::sCurrentExportFormat = kCmdExportTextFrames;
+wxString ZTApp::sOpenDirectory;
+bool ZTApp::sQuitting = false;
+
+namespace {
+bool* sNoLogging = nullptr; // the logging state to restore while logging is off
+bool sAppLaunching = false;
+bool sAppRequireNew = false;
+bool sMainLoopEntered = false;
+} // namespace
+
+wxBEGIN_EVENT_TABLE(ZTApp, wxApp)
+  EVT_KEY_DOWN(ZTApp::OnKeyDown)
+  EVT_MENU(wxID_ABOUT, ZTApp::OnAbout)
+  EVT_MENU(wxID_PREFERENCES, ZTApp::OnPreferences)
+  EVT_MENU(wxID_NEW, ZTApp::OnNew)
+  EVT_MENU(wxID_OPEN, ZTApp::OnOpen)
+  EVT_MENU(wxID_EXIT, ZTApp::OnQuit)
+  EVT_MENU(kCmdAnalyze, ZTApp::OnAnalyze)
+  EVT_MENU(kCmdAnalyzePVOC, ZTApp::OnAnalyze)
+  EVT_MENU(kCmdShowTools, ZTApp::OnShowToolWindow)
+  EVT_MENU(kCmdShowControls, ZTApp::OnShowTransportWindow)
+  EVT_MENU(kCmdShowCursor, ZTApp::OnShowStatusWindow)
+  EVT_MENU(kCmdShowInfo, ZTApp::OnShowInfoWindow)
+  EVT_MENU(kCmdShowConsole, ZTApp::OnShowConsole)
+  EVT_ACTIVATE_APP(ZTApp::OnActivate)
+  EVT_MENU(kCmdUpdateWindowUI, ZTApp::OnUpdateWindowUI)
+  EVT_UPDATE_UI(wxID_ANY, ZTApp::OnUpdateUI)
+wxEND_EVENT_TABLE()
+
+bool ZTApp::IsLaunching() { return sAppLaunching; }
+bool ZTApp::MainLoopEntered() { return sMainLoopEntered; }
 
 bool ZTApp::OnInit() {
+  sAppLaunching = true;
+  sAppRequireNew = false;
   SetAppName("ZOLTA");
-  OpenConfigStore();
-  SetupDefaultPrefs();
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "Untitled");
-  frame->Show();
+  SetAppDisplayName("ZOLTA");
+  SetHostServices(&TheGuiHost());
+  LoggingOff();
+  if (!wxConfigBase::Get(false)) OpenConfigStore();
+  wxImage::AddHandler(new wxPNGHandler);
+  // This desktop sends no open-application request: a launch counts as one,
+  // so a launch without files ends with one empty document.
+  MacNewFile();
   return true;
 }
 
-int ZTApp::OnExit() {
-  CloseConfigStore();
-  return wxApp::OnExit();
+int ZTApp::OnRun() {
+  try {
+    return wxApp::OnRun();
+  } catch (...) {
+    ShowErrorDialog("Unhandled toplevel exception.", " ");
+    return 0;
+  }
 }
+
+void ZTApp::OnEventLoopEnter(wxEventLoopBase* loop) {
+  wxApp::OnEventLoopEnter(loop);
+  if (!loop || !loop->IsMain() || sMainLoopEntered) return;
+  SetupDefaultPrefs();
+  StartAudioDevices();
+  RegisterDefaultPref("portaudio_output_device", wxVariant(AudioDefaultOutputDeviceName()));
+  sMainLoopEntered = true;
+
+  wxCommandEvent none;
+  OnShowToolWindow(none);
+  OnShowTransportWindow(none);
+  OnShowStatusWindow(none);
+  // The window that carries the no-document menu bar; shown only while no
+  // document window exists.
+  if (!sMenuWindow) sMenuWindow = new ZTMenuWindow;
+  SetExitOnFrameDelete(false);
+
+  for (int i = 1; i < argc; ++i) {
+    const wxString path = argv[i];
+    if (!wxFileName::FileExists(path)) continue;
+    if (DoOpen(path)) sAppRequireNew = false;
+  }
+  if (sAppRequireNew) OnNew(none);
+  sAppRequireNew = false;
+  sAppLaunching = false;
+  UpdateMenuWindow();
+}
+
+int ZTApp::OnExit() {
+  CloseExtras();
+  EndAudioDevices();
+  CloseConfigStore();
+  if (sNoLogging) {
+    wxLog::EnableLogging(*sNoLogging);
+    delete sNoLogging;
+    sNoLogging = nullptr;
+  }
+  SetHostServices(nullptr);
+  return 0;
+}
+
+void ZTApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const {
+  const wxEventType type = event.GetEventType();
+  ZTDocument* doc = ZTDocument::sCurrentDocument;
+  if (doc && doc->GraphViewDragging() && (event.IsCommandEvent() || type == wxEVT_KEY_DOWN)) {
+    event.Skip();
+    return;
+  }
+  try {
+    wxApp::HandleEvent(handler, func, event);
+  } catch (const std::bad_alloc&) {
+    ShowErrorDialog("Could not complete the operation due to insufficient free memory.",
+                    "Try closing some documents to free up memory.");
+  } catch (const std::exception& e) {
+    ShowErrorDialog("Could not complete the operation due to an unkown error.", wxString::FromUTF8(e.what()));
+  } catch (...) {
+    ShowErrorDialog("Could not complete the operation due to an unkown error.", "unknown exception");
+  }
+  if (((event.IsCommandEvent() && type != wxEVT_UPDATE_UI) || type == wxEVT_MENU_OPEN) &&
+      ZTDocument::sCurrentDocument)
+    ZTDocument::sCurrentDocument->DoEnableDisableUI();
+}
+
+void ZTApp::MacOpenFile(const wxString& path) {
+  if (sAppLaunching) return;
+  DoOpen(path);
+}
+
+void ZTApp::MacNewFile() {
+  if (sAppLaunching) {
+    sAppRequireNew = true;
+    return;
+  }
+  wxCommandEvent none;
+  OnNew(none);
+}
+
+void ZTApp::OnNew(wxCommandEvent&) {
+  ZTDocument* doc = ZTDocument::CreateNewZTDocument(true);
+  doc->Show(true);
+  UpdateMenuWindow();
+}
+
+void ZTApp::OnOpen(wxCommandEvent&) {
+  wxFileDialog dialog(nullptr, "Select a sound file or analysis file...", sOpenDirectory, wxEmptyString,
+                      "All files|*|SDIF files|*.sdif|ATS files|*.ats|MQ files|*.mq|SNDAN files|*.an|"
+                      "WAV files|*.wav|AIFF files|*.aiff",
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const wxString path = dialog.GetPath();
+  if (path.empty()) return;
+  sOpenDirectory = wxPathOnly(path);
+  DoOpen(path);
+}
+
+bool ZTApp::DoOpen(const wxString& path) {
+  if (IsReadableSoundFile(path)) {
+    DoAnalyzeDialog(path, false);
+    return true;
+  }
+  StProgressDialog progress("Open", "Opening file...");
+  ZTDocument* doc = ZTDocument::CreateNewZTDocument(false);
+  if (doc->DoImportData(path, true)) {
+    doc->Show(true);
+    UpdateMenuWindow();
+    return true;
+  }
+  doc->Destroy();
+  return false;
+}
+
+bool ZTApp::DoAnalyzeDialog(const wxString& path, bool phaseVocoder) {
+  ZTPropertyMap params;
+  wxString soundPath;
+  {
+    ZTAnalyzeDialog dialog(path, phaseVocoder);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    dialog.GetAnalysisParams(params);
+    soundPath = dialog.SoundPath();
+  }
+  ZTDocument* doc = ZTDocument::CreateNewZTDocument(false);
+  bool ok = false;
+  {
+    StProgressDialog progress("Analyze", "Analyzing file...");
+    ok = phaseVocoder ? doc->DoAnalyzePVOC(soundPath, params) : doc->DoAnalyze(soundPath, params);
+  }
+  if (ok) {
+    doc->Show(true);
+    UpdateMenuWindow();
+  } else {
+    doc->Hide();
+    doc->Destroy();
+  }
+  return ok;
+}
+
+void ZTApp::OnQuit(wxCommandEvent&) { ZTDocument::DoQuit(true); }
+
+void ZTApp::OnAbout(wxCommandEvent&) {
+  ZTAboutDialog dialog;
+  dialog.ShowModal();
+}
+
+void ZTApp::OnPreferences(wxCommandEvent&) {
+  {
+    ZTPrefsWindow dialog;
+    if (dialog.ShowModal() == wxID_OK) {
+      SetGlobalPrefsVariables();
+      for (size_t i = ZTDocument::sAllDocuments.size(); i-- > 0;) ZTDocument::sAllDocuments[i]->RefreshContent();
+    }
+  }
+  if (!ZTDocument::sCurrentDocument && !sModalDialogOpen && sMenuWindow && sMenuWindow->GetMenuBar())
+    sMenuWindow->GetMenuBar()->Enable(wxID_EXIT, true);
+}
+
+void ZTApp::OnAnalyze(wxCommandEvent& event) { DoAnalyzeDialog(wxString(), event.GetId() == kCmdAnalyzePVOC); }
+
+void ZTApp::OnShowToolWindow(wxCommandEvent&) {
+  if (!sToolWindow) sToolWindow = new ZTToolWindow(nullptr);
+}
+
+void ZTApp::OnShowTransportWindow(wxCommandEvent&) {
+  // The transport controls arrive with playback.
+}
+
+void ZTApp::OnShowStatusWindow(wxCommandEvent&) {
+  if (!sStatusWindow) sStatusWindow = new ZTStatusWindow;
+}
+
+void ZTApp::OnShowConsole(wxCommandEvent&) {
+  if (!sConsole) sConsole = new ZTConsole;
+  sConsole->Raise();
+}
+
+void ZTApp::OnShowInfoWindow(wxCommandEvent&) {}
+void ZTApp::OnUpdateWindowUI(wxCommandEvent&) {}
+
+void ZTApp::OnKeyDown(wxKeyEvent& event) {
+  if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->OnKeyDown(event);
+  else event.Skip();
+}
+
+void ZTApp::OnUpdateUI(wxUpdateUIEvent& event) {
+  const int id = event.GetId();
+  if ((id == wxID_EXIT || id == wxID_PREFERENCES) && sModalDialogOpen) event.Enable(false);
+  else event.Skip();
+}
+
+void ZTApp::OnActivate(wxActivateEvent& event) { event.Skip(); }
+
+void ZTApp::LoggingOff() {
+  if (sNoLogging) return;
+  sNoLogging = new bool(wxLog::IsEnabled());
+  wxLog::EnableLogging(false);
+}
+
+void ZTApp::LoggingOn() {
+  if (!sNoLogging) return;
+  wxLog::EnableLogging(*sNoLogging);
+  delete sNoLogging;
+  sNoLogging = nullptr;
+}
+
+void ZTApp::CloseExtras() {
+  if (sToolWindow) {
+    sToolWindow->Destroy();
+    sToolWindow = nullptr;
+  }
+  if (sStatusWindow) {
+    sStatusWindow->Destroy();
+    sStatusWindow = nullptr;
+  }
+  if (sConsole) {
+    sConsole->Destroy();
+    sConsole = nullptr;
+  }
+  if (sMenuWindow) {
+    sMenuWindow->Destroy();
+    sMenuWindow = nullptr;
+  }
+}
+
+void ZTApp::SetCurrentStatusText(const wxString& text, const wxString&) {
+  if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->SetStatusText(text, 0);
+}
+
+void ZTApp::UpdateMenuWindow() {
+  if (!sMenuWindow) return;
+  const bool show = ZTDocument::sAllDocuments.empty() && !sQuitting && sMainLoopEntered;
+  if (show != sMenuWindow->IsShown()) sMenuWindow->Show(show);
+}
+
+ZTApp& wxGetApp() { return *static_cast<ZTApp*>(wxApp::GetInstance()); }

@@ -1,0 +1,26 @@
+#pragma once
+// The desktop program's host: the core's progress, cancel and alerts become
+// the progress dialog and message dialogs; log lines go to the console.
+
+#include "host/HostServices.h"
+
+class wxWindow;
+
+class GuiHost final : public ZTHostServices {
+public:
+  void BeginProgress(const wxString& title, const wxString& message) override;
+  void EndProgress() override;
+  void SetProgress(int permille) override;
+  void Yield() override;
+  bool IsCancelled() const override;
+  void ShowError(const wxString& message, const wxString& detail) override;
+  int ShowMessage(const wxString& message, const wxString& detail, long style) override;
+  void Log(wxLogLevel level, const wxString& text) override;
+};
+
+// The host installed by ZTApp::OnInit.
+GuiHost& TheGuiHost();
+
+// ShowMessageDialog with a parent window (the document that asks); the
+// core's two-argument form asks over the active document.
+int ShowMessageDialog(const wxString& message, const wxString& detail, long style, wxWindow* parent);

@@ -1,0 +1,255 @@
+#include "app/Menus.h"
+
+#include "app/CommandIds.h"
+
+#include <wx/defs.h>
+
+#include <algorithm>
+
+int gWindowMenuTrailingCount = 0;
+
+namespace {
+
+enum class Kind { Normal, Check, Separator };
+
+struct Item {
+  const char* label;
+  int id;
+  Kind kind;
+};
+
+const Item kSep{nullptr, 0, Kind::Separator};
+
+void Fill(wxMenu* menu, std::initializer_list<Item> items) {
+  for (const Item& item : items) {
+    switch (item.kind) {
+    case Kind::Separator: menu->AppendSeparator(); break;
+    case Kind::Normal: menu->Append(item.id, wxString::FromUTF8(item.label)); break;
+    case Kind::Check: menu->AppendCheckItem(item.id, wxString::FromUTF8(item.label)); break;
+    }
+  }
+}
+
+void EnableOnly(wxMenu* menu, std::initializer_list<int> ids) {
+  DisableAllItems(menu);
+  for (int id : ids) menu->Enable(id, true);
+}
+
+wxMenu* MakeFileMenu() {
+  auto* menu = new wxMenu;
+  Fill(menu, {{"&New\tCtrl+N", wxID_NEW, Kind::Normal},
+              {"New &From Selection\tCtrl+Alt+N", kCmdNewFromSelection, Kind::Normal},
+              {"&Open...\tCtrl+O", wxID_OPEN, Kind::Normal},
+              {"&Close\tCtrl+W", wxID_CLOSE, Kind::Normal},
+              {"Close All", wxID_CLOSE_ALL, Kind::Normal},
+              kSep,
+              {"&Save\tCtrl+S", wxID_SAVE, Kind::Normal},
+              {"Save &As...\tCtrl+Shift+S", wxID_SAVEAS, Kind::Normal},
+              {"Save A Copy As...\tCtrl+Alt+S", kCmdSaveCopy, Kind::Normal},
+              {"&Revert...", wxID_REVERT, Kind::Normal},
+              kSep,
+              {"&Import From...", kCmdImportFrom, Kind::Normal},
+              {"Import\tCtrl+Shift+I", kCmdImport, Kind::Normal},
+              kSep,
+              {"&Export\tCtrl+R", kCmdExport, Kind::Normal},
+              {"Export As...\tCtrl+Shift+R", kCmdExportAs, Kind::Normal}});
+  auto* formats = new wxMenu;
+  Fill(formats, {{"Text - Resampled Frames", kCmdExportTextFrames, Kind::Check},
+                 {"Text - Partials", kCmdExportTextPartials, Kind::Check},
+                 {"SDIF 1TRC - Resampled Frames", kCmdExportSDIFResampled, Kind::Check},
+                 {"SDIF 1TRC - Exact Interpolated", kCmdExportSDIFExact, Kind::Check},
+                 {"SDIF RBEP", kCmdExportSDIFRBEP, Kind::Check}});
+  menu->Append(kCmdExportFormatMenu, "Export Format", formats);
+  Fill(menu, {kSep, {"E&xit", wxID_EXIT, Kind::Normal}});
+  return menu;
+}
+
+wxMenu* MakeEditMenu() {
+  auto* menu = new wxMenu;
+  Fill(menu, {{"&Undo\tCtrl+Z", wxID_UNDO, Kind::Normal},
+              {"&Redo\tCtrl+Shift+Z", wxID_REDO, Kind::Normal},
+              kSep,
+              {"Cu&t\tCtrl+X", wxID_CUT, Kind::Normal},
+              {"&Copy\tCtrl+C", wxID_COPY, Kind::Normal},
+              {"&Paste\tCtrl+V", wxID_PASTE, Kind::Normal},
+              {"Clear\tDelete", wxID_CLEAR, Kind::Normal},
+              {"Select &All\tCtrl+A", wxID_SELECTALL, Kind::Normal},
+              {"Select &None", kCmdSelectNone, Kind::Normal},
+              {"&Invert Selection", kCmdSelectInverse, Kind::Normal},
+              kSep,
+              {"Insert\tCtrl+Alt+V", kCmdInsert, Kind::Normal},
+              {"Split\tCtrl+Alt+B", kCmdSplit, Kind::Normal},
+              {"Slice\tCtrl+Alt+X", kCmdSlice, Kind::Normal},
+              {"Join\tCtrl+J", kCmdJoin, Kind::Normal},
+              kSep,
+              {"Select Partials Below Threshold...", kCmdSelectBelowThreshold, Kind::Normal},
+              {"Select Partials Below Duration...", kCmdSelectBelowDuration, Kind::Normal},
+              kSep,
+              {"Select C&omplete Partials", kCmdSelectComplete, Kind::Normal},
+              {"Select Harmonics", kCmdSelectHarmonics, Kind::Normal},
+              {"Select By Rule...", kCmdSelectByRule, Kind::Normal},
+              kSep,
+              {"Preferences...\tCtrl+;", wxID_PREFERENCES, Kind::Normal}});
+  return menu;
+}
+
+wxMenu* MakeSoundMenu() {
+  auto* menu = new wxMenu;
+  Fill(menu, {{"&Analyze...\tCtrl+L", kCmdAnalyze, Kind::Normal},
+              {"Phase &Vocoder Analysis...", kCmdAnalyzePVOC, Kind::Normal},
+              {"Phase Vocoder Synthesis...", kCmdPVOCSynthesis, Kind::Normal},
+              kSep,
+              {"&Synthesize To File\tCtrl+Y", kCmdSynthToFile, Kind::Normal},
+              {"Synthesize To &New File...\tCtrl+Shift+Y", kCmdSynthToNewFile, Kind::Normal}});
+  auto* methods = new wxMenu;
+  Fill(methods, {{"&Oscillators", kCmdSynthOscillators, Kind::Check},
+                 {"Oscillators with &Phase", kCmdSynthOscillatorsPhase, Kind::Check},
+                 {"&Inverse FFT", kCmdSynthInverseFFT, Kind::Check}});
+  menu->Append(kCmdSynthMethodMenu, "Synthesis &Method", methods);
+  Fill(menu, {{"S&election Only", kCmdSynthSelectionOnly, Kind::Check},
+              {"Apply &Controls to Synthesis", kCmdSynthApplyControls, Kind::Check},
+              kSep,
+              {"S&ubtract Sound Files...", kCmdSubtractSounds, Kind::Normal},
+              kSep,
+              {"Synthesize Realtime\tCtrl+Space", kCmdSynthRealtime, Kind::Normal}});
+  auto* speeds = new wxMenu;
+  Fill(speeds, {{"1x", kCmdSpeed1x, Kind::Check},
+                {"2x", kCmdSpeed2x, Kind::Check},
+                {"0.5x", kCmdSpeedHalf, Kind::Check},
+                {"0.25x", kCmdSpeedQuarter, Kind::Check},
+                {"0.125x", kCmdSpeedEighth, Kind::Check},
+                {"Other...", kCmdSpeedOther, Kind::Check}});
+  // The submenu entry shares id 46 with "Other...", so one update-UI answer
+  // enables or disables both.
+  menu->Append(kCmdSpeedOther, "Playback Speed", speeds);
+  return menu;
+}
+
+wxMenu* MakeViewMenu() {
+  auto* menu = new wxMenu;
+  Fill(menu, {{"Zoom &In\tCtrl+]", kCmdZoomIn, Kind::Normal},
+              {"Zoom &Out\tCtrl+[", kCmdZoomOut, Kind::Normal},
+              {"Zoom In Time\tCtrl+Right", kCmdZoomInTime, Kind::Normal},
+              {"Zoom Out Time\tCtrl+Left", kCmdZoomOutTime, Kind::Normal},
+              {"Zoom In Frequency\tCtrl+Up", kCmdZoomInFreq, Kind::Normal},
+              {"Zoom Out Frequency\tCtrl+Down", kCmdZoomOutFreq, Kind::Normal},
+              kSep,
+              {"Return Mark to &Zero\tCtrl+0", kCmdRewindMark, Kind::Normal},
+              {"Print &Average Frequencies", kCmdAverageFrequencies, Kind::Normal}});
+  return menu;
+}
+
+wxMenu* MakeTransformMenu() {
+  auto* menu = new wxMenu;
+  Fill(menu, {{"&Transpose...\tCtrl+T", kCmdTranspose, Kind::Normal},
+              {"Change &Amplitude...\tCtrl+M", kCmdScaleAmp, Kind::Normal},
+              {"Fade &In...\t", kCmdFadeIn, Kind::Normal},
+              {"Fade &Out...\t", kCmdFadeOut, Kind::Normal},
+              kSep,
+              {"Time &Stretch...\tCtrl+E", kCmdTimeStretch, Kind::Normal},
+              {"Time O&ffset...", kCmdTimeOffset, Kind::Normal},
+              kSep,
+              {"Frequency &Warp...", kCmdFrequencyWarp, Kind::Normal},
+              {"Frequency S&hift...", kCmdFrequencyShift, Kind::Normal},
+              {"Frequency F&lip", kCmdFrequencyFlip, Kind::Normal}});
+  return menu;
+}
+
+wxMenu* MakeWindowMenu(bool forDocument) {
+  auto* menu = new wxMenu;
+  if (forDocument) menu->AppendSeparator();
+  Fill(menu, {{"&Tools\tShift-T", kCmdShowTools, Kind::Normal},
+              {"&Controls\tShift-R", kCmdShowControls, Kind::Normal},
+              {"C&ursor\tShift-S", kCmdShowCursor, Kind::Normal},
+              {"C&onsole\tShift-C", kCmdShowConsole, Kind::Normal}});
+  gWindowMenuTrailingCount = std::max(gWindowMenuTrailingCount, static_cast<int>(menu->GetMenuItemCount()));
+  return menu;
+}
+
+void AddAccelerators(bool forDocument, std::vector<wxAcceleratorEntry>& out) {
+  struct Accel {
+    int flags, key, command;
+    bool documentOnly;
+  };
+  // Letter keys are matched by their upper-case key code, as the toolkit
+  // reports them in key-down events.
+  static const Accel kTable[] = {
+      {wxACCEL_NORMAL, WXK_DELETE, wxID_CLEAR, false},
+      {wxACCEL_NORMAL, WXK_BACK, wxID_CLEAR, false},
+      {wxACCEL_CMD, ']', kCmdZoomIn, false},
+      {wxACCEL_CMD, '[', kCmdZoomOut, false},
+      {wxACCEL_CMD, WXK_RIGHT, kCmdZoomInTime, false},
+      {wxACCEL_CMD, WXK_LEFT, kCmdZoomOutTime, false},
+      {wxACCEL_CMD, WXK_UP, kCmdZoomInFreq, false},
+      {wxACCEL_CMD, WXK_DOWN, kCmdZoomOutFreq, false},
+      {wxACCEL_NORMAL, WXK_LEFT, kCmdScrollLeft, true},
+      {wxACCEL_NORMAL, WXK_RIGHT, kCmdScrollRight, true},
+      {wxACCEL_NORMAL, WXK_UP, kCmdScrollUp, true},
+      {wxACCEL_NORMAL, WXK_DOWN, kCmdScrollDown, true},
+      {wxACCEL_ALT, WXK_LEFT, kCmdPageLeft, true},
+      {wxACCEL_ALT, WXK_RIGHT, kCmdPageRight, true},
+      {wxACCEL_ALT, WXK_UP, kCmdPageUp, true},
+      {wxACCEL_ALT, WXK_DOWN, kCmdPageDown, true},
+      {wxACCEL_NORMAL, WXK_PAGEUP, kCmdPageUp, true},
+      {wxACCEL_NORMAL, WXK_PAGEDOWN, kCmdPageDown, true},
+      {wxACCEL_NORMAL, WXK_HOME, kCmdScrollHome, true},
+      {wxACCEL_NORMAL, WXK_END, kCmdScrollEnd, true},
+      {wxACCEL_NORMAL, 'A', 2200, true},
+      {wxACCEL_NORMAL, 'D', 2211, true},
+      {wxACCEL_NORMAL, 'I', 2201, true},
+      {wxACCEL_NORMAL, 'H', 2210, true},
+      {wxACCEL_NORMAL, 'S', 2202, true},
+      {wxACCEL_NORMAL, 'O', 2203, true},
+      {wxACCEL_NORMAL, 'F', 2204, true},
+      {wxACCEL_NORMAL, 'T', 2205, true},
+      {wxACCEL_NORMAL, 'M', 2206, true},
+      {wxACCEL_NORMAL, 'L', 2207, true},
+      {wxACCEL_NORMAL, 'E', 2208, true},
+      {wxACCEL_NORMAL, 'B', 2209, true},
+      {wxACCEL_NORMAL, 'P', 2212, true},
+  };
+  for (const Accel& a : kTable)
+    if (forDocument || !a.documentOnly) out.emplace_back(a.flags, a.key, a.command);
+}
+
+} // namespace
+
+void DisableAllItems(wxMenu* menu) {
+  for (wxMenuItem* item : menu->GetMenuItems())
+    if (!item->IsSeparator()) item->Enable(false);
+}
+
+wxMenuBar* ZTMakeMenus(bool forDocument, wxMenu*& windowMenu, std::vector<wxAcceleratorEntry>& accelerators) {
+  auto* bar = new wxMenuBar;
+
+  wxMenu* file = MakeFileMenu();
+  if (!forDocument) EnableOnly(file, {wxID_NEW, wxID_OPEN, wxID_EXIT});
+  bar->Append(file, "&File");
+
+  wxMenu* edit = MakeEditMenu();
+  if (!forDocument) EnableOnly(edit, {wxID_PREFERENCES});
+  bar->Append(edit, "&Edit");
+
+  wxMenu* sound = MakeSoundMenu();
+  if (!forDocument) EnableOnly(sound, {kCmdAnalyze, kCmdAnalyzePVOC});
+  bar->Append(sound, "&Sound");
+
+  wxMenu* view = MakeViewMenu();
+  if (!forDocument) DisableAllItems(view);
+  bar->Append(view, "&View");
+
+  wxMenu* transform = MakeTransformMenu();
+  if (!forDocument) DisableAllItems(transform);
+  bar->Append(transform, "&Transform");
+
+  windowMenu = MakeWindowMenu(forDocument);
+  bar->Append(windowMenu, "&Window");
+
+  auto* help = new wxMenu;
+  help->Append(wxID_ABOUT, "&About ZOLTA...");
+  bar->Append(help, "&Help");
+
+  AddAccelerators(forDocument, accelerators);
+  bar->Enable(wxID_EXIT, true);
+  return bar;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The base of every modal dialog of the program and the small dialog
+// helpers built on it.
+//
+// ZTModalDialog records that a modal dialog is open (Exit and Preferences
+// are disabled meanwhile) and turns the standard dialog keys (Escape,
+// Ctrl+., Return, keypad Enter) into clicks of the dialog's buttons.
+
+#include <wx/accel.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+
+#include <vector>
+
+class ZTModalDialog : public wxDialog {
+public:
+  using wxDialog::wxDialog;
+  ~ZTModalDialog() override = default;
+
+  int ShowModal() override;
+  void EndModal(int retCode) override;
+  void OnAcceleratorEmulateButton(wxCommandEvent& event);
+
+protected:
+  // Installs the default accelerators on this dialog.
+  void InstallDefaultAccelerators();
+
+private:
+  bool wasModalOpen_ = false; // ZTApp::sModalDialogOpen when ShowModal began
+  wxDECLARE_EVENT_TABLE();
+};
+
+// Appends Ctrl+. and Escape (cancel), Return and keypad Enter (OK).
+void AddDefaultDialogAccelerators(std::vector<wxAcceleratorEntry>& entries);
+
+// A text field that selects its whole text when the keyboard moves the
+// focus into it, ready to be typed over.
+class ZTDialogTextCtrl : public wxTextCtrl {
+public:
+  ZTDialogTextCtrl(wxWindow* parent, int id, const wxString& value, const wxPoint& pos, const wxSize& size,
+                   long style, const wxValidator& validator, const wxString& name = wxTextCtrlNameStr);
+  void SetFocusFromKbd() override;
+};
+
+// The one-number dialog: prompt, a numeric field bound to the caller's
+// string, units. On OK *value holds the confirmed text (the caller parses
+// it); on Cancel it is unchanged.
+class ZTAmountDialog : public ZTModalDialog {
+public:
+  ZTAmountDialog(const char* title, const char* prompt, const char* units, wxString* value);
+  ~ZTAmountDialog() override = default;
+  wxTextCtrl* TextControl() const { return text_; }
+
+private:
+  void OnInitDialog(wxInitDialogEvent& event);
+  wxTextCtrl* text_ = nullptr;
+  wxDECLARE_EVENT_TABLE();
+};

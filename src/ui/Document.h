@@ -1,0 +1,183 @@
+#pragma once
+// ZTDocument: one document window. The frame is the document: it owns the
+// partial set, its undo history and the information map, and shows the set
+// in the graph view (ZTView) inside the scroller (ZTScroller), with a tool
+// bar above, a status bar below, two scroll bars and four zoom buttons.
+//
+// This file holds the window itself (construction and placement, tool bar,
+// layout, the window list and "&Window" menu, activation, titles and the
+// modified mark, closing and quitting). The file commands live in
+// DocumentFiles.cpp, the analysis runs in DocumentAnalysis.cpp, command
+// states and small commands in DocumentCommands.cpp.
+
+#include "model/PartialSet.h"
+#include "model/PropertyMap.h"
+
+#include <boost/scoped_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/scrolbar.h>
+
+#include <vector>
+
+class ZTUndoManager;
+class ZTScroller;
+class ZTView;
+
+// A scroll bar that never takes the keyboard focus from the view.
+class RScrollBar : public wxScrollBar {
+public:
+  using wxScrollBar::wxScrollBar;
+  bool AcceptsFocus() const override { return false; }
+
+private:
+  void OnFocus(wxFocusEvent&) {}
+  wxDECLARE_EVENT_TABLE();
+};
+
+// A text-only tool bar button that acts exactly like the menu command of
+// its id.
+class ZTToolBarButton : public wxButton {
+public:
+  using wxButton::wxButton;
+
+private:
+  void OnButtonClicked(wxCommandEvent& event);
+  wxDECLARE_EVENT_TABLE();
+};
+
+// Scroll bar thickness and overlap, pixels.
+extern int kScrollControlSize;
+extern int kScrollOverlap;
+
+class ZTDocument : public wxFrame {
+public:
+  static ZTDocument* sCurrentDocument;
+  static ZTDocument* sLastActiveDocument;
+  static int untitledCount;
+  static ZT_ParSet* sClipboard;
+  static std::vector<boost::shared_ptr<wxBitmap>> sToolBarBitmaps;
+  static std::vector<ZTDocument*> sWindowList;   // creation order
+  static std::vector<ZTDocument*> sAllDocuments; // activation order, latest last
+
+  ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& size);
+  ~ZTDocument() override;
+
+  // Places, titles and builds a new hidden document window; the caller
+  // shows it once filled.
+  static ZTDocument* CreateNewZTDocument(bool untitled);
+  // Where the next document window goes: cascading by 20 pixels, cycling
+  // every 12 documents, inside the usable screen (left, top, right,
+  // bottom) given.
+  static wxRect NewDocumentRect(int documentCount, int left, int top, int right, int bottom);
+  // The title of the untitledCount-th untitled document.
+  static wxString UntitledTitle(int count);
+
+  void InitToolbar();
+  // Takes the set (set is empty on return); the old set is destroyed.
+  void SetPartials(boost::scoped_ptr<ZT_ParSet>& set, bool resetView);
+  bool IsEmpty() const;
+  void SetDirty(bool dirty);
+  bool IsDirty() const { return dirty; }
+  void SetTitle(const wxString& title) override;
+  wxString GetTitle() const override { return title_; }
+  void UpdateWindowMenu();
+  static void WindowListAdd(ZTDocument* doc);
+  static void WindowListRemove(ZTDocument* doc);
+  bool Destroy() override;
+  void RefreshContent();
+  void DoEnableDisableUI();
+  bool GraphViewDragging() const;
+  static void DoQuit(bool quit);
+
+  // File commands (DocumentFiles.cpp).
+  bool DoImportData(const wxString& path, bool open);
+  wxString DoSavePanel(bool copy, int kind);
+  wxString GetFileExtension(bool forExport) const;
+  bool DoSave(const wxString& path);
+  bool DoSaveAs(const wxString& path);
+  bool DoExport(const wxString& path);
+  bool DoImport();
+  bool DoImportFrom();
+
+  // Analysis runs (DocumentAnalysis.cpp).
+  bool DoAnalyze(const wxString& path, const ZTPropertyMap& params);
+  bool DoAnalyzePVOC(const wxString& path, const ZTPropertyMap& params);
+
+  void OnKeyDown(wxKeyEvent& event);
+
+  ZT_ParSet* Partials() const { return partials.get(); }
+  ZTPropertyMap& InfoMap() { return *infoMap; }
+  ZTView* View() const { return view; }
+  ZTScroller* Scroller() const { return scroller; }
+  ZTUndoManager* UndoManager() const { return undoManager.get(); }
+  float MarkerTime() const { return markerTime; }
+  void SetMarkerTimeValue(float t) { markerTime = t; }
+  wxMenu* WindowMenu() const { return windowMenu; }
+
+  // Paths (see the file commands).
+  wxString filePath, dataPath, importPath, exportPath, sourceSoundPath, lastSynthPath;
+  double sampleRate = 44100.0;
+  int synthMethod = 0;
+  bool synthSelectionOnly = false;
+  bool synthApplyControls = true;
+
+private:
+  // Window (Document.cpp).
+  void OnCloseWindow(wxCloseEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnActivate(wxActivateEvent& event);
+  void OnIdle(wxIdleEvent& event);
+  void OnWindowMenu(wxCommandEvent& event);
+  void OnClose(wxCommandEvent& event);
+  void OnCloseAll(wxCommandEvent& event);
+  void OnQuit(wxCommandEvent& event);
+  void LayoutChildren();
+  void ShowTitle();
+
+  // File commands (DocumentFiles.cpp).
+  void OnSave(wxCommandEvent& event);
+  void OnSaveAs(wxCommandEvent& event);
+  void OnSaveCopy(wxCommandEvent& event);
+  void OnExport(wxCommandEvent& event);
+  void OnExportAs(wxCommandEvent& event);
+  void OnImport(wxCommandEvent& event);
+  void OnImportFrom(wxCommandEvent& event);
+  void OnRevert(wxCommandEvent& event);
+
+  // Command states and small commands (DocumentCommands.cpp).
+  void OnUpdateUI(wxUpdateUIEvent& event);
+  void OnZoom(wxCommandEvent& event);
+  void OnRewindMark(wxCommandEvent& event);
+  void OnScroll(wxScrollEvent& event);
+  void OnScrollStep(wxCommandEvent& event);
+  void OnScrollHomeEnd(wxCommandEvent& event);
+  void OnToolSelected(wxCommandEvent& event);
+  void OnExportFormat(wxCommandEvent& event);
+  void OnSetSynthMethod(wxCommandEvent& event);
+  void OnSetSynthSelection(wxCommandEvent& event);
+  void OnSetSynthControls(wxCommandEvent& event);
+  void OnUnimplemented(wxCommandEvent& event);
+  void OnNewCodeWindow(wxCommandEvent& event);
+  void OnAnalyzeCommand(wxCommandEvent& event);
+
+  boost::scoped_ptr<ZT_ParSet> partials;
+  boost::scoped_ptr<ZTUndoManager> undoManager;
+  boost::scoped_ptr<ZTPropertyMap> infoMap;
+  float markerTime = 0.0f;
+  ZTScroller* scroller = nullptr;
+  ZTView* view = nullptr;
+  RScrollBar* timeScrollBar = nullptr;
+  RScrollBar* freqScrollBar = nullptr;
+  wxBitmapButton* freqZoomInButton = nullptr;
+  wxBitmapButton* freqZoomOutButton = nullptr;
+  wxBitmapButton* timeZoomInButton = nullptr;
+  wxBitmapButton* timeZoomOutButton = nullptr;
+  wxMenu* windowMenu = nullptr;
+  bool dirty = false;
+  bool needsUIUpdate = true;
+  wxString title_;
+  wxDECLARE_EVENT_TABLE();
+};

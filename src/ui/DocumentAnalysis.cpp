@@ -1,0 +1,35 @@
+// ZTDocument: analysis of a sound file into this (new, hidden) document.
+// The runs themselves are the core's (analysis/AnalysisRun.h); here the
+// result becomes the document's set, title and sample rate.
+
+#include "analysis/AnalysisRun.h"
+#include "app/WindowUtils.h"
+#include "ui/Document.h"
+
+#include <wx/filename.h>
+
+namespace {
+
+bool TakeAnalysis(ZTDocument& doc, const wxString& path, ZTAnalysisOutput& out) {
+  boost::scoped_ptr<ZT_ParSet> set(out.set.release());
+  doc.sampleRate = out.sampleRate;
+  doc.SetPartials(set, true);
+  doc.sourceSoundPath = path;
+  doc.SetTitle("Analysis-" + wxFileName(path).GetFullName());
+  doc.SetDirty(true);
+  return true;
+}
+
+} // namespace
+
+bool ZTDocument::DoAnalyze(const wxString& path, const ZTPropertyMap& params) {
+  ZTAnalysisOutput out;
+  if (!RunSinusoidalAnalysis(path, params, *infoMap, out) || !out.set) return false;
+  return TakeAnalysis(*this, path, out);
+}
+
+bool ZTDocument::DoAnalyzePVOC(const wxString& path, const ZTPropertyMap& params) {
+  ZTAnalysisOutput out;
+  if (!RunPVOCAnalysis(path, params, out) || !out.set) return false;
+  return TakeAnalysis(*this, path, out);
+}

@@ -1,0 +1,187 @@
+// ZTDocument: the enabled and checked state of every command, the keys
+// handled in code and the small commands that only set document, view or
+// tool state.
+
+#include "app/CommandIds.h"
+#include "app/ProgressDialog.h"
+#include "app/ZTApp.h"
+#include "editing/UndoManager.h"
+#include "host/HostServices.h"
+#include "ui/Document.h"
+#include "ui/Scroller.h"
+#include "ui/ToolModel.h"
+#include "ui/View.h"
+
+#include <algorithm>
+
+namespace {
+
+// Commands whose work arrives with the editing and playback features: shown
+// in the menus but disabled until their handlers exist.
+bool IsPendingCommand(int id) {
+  static const int kPending[] = {kCmdNewFromSelection,
+                                 kCmdSelectNone,
+                                 kCmdSelectInverse,
+                                 kCmdSplit,
+                                 kCmdSlice,
+                                 kCmdJoin,
+                                 kCmdSelectHarmonics,
+                                 kCmdSelectBelowThreshold,
+                                 kCmdSelectBelowDuration,
+                                 kCmdSelectComplete,
+                                 kCmdPVOCSynthesis,
+                                 kCmdSynthToFile,
+                                 kCmdSynthToNewFile,
+                                 kCmdSubtractSounds,
+                                 kCmdSynthRealtime,
+                                 kCmdSynthPlay,
+                                 kCmdSynthStop,
+                                 kCmdSpeed1x,
+                                 kCmdSpeed2x,
+                                 kCmdSpeedHalf,
+                                 kCmdSpeedQuarter,
+                                 kCmdSpeedEighth,
+                                 kCmdSpeedOther,
+                                 kCmdAverageFrequencies,
+                                 kCmdTranspose,
+                                 kCmdScaleAmp,
+                                 kCmdFadeIn,
+                                 kCmdFadeOut,
+                                 kCmdTimeStretch,
+                                 kCmdTimeOffset,
+                                 kCmdFrequencyShift,
+                                 kCmdFrequencyFlip,
+                                 kCmdShowControls,
+                                 wxID_UNDO,
+                                 wxID_REDO,
+                                 wxID_CUT,
+                                 wxID_COPY,
+                                 wxID_PASTE,
+                                 wxID_CLEAR,
+                                 wxID_SELECTALL};
+  return std::find(std::begin(kPending), std::end(kPending), id) != std::end(kPending);
+}
+
+} // namespace
+
+void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
+  const int id = event.GetId();
+  if (gProgressDialog) {
+    event.Enable(false);
+    return;
+  }
+  const bool hasPartials = partials && partials->count > 0;
+  const bool hasSelection = hasPartials && partials->hasSelection;
+  bool enable = true;
+  switch (id) {
+  case kCmdNewFromSelection: case kCmdSelectNone: case kCmdSelectInverse: case kCmdSplit: case kCmdSlice:
+  case kCmdJoin: case kCmdSelectHarmonics: case kCmdSelectComplete: case kCmdAverageFrequencies:
+  case kCmdFadeIn: case kCmdFadeOut: case wxID_CUT: case wxID_COPY: case wxID_CLEAR:
+    enable = hasSelection;
+    break;
+  case kCmdSelectByRule: case kCmdSelectBelowThreshold: case kCmdSelectBelowDuration: case kCmdPVOCSynthesis:
+  case kCmdSynthRealtime: case kCmdTranspose: case kCmdScaleAmp: case kCmdTimeStretch: case kCmdTimeOffset:
+  case 80: case kCmdFrequencyShift: case kCmdFrequencyFlip: case wxID_SELECTALL:
+    enable = hasPartials;
+    break;
+  case kCmdSynthToFile: case kCmdSynthToNewFile: enable = hasPartials; break;
+  case kCmdInsert: case wxID_PASTE: enable = sClipboard != nullptr; break;
+  case kCmdSynthOscillators: case kCmdSynthOscillatorsPhase: case kCmdSynthInverseFFT:
+    event.Check(synthMethod == id - kCmdSynthOscillators);
+    break;
+  case kCmdSynthSelectionOnly: event.Check(synthSelectionOnly); break;
+  case kCmdSynthApplyControls: event.Check(synthApplyControls); break;
+  case kCmdSynthStop: enable = false; break; // nothing plays yet
+  case kCmdSpeed1x: event.Check(true); break;
+  case kCmdSpeed2x: case kCmdSpeedHalf: case kCmdSpeedQuarter: case kCmdSpeedEighth: event.Check(false); break;
+  case kCmdSpeedOther: event.Check(false); break;
+  case wxID_SAVE: enable = dirty; break;
+  case wxID_REVERT: enable = (!filePath.empty() || !dataPath.empty() || !importPath.empty()) && dirty; break;
+  case wxID_UNDO: enable = ZTUndoManager::Current() && ZTUndoManager::Current()->UndoAvailable(); break;
+  case wxID_REDO: enable = ZTUndoManager::Current() && ZTUndoManager::Current()->RedoAvailable(); break;
+  case kCmdExportTextFrames: case kCmdExportTextPartials: case kCmdExportSDIFResampled: case kCmdExportSDIFExact:
+  case kCmdExportSDIFRBEP: case kCmdExportColl:
+    event.Check(id == ZTApp::sCurrentExportFormat);
+    break;
+  case kCmdFrequencyWarp: case 34: case 35: case 47: case 56: case 57: case 58: case 81: case 85: case 86:
+  case 87: case 88: case 89:
+    enable = false;
+    break;
+  default: break;
+  }
+  if (id == wxID_EXIT || id == wxID_PREFERENCES) {
+    // Left to the application, which disables them while a dialog is up.
+    if (ZTApp::sModalDialogOpen) enable = false;
+  }
+  if (IsPendingCommand(id)) enable = false;
+  event.Enable(enable);
+}
+
+void ZTDocument::OnKeyDown(wxKeyEvent& event) {
+  // Playback and the nudge keys arrive with playback and editing; until
+  // then every key goes on.
+  event.Skip();
+}
+
+void ZTDocument::OnZoom(wxCommandEvent& event) {
+  switch (event.GetId()) {
+  case kCmdZoomInTime: scroller->ZoomXY(1.25f, 1.0f); break;
+  case kCmdZoomOutTime: scroller->ZoomXY(0.8f, 1.0f); break;
+  case kCmdZoomInFreq: scroller->ZoomXY(1.0f, 1.25f); break;
+  case kCmdZoomOutFreq: scroller->ZoomXY(1.0f, 0.8f); break;
+  case kCmdZoomIn: scroller->ZoomXY(1.25f, 1.25f); break;
+  case kCmdZoomOut: scroller->ZoomXY(0.8f, 0.8f); break;
+  case kCmdZoomReset: scroller->ZoomReset(); break;
+  default: break;
+  }
+}
+
+void ZTDocument::OnRewindMark(wxCommandEvent&) { view->SetMarkerTime(0.0f); }
+
+void ZTDocument::OnScroll(wxScrollEvent& event) { scroller->OnScroll(event); }
+
+void ZTDocument::OnScrollStep(wxCommandEvent& event) {
+  wxEventType type = wxEVT_SCROLL_LINEDOWN;
+  int orientation = wxHORIZONTAL;
+  switch (event.GetId()) {
+  case kCmdScrollRight: type = wxEVT_SCROLL_LINEDOWN; break;
+  case kCmdScrollLeft: type = wxEVT_SCROLL_LINEUP; break;
+  case kCmdScrollUp: type = wxEVT_SCROLL_LINEUP; orientation = wxVERTICAL; break;
+  case kCmdScrollDown: type = wxEVT_SCROLL_LINEDOWN; orientation = wxVERTICAL; break;
+  case kCmdPageLeft: type = wxEVT_SCROLL_PAGEUP; break;
+  case kCmdPageRight: type = wxEVT_SCROLL_PAGEDOWN; break;
+  case kCmdPageUp: type = wxEVT_SCROLL_PAGEUP; orientation = wxVERTICAL; break;
+  case kCmdPageDown: type = wxEVT_SCROLL_PAGEDOWN; orientation = wxVERTICAL; break;
+  default: return;
+  }
+  wxScrollEvent scroll(type, 0, 0, orientation);
+  scroller->OnScroll(scroll);
+}
+
+void ZTDocument::OnScrollHomeEnd(wxCommandEvent& event) {
+  const wxSize client = view->GetClientSize();
+  const int y = std::max(0, view->VirtualHeight() - client.y);
+  const int x = event.GetId() == kCmdScrollHome ? 0 : std::max(0, view->VirtualWidth() - client.x);
+  scroller->SetScroll(x, y, true);
+}
+
+void ZTDocument::OnToolSelected(wxCommandEvent& event) { ZTToolModel::DoSetTool(event.GetId(), true); }
+
+void ZTDocument::OnExportFormat(wxCommandEvent& event) {
+  const int id = event.GetId();
+  if (id < kCmdExportTextFrames || id > kCmdExportColl) return;
+  if (id != ZTApp::sCurrentExportFormat) {
+    ZTApp::sCurrentExportFormat = id;
+    exportPath.clear();
+  }
+}
+
+void ZTDocument::OnSetSynthMethod(wxCommandEvent& event) { synthMethod = event.GetId() - kCmdSynthOscillators; }
+void ZTDocument::OnSetSynthSelection(wxCommandEvent& event) { synthSelectionOnly = event.IsChecked(); }
+void ZTDocument::OnSetSynthControls(wxCommandEvent& event) { synthApplyControls = event.IsChecked(); }
+
+void ZTDocument::OnUnimplemented(wxCommandEvent&) { ShowErrorDialog("This command is not yet implemented.", " "); }
+
+void ZTDocument::OnNewCodeWindow(wxCommandEvent&) {}
+
+void ZTDocument::OnAnalyzeCommand(wxCommandEvent& event) { wxGetApp().OnAnalyze(event); }

@@ -1,0 +1,178 @@
+// ZTDocument: Open (into this new document), Save, Save As, Save A Copy As,
+// Revert, Import, Import From, Export and Export As. The reading and
+// writing are the core's (formats/ImportData.h, formats/SaveData.h); here
+// are the dialogs, questions, paths, title and modified state around them.
+
+#include "analysis/SoundInput.h"
+#include "app/GuiHost.h"
+#include "app/WindowUtils.h"
+#include "app/ZTApp.h"
+#include "editing/UndoManager.h"
+#include "formats/ImportData.h"
+#include "formats/SaveData.h"
+#include "host/Progress.h"
+#include "ui/Document.h"
+#include "ui/DocumentIO.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+bool IsReadableSoundFile(const wxString& path) { return CheckSoundFile(path.fn_str()); }
+
+bool ZTDocument::DoImportData(const wxString& path, bool open) {
+  ZTImportedData data;
+  if (!ImportAnalysisData(path, data) || !data.set) return false;
+  sampleRate = data.sampleRate;
+  if (open) {
+    if (data.writtenByThisProgram) filePath = path;
+    dataPath = path;
+  } else if (undoManager) {
+    undoManager->Clear();
+  }
+  boost::scoped_ptr<ZT_ParSet> set(data.set.release());
+  SetPartials(set, true);
+  *infoMap = std::move(data.info);
+  if (open) SetTitle(FileNameFromPath(path));
+  SetDirty(!open);
+  return true;
+}
+
+wxString ZTDocument::GetFileExtension(bool forExport) const {
+  return GetExportFileExtension(ZTApp::sCurrentExportFormat, forExport);
+}
+
+wxString ZTDocument::DoSavePanel(bool copy, int kind) {
+  if (kind != 0 && kind != 1) return wxString();
+  const wxString ext = GetFileExtension(kind == 1);
+  const wxString& from = kind == 0 ? filePath : exportPath;
+  wxString directory, name, nameExt;
+  if (!from.empty()) {
+    const wxFileName file(from);
+    directory = file.GetPath(wxPATH_GET_VOLUME);
+    name = file.GetName();
+    nameExt = file.GetExt();
+  } else {
+    name = wxFileName(sourceSoundPath.empty() ? GetTitle() : sourceSoundPath).GetName();
+    nameExt = ext;
+  }
+  if (copy) name += " copy";
+  const wxString proposed = nameExt.empty() ? name : name + "." + nameExt;
+  wxFileDialog dialog(nullptr, wxFileSelectorPromptStr, directory, proposed, "*." + ext,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return wxString();
+  return dialog.GetPath();
+}
+
+bool ZTDocument::DoSave(const wxString& path) {
+  if (!partials || path.empty()) return false;
+  return SaveDocumentData(path, *partials, *infoMap, sampleRate);
+}
+
+bool ZTDocument::DoSaveAs(const wxString& path) {
+  if (!partials || path.empty() || !DoSave(path)) return false;
+  filePath = path;
+  SetTitle(wxFileName(path).GetFullName());
+  SetDirty(false);
+  return true;
+}
+
+bool ZTDocument::DoExport(const wxString& path) {
+  if (!partials) return false;
+  const wxString target = path.empty() ? exportPath : path;
+  if (target.empty()) return false;
+  return ExportDocumentData(target, *partials, ZTApp::sCurrentExportFormat);
+}
+
+void ZTDocument::OnSave(wxCommandEvent&) {
+  if (!partials || !dirty) return;
+  wxString path = filePath;
+  if (path.empty()) path = DoSavePanel(false, 0);
+  if (path.empty()) return;
+  StProgressDialog progress("Save", "Saving file...");
+  DoSaveAs(path);
+}
+
+void ZTDocument::OnSaveAs(wxCommandEvent&) {
+  if (!partials) return;
+  const wxString path = DoSavePanel(false, 0);
+  if (path.empty()) return;
+  StProgressDialog progress("Save", "Saving file...");
+  DoSaveAs(path);
+}
+
+void ZTDocument::OnSaveCopy(wxCommandEvent&) {
+  if (!partials) return;
+  const wxString path = DoSavePanel(true, 0);
+  if (path.empty()) return;
+  StProgressDialog progress("Save", "Saving copy...");
+  DoSave(path);
+}
+
+void ZTDocument::OnExport(wxCommandEvent&) {
+  if (!partials) return;
+  wxString path = exportPath;
+  if (path.empty()) path = DoSavePanel(false, 1);
+  if (path.empty()) return;
+  StProgressDialog progress("Export", "Exporting file...");
+  if (DoExport(path)) exportPath = path;
+}
+
+void ZTDocument::OnExportAs(wxCommandEvent&) {
+  if (!partials) return;
+  const wxString path = DoSavePanel(false, 1);
+  if (path.empty()) return;
+  StProgressDialog progress("Export", "Exporting file...");
+  if (DoExport(path)) exportPath = path;
+}
+
+bool ZTDocument::DoImport() {
+  if (importPath.empty()) return DoImportFrom();
+  StProgressDialog progress("Import", "Importing file...");
+  return DoImportData(importPath, false);
+}
+
+bool ZTDocument::DoImportFrom() {
+  if (!IsEmpty()) {
+    const int answer = ShowMessageDialog("Replace contents of current document \"" + GetTitle() + "\"?",
+                                         "Importing will replace the contents of the current document with the "
+                                         "imported data.",
+                                         wxOK | wxCANCEL | wxICON_QUESTION, this);
+    if (answer == wxID_CANCEL || answer == wxID_NO) return false;
+  }
+  wxFileDialog dialog(this, "Select an analysis file...", importPath.empty() ? wxString() : wxPathOnly(importPath),
+                      wxEmptyString, "All files|*.*|SDIF files|*.sdif|ATS files|*.ats|MQ files|*.mq|SNDAN files|*.an",
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  const wxString path = dialog.GetPath();
+  if (IsReadableSoundFile(path)) {
+    ShowErrorDialog("Audio data must first be analyzed by chosing \"Open\" from the File menu.",
+                    "The import command is for importing analysis data in SDIF, SNDAN MQ, SNDAN AN, ATS, or text "
+                    "format.");
+    return false;
+  }
+  const wxString previous = importPath;
+  importPath = path;
+  const bool ok = DoImport();
+  if (!ok) importPath = previous;
+  return ok;
+}
+
+void ZTDocument::OnImport(wxCommandEvent&) { DoImport(); }
+void ZTDocument::OnImportFrom(wxCommandEvent&) { DoImportFrom(); }
+
+void ZTDocument::OnRevert(wxCommandEvent&) {
+  if (!partials || !dirty) return;
+  const wxString path = !filePath.empty() ? filePath : !dataPath.empty() ? dataPath : importPath;
+  if (path.empty()) return;
+  const int answer = ShowMessageDialog("Revert changes to document \"" + GetTitle() + "\"?",
+                                       "Reverting will discard all changes made since you last saved.",
+                                       wxOK | wxCANCEL | wxICON_QUESTION, this);
+  if (answer == wxID_CANCEL || answer == wxID_NO) return;
+  bool ok = false;
+  {
+    StProgressDialog progress("Revert", "Reading file...");
+    ok = DoImportData(path, false);
+  }
+  if (ok && !filePath.empty()) SetDirty(false);
+}

@@ -1,0 +1,128 @@
+#include "ui/PartialPainter.h"
+
+#include "host/Preferences.h"
+#include "model/PartialSet.h"
+
+#include <wx/brush.h>
+#include <wx/graphics.h>
+#include <wx/pen.h>
+
+#include <algorithm>
+
+wxColour ZTPartialPainter::BucketColour(int bucket) {
+  if (bucket < 256) return wxColour(bucket, bucket, bucket);
+  const int g = std::max(bucket - 256 - 80, 0);
+  return wxColour(240, g, g);
+}
+
+void ZTPartialPainter::Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const ZTViewMapping& m,
+                             const wxRect& update) {
+  segments_ = dots_ = 0;
+  if (set.count == 0 || set.Partial(0)->GetDataTypeCount() < 3) return;
+  for (auto& v : begins_) v.clear();
+  for (auto& v : ends_) v.clear();
+  for (auto& v : dotCentres_) v.clear();
+
+  const Box box{update.x - 8, update.x + update.width + 8, update.y - 8, update.y + update.height + 8};
+  const float tmin = (m.scrollX + box.left) / m.hScale + m.timeOrigin;
+  const float tmax = (m.scrollX + box.right) / m.hScale + m.timeOrigin;
+  const float fmin = (m.virtualHeight - m.scrollY - box.bottom) / m.vScale + m.freqFloor;
+  const float fmax = (m.virtualHeight - m.scrollY - box.top) / m.vScale + m.freqFloor;
+  const int stride = DrawStride(set.minTimeSpan, m.hScale);
+  const bool showPoints = stride < 2;
+
+  for (int i = 0; i < set.count; ++i)
+    DrawPartial(*set.Partial(i), m, box, tmin, tmax, fmin, fmax, stride, showPoints);
+
+  wxPen pen(*wxBLACK, static_cast<int>(std::max(1L, gPrefViewLineWidth)), wxPENSTYLE_SOLID);
+  for (int b = 0; b < 512; ++b) {
+    if (begins_[b].empty()) continue;
+    pen.SetColour(BucketColour(b));
+    gc.SetPen(pen);
+    gc.StrokeLines(begins_[b].size(), begins_[b].data(), ends_[b].data());
+    segments_ += begins_[b].size();
+  }
+
+  const double radius = gPrefViewLineWidth * 5 / 6;
+  static const wxColour kDotColours[kDotKinds] = {wxColour(90, 45, 45), wxColour(200, 20, 20),
+                                                  wxColour(20, 20, 200)};
+  gc.SetPen(*wxTRANSPARENT_PEN);
+  for (int k = 0; k < kDotKinds; ++k) {
+    if (dotCentres_[k].empty() || radius <= 0) continue;
+    wxGraphicsPath path = gc.CreatePath();
+    for (const wxPoint2DDouble& c : dotCentres_[k]) path.AddCircle(c.m_x, c.m_y, radius);
+    gc.SetBrush(wxBrush(kDotColours[k]));
+    gc.FillPath(path);
+    dots_ += dotCentres_[k].size();
+  }
+}
+
+void ZTPartialPainter::AddDot(int x, int y, float amp, bool selected) {
+  const Dot kind = gPrefHighlightZeroAmplitudePoints && amp == 0.0f ? kDotZero : selected ? kDotSelected : kDotPlain;
+  dotCentres_[kind].emplace_back(x, y);
+}
+
+void ZTPartialPainter::DrawPartial(const ZT_Par& p, const ZTViewMapping& m, const Box& box, float tmin, float tmax,
+                                   float fmin, float fmax, int stride, bool showPoints) {
+  if (p.count == 0) return;
+  if (p.endTime <= tmin || p.startTime > tmax || p.maxFreq <= fmin || p.minFreq > fmax) return;
+  const int n = p.count;
+  const int last = n - 1;
+  if (!gPrefDrawZeroLengthPartials && stride != 1 && stride >= last) return;
+
+  int i = 0;
+  p.FindElemIndex(tmin, 0, i);
+  if (i > 0) --i;
+  i -= i % stride;
+  if (i > last) i = last - last % stride;
+
+  // P: the start point of the next segment.
+  const float* row = p.Elem(i);
+  int pIndex = i;
+  int x0 = m.X(row[0]), y0 = m.Y(row[1]);
+  float amp0 = row[2];
+  bool sel0 = p.selection.contains(static_cast<unsigned>(i));
+  int u = n == 1 ? i : i + stride;
+  if (x0 > box.right) return;
+
+  bool anyDot = false;
+  for (;;) {
+    bool final = false;
+    if (u >= last) {
+      u = last;
+      final = true;
+    }
+    const float* next = p.Elem(u);
+    int x1 = m.X(next[0]);
+    const int y1 = m.Y(next[1]);
+    const bool selU = p.selection.contains(static_cast<unsigned>(u));
+    const bool segmentSelected = sel0 && (!showPoints || selU);
+
+    bool drawn = true;
+    if (!showPoints && final && pIndex == 0) {
+      // The whole partial has become one segment at this stride.
+      if (!gPrefDrawZeroLengthPartials) drawn = false;
+      else if (x1 == x0) x1 = x0 + 1;
+    }
+    if (drawn) {
+      if ((x0 >= box.left || x1 >= box.left) && (y0 >= box.top || y1 >= box.top) &&
+          (y0 <= box.bottom || y1 <= box.bottom)) {
+        const int bucket = BucketFor(AmplitudeGrey(next[2], gPrefMinAmpShading), segmentSelected);
+        begins_[bucket].emplace_back(x0, y0);
+        ends_[bucket].emplace_back(x1, y1);
+        if (showPoints) {
+          AddDot(x0, y0, amp0, sel0);
+          anyDot = true;
+        }
+      }
+      pIndex = u;
+      x0 = x1;
+      y0 = y1;
+      amp0 = next[2];
+      sel0 = selU;
+    }
+    u += stride;
+    if (final || x0 > box.right) break;
+  }
+  if (anyDot) AddDot(x0, y0, amp0, sel0);
+}

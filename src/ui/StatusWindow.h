@@ -1,0 +1,27 @@
+#pragma once
+// The floating cursor window: time, frequency, key number and note under
+// the mouse in the graph view. At most one exists (ZTApp::sStatusWindow).
+
+#include <wx/minifram.h>
+#include <wx/stattext.h>
+
+class ZTStatusWindow : public wxMiniFrame {
+public:
+  ZTStatusWindow();
+  ~ZTStatusWindow() override;
+
+  // time in seconds, frequency in Hz (negative values shown as 0).
+  void SetCursorLoc(float time, float frequency);
+  void ClearCursorLoc();
+
+  wxString TimeText() const { return time_->GetLabel(); }
+  wxString FrequencyText() const { return frequency_->GetLabel(); }
+  wxString KeyText() const { return key_->GetLabel(); }
+  wxString NoteText() const { return note_->GetLabel(); }
+
+private:
+  wxStaticText* time_;
+  wxStaticText* frequency_;
+  wxStaticText* key_;
+  wxStaticText* note_;
+};

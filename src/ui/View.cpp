@@ -1,0 +1,195 @@
+#include "ui/View.h"
+
+#include "app/ZTApp.h"
+#include "model/PartialSet.h"
+#include "ui/Document.h"
+#include "ui/Scroller.h"
+#include "ui/StatusWindow.h"
+#include "ui/ToolModel.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/graphics.h>
+
+wxBEGIN_EVENT_TABLE(ZTView, wxWindow)
+  EVT_PAINT(ZTView::OnPaint)
+  EVT_SIZE(ZTView::OnSize)
+  EVT_MOUSE_EVENTS(ZTView::OnMouse)
+  EVT_ERASE_BACKGROUND(ZTView::OnEraseBackground)
+wxEND_EVENT_TABLE()
+
+ZTView::ZTView(wxWindow* parent, wxWindowID id, ZTDocument* document, const wxPoint& pos, const wxSize& size,
+               long style)
+    : document_(document) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Create(parent, id, pos, size, style | wxCLIP_CHILDREN | wxWANTS_CHARS);
+  SetBackgroundColour(*wxWHITE);
+  UpdateVirtualSize();
+  Refresh();
+}
+
+ZTView::~ZTView() = default;
+
+void ZTView::UpdateScrollerParent(wxWindow* parent) { scroller_ = dynamic_cast<ZTScroller*>(parent); }
+
+int ZTView::VirtualWidth() const { return static_cast<int>((timeEnd_ - timeOrigin_) * hScale_ + 0.5f); }
+int ZTView::VirtualHeight() const { return static_cast<int>((freqCeiling_ - freqFloor_) * vScale_ + 0.5f); }
+
+void ZTView::UpdateVirtualSize() { SetVirtualSize(VirtualWidth(), VirtualHeight()); }
+
+ZTViewMapping ZTView::Mapping() const {
+  ZTViewMapping m;
+  m.timeOrigin = timeOrigin_;
+  m.freqFloor = freqFloor_;
+  m.hScale = hScale_;
+  m.vScale = vScale_;
+  m.virtualHeight = VirtualHeight();
+  if (scroller_) scroller_->GetViewScroll(&m.scrollX, &m.scrollY);
+  return m;
+}
+
+void ZTView::SetPartials(ZT_ParSet* set) {
+  set_ = set;
+  timeOrigin_ = 0.0f;
+  timeEnd_ = set ? set->endTime : 0.0f;
+  UpdateVirtualSize();
+  if (scroller_) scroller_->AdjustScrollbars(true);
+  Refresh(true);
+}
+
+void ZTView::SetFreqLimits(float, float high) {
+  freqFloor_ = 0.0f;
+  if (high > freqCeiling_) {
+    freqCeiling_ = high;
+    UpdateVirtualSize();
+  }
+}
+
+void ZTView::UpdateTimeLimits() {
+  if (!set_) return;
+  timeOrigin_ = 0.0f;
+  if (set_->endTime > timeEnd_ || set_->endTime < 0.9f * timeEnd_) {
+    timeEnd_ = set_->endTime;
+    UpdateVirtualSize();
+    if (scroller_) scroller_->AdjustScrollbars(false);
+  }
+}
+
+bool ZTView::ZoomXY(float xFactor, float yFactor) {
+  if (!ZoomScales(hScale_, vScale_, xFactor, yFactor)) return false;
+  UpdateVirtualSize();
+  return true;
+}
+
+bool ZTView::ZoomReset() {
+  if (hScale_ == defaultHScale_ && vScale_ == defaultVScale_) return false;
+  hScale_ = defaultHScale_;
+  vScale_ = defaultVScale_;
+  UpdateVirtualSize();
+  Refresh(true);
+  return true;
+}
+
+int ZTView::GetDrawStride(const ZT_ParSet* set, bool& showPoints) const {
+  const int stride = DrawStride(set ? set->minTimeSpan : 0.0f, hScale_);
+  showPoints = stride < 2;
+  return stride;
+}
+
+void ZTView::OnEraseBackground(wxEraseEvent& event) {
+  if (wxDC* dc = event.GetDC()) dc->Clear();
+}
+
+void ZTView::OnPaint(wxPaintEvent&) {
+  wxAutoBufferedPaintDC dc(this);
+  DrawContent(dc, GetUpdateRegion().GetBox());
+}
+
+void ZTView::DrawContent(wxDC& dc, const wxRect& update) {
+  dc.SetBackground(*wxWHITE_BRUSH);
+  dc.Clear();
+  const ZTViewMapping m = Mapping();
+  if (set_) {
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
+    if (gc) painter_.Paint(*gc, *set_, m, update);
+  }
+  // The playback marker: a one-pixel line over the partials. Moving it
+  // repaints the two columns involved (RefreshMarkerAt).
+  markerDrawnTime_ = document_ ? document_->MarkerTime() : -1.0f;
+  const int x = markerDrawnTime_ >= 0.0f ? MarkerX(markerDrawnTime_) : -1;
+  if (x >= 0 && x <= GetClientSize().x) {
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawLine(x, 0, x, GetClientSize().y);
+  }
+}
+
+int ZTView::MarkerX(float t) const { return Mapping().X(t); }
+
+void ZTView::RefreshMarkerAt(float t) {
+  if (t < 0.0f) return;
+  const int x = MarkerX(t);
+  RefreshRect(wxRect(x - 2, 0, 5, GetClientSize().y), false);
+}
+
+void ZTView::SetMarkerTime(float t) {
+  if (!document_) return;
+  const float old = document_->MarkerTime();
+  document_->SetMarkerTimeValue(t);
+  if (t != old) {
+    RefreshMarkerAt(old);
+    RefreshMarkerAt(t);
+  }
+}
+
+void ZTView::ClickZeroMarker() {
+  if (ZTToolModel::CurrentTool != kToolTimeRegion || !document_) return;
+  SetMarkerTime(0.0f);
+}
+
+void ZTView::OnSize(wxSizeEvent&) {
+  wxWindow* parent = GetParent();
+  if (!parent) return;
+  const wxSize size = parent->GetClientSize();
+  SetSize(kLeftMargin, 0, std::max(0, size.x - kLeftMargin), std::max(0, size.y - kBottomMargin));
+}
+
+void ZTView::ShowCursorAt(const wxPoint& client) {
+  if (client == reportedMouse_) return;
+  const wxSize size = GetClientSize();
+  const bool inside = client.x >= 0 && client.y >= 0 && client.x < size.x && client.y < size.y;
+  const bool wasInside = reportedMouse_.x >= 0 && reportedMouse_.y >= 0 && reportedMouse_.x < size.x &&
+                         reportedMouse_.y < size.y;
+  if (ZTApp::sStatusWindow) {
+    if (inside) {
+      const ZTViewMapping m = Mapping();
+      ZTApp::sStatusWindow->SetCursorLoc(m.Time(client.x), m.Frequency(client.y));
+    } else if (wasInside) {
+      ZTApp::sStatusWindow->ClearCursorLoc();
+    }
+  }
+  reportedMouse_ = client;
+}
+
+void ZTView::UpdateCursorLocDisplay() {
+  reportedMouse_ = wxPoint(-1, -1);
+  ShowCursorAt(ScreenToClient(wxGetMousePosition()));
+}
+
+void ZTView::OnMouse(wxMouseEvent& event) {
+  if (event.Leaving()) {
+    if (ZTApp::sStatusWindow) ZTApp::sStatusWindow->ClearCursorLoc();
+    reportedMouse_ = wxPoint(-1, -1);
+    return;
+  }
+  if (event.GetEventType() == wxEVT_MOUSEWHEEL && scroller_) {
+    // Wheel scrolls in frequency; with Shift (or a horizontal wheel) in time.
+    const int step = -event.GetWheelRotation() * 48 / std::max(1, event.GetWheelDelta());
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) scroller_->DoScroll(-step, 0, true, false);
+    else if (event.ShiftDown()) scroller_->DoScroll(step, 0, true, false);
+    else scroller_->DoScroll(0, step, true, false);
+    ShowCursorAt(event.GetPosition());
+    return;
+  }
+  if (event.ButtonDown()) SetFocus();
+  ShowCursorAt(event.GetPosition());
+  event.Skip();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The arithmetic of the graph view, kept apart from any window so it can
+// be tested and benchmarked: pixel mapping, drawing stride, amplitude
+// shading, zoom limits, axis ticks and pitch labels.
+//
+// Units: times in seconds, frequencies in Hz, scales in pixels per second
+// (horizontal) and pixels per Hz (vertical), positions in pixels.
+
+#include <wx/string.h>
+
+#include <vector>
+
+// Maps time and frequency to client pixels of the view. Virtual pixels run
+// from the graph's left (time origin) and top (frequency ceiling); scrollX
+// and scrollY are the scroll offsets in virtual pixels.
+struct ZTViewMapping {
+  float timeOrigin = 0.0f;
+  float freqFloor = 0.0f;
+  float hScale = 200.0f; // pixels per second
+  float vScale = 0.25f;  // pixels per Hz
+  int virtualHeight = 0;
+  int scrollX = 0;
+  int scrollY = 0;
+
+  int X(float t) const { return static_cast<int>((t - timeOrigin) * hScale + 0.5f) - scrollX; }
+  int Y(float f) const { return virtualHeight - static_cast<int>((f - freqFloor) * vScale + 0.5f) - scrollY; }
+  float Time(int x) const { return (x + scrollX) / hScale + timeOrigin; }
+  float Frequency(int y) const { return (virtualHeight - y - scrollY) / vScale + freqFloor; }
+};
+
+// Every stride-th breakpoint is drawn, about one per 16 pixels: the mean
+// spacing (seconds) is clamped to 0.001 .. 0.05 first. At least 1.
+int DrawStride(float meanSpacing, float hScale);
+
+// Grey level of a line of linear amplitude amp: shading (0..255) at or
+// below 0.00075, 0 (black) at or above about 0.0501, linear between.
+int AmplitudeGrey(double amp, long shading);
+
+// Applies zoom factors to the two scales within their limits (a factor
+// takes effect only when positive and not 1; the horizontal scale stops
+// growing at 32768 and shrinking at 8, the vertical at 25 and 0.035).
+// Returns whether either scale changed.
+bool ZoomScales(float& hScale, float& vScale, float xFactor, float yFactor);
+
+// One tick of an axis: its position in scroller pixels, whether it is a
+// major tick, and its label.
+struct ZTAxisTick {
+  int position;
+  bool major;
+  wxString label;
+};
+
+// Ticks of the time axis for the view's visible span. leftMargin is the
+// view's offset inside the scroller.
+std::vector<ZTAxisTick> TimeAxisTicks(float hScale, float timeOrigin, int scrollX, int viewWidth, int leftMargin);
+// Ticks of the frequency axis; positions are y in scroller pixels.
+std::vector<ZTAxisTick> FrequencyAxisTicks(float vScale, float freqFloor, int virtualHeight, int scrollY,
+                                           int viewHeight);
+
+// The cursor window's key number ("%.3f") and note ("A4") texts for a
+// frequency in Hz; both "-" at 1 Hz or below, the note "-" below key 0.
+void PitchLabels(float frequency, wxString& key, wxString& note);
+// The note name ("Eb1") of the nearest key number, or empty below key 0.
+wxString NoteNameForKey(double key);

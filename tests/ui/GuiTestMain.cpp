@@ -1,0 +1,155 @@
+// main() of the GUI test programs: a private HOME, XDG folders and TMPDIR
+// (the user's settings and files are never touched), an ALSA configuration
+// with a null output device (so the audio library finds no sound card and
+// never blocks), then the real application object: its start-up sequence
+// runs when the event loop starts, and the tests run inside that loop.
+
+#include "GuiTestSupport.h"
+
+#include "app/ZTApp.h"
+#include "ui/Document.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+std::string sRoot;
+int sStatus = 0;
+
+std::string MakePrivateRoot() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/zolta-guitest-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  return pattern;
+}
+
+// Toolkit assertions are test failures, not dialogs.
+void AssertHandler(const wxString& file, int line, const wxString& func, const wxString& cond,
+                   const wxString& msg) {
+  ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+      << "toolkit assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
+}
+
+} // namespace
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  const wxLongLong end = wxGetLocalTimeMillis() + timeoutMs;
+  while (!done()) {
+    if (wxGetLocalTimeMillis() > end) return done();
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+  return true;
+}
+
+void PumpEvents() {
+  for (int i = 0; i < 20; ++i) {
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+    wxMilliSleep(2);
+  }
+}
+
+void CloseAllDocuments() {
+  while (!ZTDocument::sAllDocuments.empty()) {
+    ZTDocument* doc = ZTDocument::sAllDocuments.back();
+    doc->SetDirty(false);
+    doc->Destroy();
+  }
+  PumpEvents();
+}
+
+ZTDocument* OnlyDocument() {
+  EXPECT_EQ(ZTDocument::sAllDocuments.size(), 1u);
+  return ZTDocument::sAllDocuments.size() == 1 ? ZTDocument::sAllDocuments[0] : nullptr;
+}
+
+std::string MakeTestDir(const std::string& name) {
+  static int counter = 0;
+  const wxString dir = wxFileName::GetTempDir() + "/" + name + "-" + std::to_string(++counter);
+  wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  return dir.utf8_string();
+}
+
+std::string CorpusFile(const std::string& relative) { return std::string(ZOLTA_CORPUS_DIR) + "/" + relative; }
+
+void SaveScreenshot(wxWindow* window, const std::string& name) {
+  if (!window) return;
+  window->Raise();
+  window->Refresh();
+  window->Update();
+  PumpEvents();
+  const wxRect rect = window->GetScreenRect();
+  wxBitmap bitmap(rect.width, rect.height, 24);
+  {
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  }
+  const wxString dir = wxString(ZOLTA_SCREENSHOT_DIR);
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  bitmap.SaveFile(dir + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+int ExpectFile::OnInvoked(wxFileDialog* dialog) const {
+  if (seen_) {
+    seen_->directory = dialog->GetDirectory().utf8_string();
+    seen_->filename = dialog->GetFilename().utf8_string();
+    seen_->wildcard = dialog->GetWildcard().utf8_string();
+  }
+  if (path_.empty()) return wxID_CANCEL;
+  dialog->SetPath(wxString::FromUTF8(path_));
+  return wxID_OK;
+}
+
+int main(int argc, char** argv) {
+  sRoot = MakePrivateRoot();
+  const std::string home = sRoot + "/home", tmp = sRoot + "/tmp";
+  wxFileName::Mkdir(home, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  wxFileName::Mkdir(tmp, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  {
+    std::ofstream asound(home + "/.asoundrc");
+    asound << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
+  }
+  setenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf", 0);
+  setenv("GTK_A11Y", "none", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+
+  ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (at build time, without a display) needs no program.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  wxSetAssertHandler(AssertHandler);
+  wxApp::SetInstance(new ZTApp);
+  if (!wxEntryStart(argc, argv)) return 2;
+  if (!wxTheApp->CallOnInit()) return 2;
+  // The tests run once the start-up sequence (at the first loop entry) is
+  // done; then the loop ends.
+  wxTheApp->CallAfter([] {
+    sStatus = RUN_ALL_TESTS();
+    CloseAllDocuments();
+    wxTheApp->ExitMainLoop();
+  });
+  wxTheApp->OnRun();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  wxFileName::Rmdir(sRoot, wxPATH_RMDIR_RECURSIVE);
+  return sStatus;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Support for tests that drive the real program under a display: the
+// program's application object runs its start-up sequence and event loop,
+// and the tests run inside that loop. Modal dialogs are answered through
+// the toolkit's testing hooks (wxTEST_DIALOG), never shown.
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ZTDocument;
+class wxWindow;
+
+// Lets pending events run until done() holds or timeoutMs passes; returns
+// done(). Never a fixed wait as synchronisation.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+// Lets pending events run (paints, deferred deletes) for a short while.
+void PumpEvents();
+
+// Closes every document window without questions and lets them go.
+void CloseAllDocuments();
+// The single document window the test expects, or null (with a failure).
+ZTDocument* OnlyDocument();
+
+// A fresh empty folder for one test.
+std::string MakeTestDir(const std::string& name);
+// A file of the shared corpus.
+std::string CorpusFile(const std::string& relative);
+
+// Writes a PNG of what the screen shows in window's rectangle into the
+// build folder's screenshots/ (name without extension).
+void SaveScreenshot(wxWindow* window, const std::string& name);
+
+// A message box: answers with answer and records its message and extended
+// message in *seen (when given).
+struct SeenMessage {
+  std::string message;
+  std::string detail;
+};
+class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox> {
+public:
+  explicit ExpectMessageBox(int answer, std::vector<SeenMessage>* seen = nullptr) : answer_(answer), seen_(seen) {}
+
+protected:
+  int OnInvoked(wxMessageDialog* dialog) const override {
+    if (seen_)
+      seen_->push_back({dialog->GetMessage().utf8_string(), dialog->GetExtendedMessage().utf8_string()});
+    return answer_;
+  }
+
+private:
+  int answer_;
+  std::vector<SeenMessage>* seen_;
+};
+
+// Any dialog of type T, handled by a function that returns the result.
+template <typename T> class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
+public:
+  explicit ExpectDialog(std::function<int(T*)> handle) : handle_(std::move(handle)) {}
+
+protected:
+  int OnInvoked(T* dialog) const override { return handle_(dialog); }
+
+private:
+  std::function<int(T*)> handle_;
+};
+
+// The file dialog answering path (OK) or cancelling when path is empty,
+// recording the directory and file it proposed.
+struct SeenFileDialog {
+  std::string directory;
+  std::string filename;
+  std::string wildcard;
+};
+class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile> {
+public:
+  explicit ExpectFile(const std::string& path, SeenFileDialog* seen = nullptr) : path_(path), seen_(seen) {}
+
+protected:
+  int OnInvoked(wxFileDialog* dialog) const override;
+
+private:
+  std::string path_;
+  SeenFileDialog* seen_;
+};
