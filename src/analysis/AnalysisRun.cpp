@@ -3,6 +3,7 @@
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisWindow.h"
 #include "analysis/PVOCAnalysis.h"
+#include "analysis/PrintStatistics.h"
 #include "analysis/SinusoidalAnalysis.h"
 #include "analysis/SoundInput.h"
 #include "host/HostServices.h"
@@ -123,6 +124,7 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
   info.insert({"HopSize", wxVariant(static_cast<long>(hopSize))});
 
   FinishSet(*set, true, 1024);
+  PrintStatistics(*set, nullptr);
   out.set = std::move(set);
   out.sampleRate = static_cast<unsigned>(sfInfo.samplerate);
   return true;

@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -15,6 +16,8 @@ std::mutex& PlannerMutex() {
 }
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+std::atomic<bool> sMeasuredPlans{false};
 
 } // namespace
 
@@ -34,7 +37,8 @@ ZTFFT::ZTFFT(int n) {
   dim.n = n;
   dim.is = 1;
   dim.os = 1;
-  plan_ = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, workRe_, workIm_, workRe_, workIm_, FFTW_ESTIMATE);
+  plan_ = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, workRe_, workIm_, workRe_, workIm_,
+                                     sMeasuredPlans ? FFTW_MEASURE : FFTW_ESTIMATE);
 }
 
 ZTFFT::~ZTFFT() {
@@ -43,6 +47,8 @@ ZTFFT::~ZTFFT() {
   fftwf_free(workRe_);
   fftwf_free(workIm_);
 }
+
+void ZTFFT::SetMeasuredPlans(bool measured) { sMeasuredPlans = measured; }
 
 bool ZTFFT::Ready() const { return size_ > 1 && log2Size_ > 0 && plan_ && workRe_ && workIm_; }
 

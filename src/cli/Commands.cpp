@@ -17,6 +17,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterInfoCommand(app);
   RegisterConvertCommand(app);
   RegisterAnalyzeCommand(app);
+  RegisterSubtractCommand(app);
 }
 
 int RunSelectedCommand(CLI::App& app) {

@@ -16,3 +16,4 @@ void AddCommand(CLI::App* sub, std::function<int()> run);
 void RegisterInfoCommand(CLI::App& app);
 void RegisterConvertCommand(CLI::App& app);
 void RegisterAnalyzeCommand(CLI::App& app);
+void RegisterSubtractCommand(CLI::App& app);

@@ -1,0 +1,128 @@
+// Analysis speed: 60 s of a harmonic tone at 44.1 kHz through the
+// sinusoidal analysis (default settings, with and without time
+// reassignment) and the phase vocoder at window 4096, each beside the bare
+// FFTs that the run computes, so that the cost of everything but the
+// transforms can be read off as a ratio. Counters: x_realtime is seconds of
+// sound per second of work.
+
+#include "analysis/AnalysisParams.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/AnalysisWindow.h"
+#include "analysis/FFT.h"
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <wx/log.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kSeconds = 60.0;
+
+// A 110 Hz tone with 30 harmonics at 1/k, a slow 5 Hz vibrato of 1% and a
+// gentle tremolo, as 16-bit WAV in the run's temporary folder. Made once.
+const std::string& HarmonicTone() {
+  static const std::string path = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string p = std::string(tmp ? tmp : "/tmp") + "/harmonic60.wav";
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(p.c_str(), SFM_WRITE, &info);
+    const long frames = long(kSeconds * kRate);
+    std::vector<float> block(4096);
+    double phase = 0.0;
+    for (long start = 0; start < frames; start += long(block.size())) {
+      const long n = std::min<long>(long(block.size()), frames - start);
+      for (long i = 0; i < n; ++i) {
+        const double t = double(start + i) / kRate;
+        phase += 2 * M_PI * 110.0 * (1.0 + 0.01 * std::sin(2 * M_PI * 5.0 * t)) / kRate;
+        double s = 0.0;
+        for (int k = 1; k <= 30; ++k) s += std::sin(k * phase) / k;
+        block[i] = float(0.25 * s * (0.8 + 0.2 * std::sin(2 * M_PI * 0.5 * t)));
+      }
+      sf_writef_float(file, block.data(), n);
+    }
+    sf_close(file);
+    return p;
+  }();
+  return path;
+}
+
+void SetRealtime(benchmark::State& state) {
+  state.counters["x_realtime"] =
+      benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_SinusoidalAnalysis(benchmark::State& state) {
+  const std::string& path = HarmonicTone();
+  ZTPropertyMap params;
+  params[zt_analysis_keys::kFrequencyResolution] = wxVariant(40.0);
+  params[zt_analysis_keys::kTimeReassignment] = wxVariant(state.range(0) != 0);
+  long partials = 0;
+  for (auto _ : state) {
+    wxLogNull quiet;
+    ZTPropertyMap info;
+    ZTAnalysisOutput out;
+    if (!RunSinusoidalAnalysis(path, params, info, out)) state.SkipWithError("analysis failed");
+    partials = out.set ? out.set->count : 0;
+  }
+  state.counters["partials"] = double(partials);
+  SetRealtime(state);
+}
+BENCHMARK(BM_SinusoidalAnalysis)->ArgName("reassign")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PVOCAnalysis(benchmark::State& state) {
+  const std::string& path = HarmonicTone();
+  ZTPropertyMap params;
+  params[zt_analysis_keys::kPVOCWindowSize] = wxVariant(4096.0);
+  for (auto _ : state) {
+    wxLogNull quiet;
+    ZTAnalysisOutput out;
+    if (!RunPVOCAnalysis(path, params, out)) state.SkipWithError("analysis failed");
+  }
+  SetRealtime(state);
+}
+BENCHMARK(BM_PVOCAnalysis)->Unit(benchmark::kMillisecond);
+
+// The transforms alone: as many DFTs of the run's size as the run makes,
+// on the same kind of data (a windowed frame, zero imaginary part).
+void BareFFTs(benchmark::State& state, int fftSize, long transforms) {
+  ZTFFT fft(fftSize);
+  std::vector<float> re(fftSize), im(fftSize), frame(fftSize);
+  for (int i = 0; i < fftSize; ++i) frame[i] = float(std::sin(0.01 * i));
+  for (auto _ : state) {
+    for (long t = 0; t < transforms; ++t) {
+      std::memcpy(re.data(), frame.data(), sizeof(float) * fftSize);
+      std::memset(im.data(), 0, sizeof(float) * fftSize);
+      fft.DFT(re.data(), im.data());
+      benchmark::DoNotOptimize(re.data());
+    }
+  }
+  SetRealtime(state);
+}
+
+void BM_BareFFTsSinusoidal(benchmark::State& state) {
+  int fftSize = 0, window = 0, hop = 0;
+  ComputeWindowSize(40.0f, kRate, fftSize, window, hop);
+  const long frames = long(kSeconds * kRate) / hop + 1;
+  BareFFTs(state, fftSize, frames * (state.range(0) ? 2 : 1));
+}
+BENCHMARK(BM_BareFFTsSinusoidal)->ArgName("reassign")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_BareFFTsPVOC(benchmark::State& state) {
+  int fftSize = 0, window = 0, hop = 0;
+  ComputePVOCParams(4096.0f, kRate, fftSize, window, hop);
+  BareFFTs(state, fftSize, long(kSeconds * kRate) / hop + 1);
+}
+BENCHMARK(BM_BareFFTsPVOC)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,161 @@
+// zolta-cli analyze: a sound file into a partial file, with the analysis
+// dialog's parameters as options and its defaults.
+
+#include "analysis/AnalysisParams.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/SoundInput.h"
+#include "cli/Commands.h"
+#include "formats/SaveData.h"
+#include "host/HostServices.h"
+#include "host/Progress.h"
+
+#include <wx/filename.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct AnalyzeOptions {
+  std::string input, output;
+  double resolution = 40.0;  // the dialog's default, Hz
+  double minAmp = -90.0;     // dB
+  double peakThresh = -60.0; // dB
+  bool reassign = false;
+  double start = 0.0, end = 0.0; // s; end only when given
+  bool startGiven = false, endGiven = false;
+  std::string channel = "mix";
+  std::string format = "sdif";
+  bool pvoc = false;
+  double window = 4096.0; // samples
+  double hop = 0.0;       // samples; only when given
+  bool hopGiven = false;
+};
+
+// The --format names, shared with convert: the document layout or an export.
+const std::map<std::string, int>& OutputFormats() {
+  static const std::map<std::string, int> formats = {
+      {"sdif", 0},
+      {"1trc-resampled", kExportSdif1TRCResampled},
+      {"1trc-exact", kExportSdif1TRCExact},
+      {"rbep", kExportSdifRBEP},
+      {"text-frames", kExportTextFrames},
+      {"text-partials", kExportTextPartials},
+      {"coll", kExportColl},
+  };
+  return formats;
+}
+
+wxString FileName(const std::string& path) { return wxFileName(wxString::FromUTF8(path)).GetFullName(); }
+
+// The channel option as the run's index (channels means all mixed), or -1
+// with the error shown: "left" and "right" are channels 1 and 2, N is 1-based.
+long ChannelIndex(const std::string& text, int channels, const std::string& path) {
+  long number = 0;
+  if (text == "mix") return channels;
+  if (text == "left") number = 1;
+  else if (text == "right") number = 2;
+  else {
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || number < 1) {
+      ShowErrorDialog(wxString::Format("Invalid channel \"%s\"", wxString::FromUTF8(text)),
+                      "use left, right, mix or a channel number from 1");
+      return -1;
+    }
+  }
+  if (number > channels) {
+    ShowErrorDialog(wxString::Format("Error analyzing file \"%s\"", FileName(path)),
+                    wxString::Format("it has no channel %s (it has %d)", wxString::FromUTF8(text), channels));
+    return -1;
+  }
+  return number - 1;
+}
+
+int RunAnalyze(const AnalyzeOptions& options) {
+  auto formatIt = OutputFormats().find(options.format);
+  if (formatIt == OutputFormats().end()) {
+    ShowErrorDialog(wxString::Format("Unknown output format \"%s\"", wxString::FromUTF8(options.format)),
+                    "use sdif, 1trc-resampled, 1trc-exact, rbep, text-frames, text-partials or coll");
+    return 1;
+  }
+  SF_INFO sfInfo;
+  wxString formatName;
+  if (!CheckSoundFile(options.input.c_str(), sfInfo, formatName)) {
+    ShowErrorDialog("Error opening file \"" + FileName(options.input) + "\". This is not a valid sound file.", "");
+    return 1;
+  }
+  const long channel = ChannelIndex(options.channel, sfInfo.channels, options.input);
+  if (channel < 0) return 1;
+
+  namespace keys = zt_analysis_keys;
+  ZTPropertyMap params;
+  params[keys::kFrequencyResolution] = wxVariant(options.resolution);
+  params[keys::kAmplitudeMinimum] = wxVariant(options.minAmp);
+  params[keys::kAmplitudePeakThresh] = wxVariant(options.peakThresh);
+  params[keys::kTimeReassignment] = wxVariant(options.reassign);
+  params[keys::kAnalysisChannel] = wxVariant(channel);
+  params[keys::kPVOCWindowSize] = wxVariant(options.window);
+  if (options.hopGiven) params[keys::kPVOCHopSize] = wxVariant(options.hop);
+  if (options.startGiven) params[keys::kStartTime] = wxVariant(options.start);
+  if (options.endGiven) {
+    params[keys::kEndTime] = wxVariant(options.end);
+    params[keys::kFileEndTime] = wxVariant(double(sfInfo.frames) / double(sfInfo.samplerate));
+  }
+
+  const wxString input = wxString::FromUTF8(options.input);
+  ZTPropertyMap info;
+  ZTAnalysisOutput result;
+  bool analysed = false;
+  {
+    StProgressDialog progress("Analyze", "Analyzing file...");
+    analysed = options.pvoc ? RunPVOCAnalysis(input, params, result) : RunSinusoidalAnalysis(input, params, info, result);
+  }
+  if (!analysed) {
+    // The run has shown its own reason where it had one.
+    if (HostServices().IsCancelled()) return 1;
+    ShowErrorDialog("Error analyzing file \"" + FileName(options.input) + "\".", "the analysis failed");
+    return 1;
+  }
+
+  const wxString output = wxString::FromUTF8(options.output);
+  const bool written = formatIt->second == 0
+                           ? SaveDocumentData(output, *result.set, info, result.sampleRate)
+                           : ExportDocumentData(output, *result.set, formatIt->second);
+  if (!written) {
+    ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\".", " ");
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace
+
+void RegisterAnalyzeCommand(CLI::App& app) {
+  auto options = std::make_shared<AnalyzeOptions>();
+  CLI::App* sub = app.add_subcommand("analyze", "Analyse a sound file into partials and write them to a file");
+  sub->add_option("SOUND", options->input, "Sound file to analyse")->required();
+  sub->add_option("-o,--output", options->output, "Partial file to write")->required();
+  sub->add_option("--resolution", options->resolution, "Frequency resolution in Hz (default 40)");
+  sub->add_option("--min-amp", options->minAmp, "Minimum amplitude threshold in dB (default -90)");
+  sub->add_option("--peak-thresh", options->peakThresh, "Amplitude threshold under the peak in dB (default -60)");
+  sub->add_flag("--reassign", options->reassign, "Time reassignment (transient sharpening)");
+  sub->add_option("--start", options->start, "Start time in seconds (default: the file's start)");
+  sub->add_option("--end", options->end, "End time in seconds (default: the file's end)");
+  sub->add_option("--channel", options->channel, "left, right, a channel number from 1, or mix (default)");
+  sub->add_option("--format", options->format,
+                  "sdif (default), 1trc-resampled, 1trc-exact, rbep, text-frames, text-partials or coll");
+  sub->add_flag("--pvoc", options->pvoc, "Phase-vocoder analysis: one partial per FFT bin");
+  sub->add_option("--window", options->window, "Phase-vocoder window size in samples (default 4096)");
+  sub->add_option("--hop", options->hop, "Phase-vocoder hop size in samples (default: computed from the window)");
+  AddCommand(sub, [options, sub]() {
+    options->startGiven = sub->count("--start") > 0;
+    options->endGiven = sub->count("--end") > 0;
+    options->hopGiven = sub->count("--hop") > 0;
+    return RunAnalyze(*options);
+  });
+}
