@@ -1,5 +1,6 @@
 #include "synthesis/OscillatorSynth.h"
 
+#include "host/HostServices.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
@@ -54,9 +55,9 @@ private:
 
 // Samples [from, to) of one oscillator, added into slot[n - base] where
 // that lies inside [0, size).
-void run_oscillator(oscil_state& s, const CosineTable& table, NoiseSource& random, float* slot, int base,
-                    int size, int from, int to) {
-  for (int n = from; n < to; ++n) {
+void run_oscillator(oscil_state& s, const CosineTable& table, NoiseSource& random, float* slot, long long base,
+                    int size, long long from, long long to) {
+  for (long long n = from; n < to; ++n) {
     double v = s.amp;
     if (s.noise > 0.0) {
       const double z = std::min(s.noise, 1.0);
@@ -67,7 +68,7 @@ void run_oscillator(oscil_state& s, const CosineTable& table, NoiseSource& rando
     const std::int64_t j = static_cast<std::int64_t>(k);
     const int i = static_cast<int>(j & (kCosTableSize - 1));
     const double sample = table.cos[i] + (k - static_cast<double>(j)) * table.diff[i];
-    const int at = n - base;
+    const long long at = n - base;
     if (at >= 0 && at < size) slot[at] += static_cast<float>(v * sample);
     s.amp += s.ampStep;
     s.ampStep += s.ampChange;
@@ -79,9 +80,15 @@ void run_oscillator(oscil_state& s, const CosineTable& table, NoiseSource& rando
   }
 }
 
-int SampleAt(double seconds, const ZTOscillatorControls& c) {
-  return static_cast<int>(seconds * c.timeScale * c.sampleRate + 0.5);
+// Saturating, so that hostile times cannot overflow.
+long long SampleAt(double seconds, const ZTOscillatorControls& c) {
+  const double v = seconds * c.timeScale * c.sampleRate + 0.5;
+  if (!(v > -9.0e18)) return v != v ? 0 : -9000000000000000000LL;
+  if (v >= 9.0e18) return 9000000000000000000LL;
+  return static_cast<long long>(v);
 }
+
+constexpr double kMaxSlotSamples = 1 << 26;
 
 } // namespace
 
@@ -106,8 +113,8 @@ bool SetupSegment(const ZT_Par& partial, int index, double t0, const ZTOscillato
   }
   const float* F = partial.Elem(s.segment);
   const float* G = partial.Elem(s.segment + 1);
-  const int start = isNew ? SampleAt(F[0], c) : s.segmentEnd;
-  const int end = SampleAt(G[0], c);
+  const long long start = isNew ? SampleAt(F[0], c) : s.segmentEnd;
+  const long long end = SampleAt(G[0], c);
   if (isNew) {
     s.current = start;
     if (F[0] < t0)
@@ -116,7 +123,7 @@ bool SetupSegment(const ZT_Par& partial, int index, double t0, const ZTOscillato
   }
   s.segmentStart = start;
   s.segmentEnd = end;
-  const int T = end - start;
+  const long long T = end - start;
   if (T < 1) return false;
 
   const double w0 = kTwoPiSingle * c.pitchRatio * F[1] / c.sampleRate;
@@ -174,9 +181,13 @@ bool SetupSegment(const ZT_Par& partial, int index, double t0, const ZTOscillato
 bool SynthWithPhase(ZT_ParSet* set, const wxString& path, double sampleRate, bool all, bool withPhase,
                     bool linearFrequency, double timeScale, double pitchRatio, double ampGain, double noiseGain) {
   SF_INFO info{};
-  info.samplerate = static_cast<int>(sampleRate);
-  info.channels = 1;
-  if (!SetupDefaultSoundFormat(&info)) return false;
+  if (!SetupMonoSoundInfo(info, sampleRate) || !SetupDefaultSoundFormat(&info)) return false;
+  const double R = set && set->slotsPerSecond > 0.0f ? set->slotsPerSecond : 4.0;
+  const double slotSamples = sampleRate * std::abs(timeScale) / R + 0.5 + 1;
+  if (!(slotSamples <= kMaxSlotSamples)) {
+    ShowErrorDialog("The sound is too long to synthesize at this speed.", " ");
+    return false;
+  }
   ZTSoundFileWriter file;
   if (!file.Open(path, info)) return false;
 
@@ -195,10 +206,9 @@ bool SynthWithPhase(ZT_ParSet* set, const wxString& path, double sampleRate, boo
   if (set && set->count > 0 && noiseGain > 1.0 && set->Partial(0)->GetDataTypeCount() <= 4)
     c.noiseDefault = (noiseGain - 1.0) / kNoiseBoostRange;
 
-  const double R = set && set->slotsPerSecond > 0.0f ? set->slotsPerSecond : 4.0;
   const int S = set ? static_cast<int>(set->timeIndex.size()) : 0;
-  auto slotEnd = [&](int i) { return i < 0 ? 0 : static_cast<int>((i + 1) / R * c.timeScale * sampleRate + 0.5); };
-  std::vector<float> slot(static_cast<size_t>(sampleRate * c.timeScale / R + 0.5 + 1));
+  auto slotEnd = [&](int i) { return i < 0 ? 0LL : SampleAt((i + 1) / R, c); };
+  std::vector<float> slot(static_cast<size_t>(slotSamples));
   const int slotSize = static_cast<int>(slot.size());
 
   std::unordered_map<int, oscil_state> states(193);
@@ -209,7 +219,7 @@ bool SynthWithPhase(ZT_ParSet* set, const wxString& path, double sampleRate, boo
 
   for (int i = 0; i < S; ++i) {
     std::fill(slot.begin(), slot.end(), 0.0f);
-    const int base = slotEnd(i - 1), end = slotEnd(i);
+    const long long base = slotEnd(i - 1), end = slotEnd(i);
     const double t0 = i / R;
     int maxIndex = -1;
     for (int h : set->timeIndex[i]) {
@@ -235,14 +245,14 @@ bool SynthWithPhase(ZT_ParSet* set, const wxString& path, double sampleRate, boo
           SetupSegment(*p, h, t0, c, s, false);
           continue;
         }
-        const int to = std::min(s.segmentEnd, end);
+        const long long to = std::min(s.segmentEnd, end);
         run_oscillator(s, table, random, slot.data(), base, slotSize, s.current, to);
-        if (to > base) maxIndex = std::max(maxIndex, std::min(to - 1 - base, slotSize - 1));
+        if (to > base) maxIndex = static_cast<int>(std::max<long long>(maxIndex, std::min<long long>(to - 1 - base, slotSize - 1)));
         s.current = to;
       }
     }
     for (int n = 0; n <= maxIndex; ++n) slot[n] = std::clamp(slot[n], -1.0f, 1.0f);
-    const int frames = i == S - 1 ? maxIndex + 1 : std::min(end - base, slotSize);
+    const long frames = i == S - 1 ? maxIndex + 1 : static_cast<long>(std::min<long long>(end - base, slotSize));
     if (!file.Write(slot.data(), frames)) return false;
     if (!SetReadProgress(i, S, false)) break;
   }

@@ -28,13 +28,13 @@ class ZT_ParSet;
 
 // One partial's oscillator between time slots.
 struct oscil_state {
-  int current = 0;  // next output sample to render
+  long long current = 0; // next output sample to render
   int segment = 0;  // the segment runs from breakpoint `segment` to `segment` + 1
   double phase = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0; // radians; forward differences per sample
   double amp = 0.0, ampStep = 0.0, ampChange = 0.0;   // linear; forward differences per sample
   double noise = 0.0, noiseStep = 0.0;                // noise fraction and its step per sample
-  int segmentStart = 0; // first sample of the current segment
-  int segmentEnd = 0;   // one past its last sample
+  long long segmentStart = 0; // first sample of the current segment
+  long long segmentEnd = 0;   // one past its last sample
   ZTBiquadCascade filter;
 };
 
@@ -71,7 +71,8 @@ ZTBiquadCascade DesignSynthNoiseFilter(double sampleRate);
 // (rendered whole). withPhase: cubic phase through the breakpoints' phases.
 // timeScale (its magnitude is used), pitchRatio, ampGain and noiseGain are
 // the transport controls (1 = neutral). Samples are clipped to [-1, 1].
-// False (reported) when the format is refused or the file cannot be
-// opened or written; true also after a cancel (shorter file).
+// False (reported) when the format or the rate is refused, a time slot
+// would need more than 2^26 samples, or the file cannot be opened or
+// written; true also after a cancel (shorter file).
 bool SynthWithPhase(ZT_ParSet* set, const wxString& path, double sampleRate, bool all, bool withPhase,
                     bool linearFrequency, double timeScale, double pitchRatio, double ampGain, double noiseGain);

@@ -178,6 +178,7 @@ float* SynthPVOCBuffer(int& count, PVOCSynth* synth) {
       count = std::min(s.hop, static_cast<int>(E - (s.position - N / 2) + 0.5f));
       block = s.ring.data() + b;
     }
+    if (s.frameCount == 2147483647 || s.outputPosition > 2147483647 - s.hop) return nullptr; // beyond any file
     ++s.frameCount;
     s.outputPosition += s.hop;
     s.position = s.frameCount * s.analysisHop;
@@ -187,9 +188,7 @@ float* SynthPVOCBuffer(int& count, PVOCSynth* synth) {
 
 bool SynthOverlapPVOC(ZT_ParSet* set, const wxString& path, double sampleRate, bool) {
   SF_INFO info{};
-  info.samplerate = static_cast<int>(sampleRate);
-  info.channels = 1;
-  if (!SetupDefaultSoundFormat(&info)) return false;
+  if (!SetupMonoSoundInfo(info, sampleRate) || !SetupDefaultSoundFormat(&info)) return false;
   // Refused before the file is made: a one-partial set has no hop to run on.
   if (!set || PVOCSynthSize(set->count) == 0) {
     ShowInvalidPVOCError();

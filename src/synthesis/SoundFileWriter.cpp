@@ -4,6 +4,17 @@
 
 #include <wx/log.h>
 
+bool SetupMonoSoundInfo(SF_INFO& info, double rate) {
+  info = SF_INFO{};
+  if (!(rate >= 1.0 && rate <= 1.0e6)) {
+    ShowErrorDialog(wxString::Format("The sample rate %g Hz cannot be used.", rate), " ");
+    return false;
+  }
+  info.samplerate = static_cast<int>(rate);
+  info.channels = 1;
+  return true;
+}
+
 bool ZTSoundFileWriter::Open(const wxString& path, SF_INFO& info) {
   Close();
   path_ = path;

@@ -5,6 +5,11 @@
 #include <sndfile.h>
 #include <wx/string.h>
 
+// Fills info for one channel at rate (truncated to an integer). Shows
+// "The sample rate <rate> Hz cannot be used." and returns false for a rate
+// outside [1 Hz, 1 MHz].
+bool SetupMonoSoundInfo(SF_INFO& info, double rate);
+
 class ZTSoundFileWriter {
 public:
   ZTSoundFileWriter() = default;

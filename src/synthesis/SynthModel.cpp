@@ -33,9 +33,17 @@ std::uint32_t SlotAt(double t, double rate) {
   return static_cast<std::uint32_t>(s);
 }
 
+// Sample counts of hostile material (times near the float range) must not
+// overflow an int.
+int SaturatedInt(double v) {
+  if (!(v > -2147483648.0)) return v != v ? 0 : -2147483647 - 1;
+  if (v >= 2147483647.0) return 2147483647;
+  return static_cast<int>(v);
+}
+
 // The remaining play in frames for `samples` samples of output.
 int HopsFor(double samples, int windowLength) {
-  return static_cast<int>(static_cast<float>(samples) / static_cast<float>(windowLength / 2) + 0.5f - 1.0f);
+  return SaturatedInt(static_cast<float>(samples) / static_cast<float>(windowLength / 2) + 0.5f - 1.0f);
 }
 } // namespace
 
@@ -97,9 +105,9 @@ bool SynthModel::Init(ZT_ParSet* set) {
   playAll = !selectionOnly;
   const float ts = useControls ? float(timeScale) : 1.0f;
   currentTime = start;
-  totalSamples = static_cast<int>((double(maxEnd) - start) * sampleRate * ts);
+  totalSamples = SaturatedInt((double(maxEnd) - start) * sampleRate * ts);
   hopsRemaining = std::max(0, HopsFor(totalSamples, windowLength));
-  positionSamples = static_cast<int>(start * sampleRate + hopSize + 0.5);
+  positionSamples = SaturatedInt(start * sampleRate + hopSize + 0.5);
   partialLimit = maxPartials;
 
   if (!arraysReady) {
@@ -176,7 +184,7 @@ int SynthModel::RenderBuffer(float* output) {
     const double t = scrubbing ? double(scrub) : positionSamples / sampleRate;
     if (scrubbing || repositionPending) {
       hopsRemaining = HopsFor(std::trunc(sampleRate * (double(endTime) - t) * ts), windowLength);
-      if (scrubbing) positionSamples = static_cast<int>(t * sampleRate);
+      if (scrubbing) positionSamples = SaturatedInt(t * sampleRate);
       repositionPending = false;
     }
     currentTime = static_cast<float>(t);
@@ -193,7 +201,7 @@ int SynthModel::RenderBuffer(float* output) {
                                   inverseWindow.data(), fft.get(), noises.data(), random);
 
   if (!scrubbing) {
-    positionSamples += ts == 1.0f ? hopSize : static_cast<int>(hopSize * (1.0f / ts) + 0.5f);
+    positionSamples = SaturatedInt(double(positionSamples) + (ts == 1.0f ? hopSize : SaturatedInt(hopSize * (1.0f / ts) + 0.5f)));
     --hopsRemaining;
   }
   frameToggle = !frameToggle;

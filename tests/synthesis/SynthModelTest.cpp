@@ -102,6 +102,21 @@ TEST_F(SynthModelTest, InitComputesPlayLength) {
   }
 }
 
+// Times near the float range (a damaged file) saturate instead of
+// overflowing the sample counters.
+TEST_F(SynthModelTest, HostileTimesSaturate) {
+  auto set = MakeSet({RowsPartial({{0.0f, 440.0f, 0.1f}, {1e30f, 440.0f, 0.1f}})});
+  model->startTime = 1e30f;
+  ASSERT_TRUE(model->Init(set.get()));
+  EXPECT_EQ(model->positionSamples, 2147483647);
+  model->startTime = -1.0f;
+  ASSERT_TRUE(model->Init(set.get()));
+  EXPECT_EQ(model->totalSamples, 2147483647);
+  EXPECT_GT(model->hopsRemaining, 10000000);
+  float stereo[2 * kHop];
+  EXPECT_EQ(model->SynthesizeBuffer(nullptr, stereo, kHop, 0.0), 0);
+}
+
 TEST_F(SynthModelTest, StreamEndsWithItsReason) {
   auto set = MakeSet({SteadyPartial(440, 0.1f, 0.0f, 1.0f, 0.01f)});
   auto empty = MakeSet({});
