@@ -1,0 +1,143 @@
+#include "formats/ImportData.h"
+#include "formats/SaveData.h"
+#include "formats/SdifPartials.h"
+#include "formats/TextFormats.h"
+#include "host/Progress.h"
+#include "support/RecordingHost.h"
+
+#include "FormatFixtures.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+namespace {
+
+std::unique_ptr<ZT_ParSet> SmallSet() {
+  auto set = std::make_unique<ZT_ParSet>();
+  set->AppendElem(MakePartial(4, {{0.0f, 440, 0.5f, 0}, {0.1f, 441, 0.5f, 0.5f}, {0.3f, 442, 0.4f, 1.0f}}));
+  set->AppendElem(MakePartial(4, {{0.05f, 880, 0.25f, 0}, {0.25f, 881, 0.2f, 0}}));
+  Prepare(*set);
+  return set;
+}
+
+TEST(ImportData, PreparesTheSetAndReadsTheInformation) {
+  const std::string dir = MakeTestDir("import");
+  ZTPropertyMap info;
+  info["SamplingRate"] = wxVariant(48000L);
+  info["WrittenBy"] = wxVariant(wxString("ZOLTA_Version_0.7.4"));
+  auto set = SmallSet();
+  const std::string path = dir + "/a.sdif";
+  ASSERT_TRUE(WriteSDIFFile(path.c_str(), *set, info, kSdifWriteDocument));
+
+  ZTImportedData data;
+  ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(path), data));
+  EXPECT_EQ(data.sampleRate, 48000.0);
+  EXPECT_TRUE(data.writtenByThisProgram);
+  ASSERT_EQ(data.set->count, 2);
+  EXPECT_FLOAT_EQ(data.set->startTime, 0.0f);
+  EXPECT_FLOAT_EQ(data.set->endTime, 0.3f);
+  EXPECT_FLOAT_EQ(data.set->Partial(1)->endTime, 0.25f);
+  // Mean of each partial's mean spacing: (0.15 + 0.2) / 2.
+  EXPECT_NEAR(data.set->minTimeSpan, 0.175f, 1e-6);
+  EXPECT_FALSE(data.set->timeIndex.empty());
+  EXPECT_TRUE(TestHost().Logged("Total partials: 2    Total points 5"));
+  EXPECT_TRUE(TestHost().Logged("1NVT  SamplingRate  48000"));
+}
+
+TEST(ImportData, SampleRateAndWriterDefaults) {
+  const std::string dir = MakeTestDir("import");
+  struct Case {
+    ZTPropertyMap info;
+    double rate;
+    bool ours;
+    bool zeroLogged;
+  };
+  ZTPropertyMap zero, other;
+  zero["SamplingRate"] = wxVariant(0L);
+  other["WrittenBy"] = wxVariant(wxString("Pm_Version_1.2.2"));
+  const Case cases[] = {{{}, 44100.0, false, false}, {zero, 44100.0, false, true}, {other, 44100.0, false, false}};
+  for (const Case& c : cases) {
+    TestHost().Clear();
+    auto set = SmallSet();
+    const std::string path = dir + "/b.sdif";
+    ASSERT_TRUE(WriteSDIFFile(path.c_str(), *set, c.info, kSdifWriteRBEP));
+    ZTImportedData data;
+    ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(path), data));
+    EXPECT_EQ(data.sampleRate, c.rate);
+    EXPECT_EQ(data.writtenByThisProgram, c.ours);
+    EXPECT_EQ(TestHost().LoggedError("could not read analysis sampling rate"), c.zeroLogged);
+  }
+}
+
+TEST(ImportData, CancelEndsWithoutAMessage) {
+  const std::string dir = MakeTestDir("import");
+  auto set = SmallSet();
+  const std::string path = dir + "/c.txt";
+  ASSERT_TRUE(WriteTextPartialsFormat(path.c_str(), *set));
+  StProgressDialog progress("Open", "Opening file...");
+  TestHost().cancelled = true;
+  ZTImportedData data;
+  EXPECT_FALSE(ImportAnalysisData(wxString::FromUTF8(path), data));
+  EXPECT_TRUE(TestHost().errors.empty());
+  EXPECT_EQ(data.set, nullptr);
+}
+
+TEST(SaveData, DocumentEntriesAreAddedOnceAndKeptOnResave) {
+  const std::string dir = MakeTestDir("save");
+  auto set = SmallSet();
+  ZTPropertyMap info;
+  info["AnalysisSamplerate"] = wxVariant(22050L);
+  info["FFTSize"] = wxVariant(4096L);
+  const std::string path = dir + "/doc.sdif";
+  ASSERT_TRUE(SaveDocumentData(wxString::FromUTF8(path), *set, info, 22050.0));
+  EXPECT_EQ(info.count("AnalysisSamplerate"), 0u);
+  EXPECT_EQ(info["WrittenBy"].GetString(), "ZOLTA_Version_0.7.4");
+  EXPECT_EQ(info["StreamID"].GetString(), "0");
+  EXPECT_EQ(info["SamplingRate"].GetLong(), 22050);
+  EXPECT_FALSE(info["Date"].GetString().empty());
+
+  ZTImportedData opened;
+  ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(path), opened));
+  EXPECT_TRUE(opened.writtenByThisProgram);
+  EXPECT_EQ(opened.sampleRate, 22050.0);
+  const wxString date = opened.info["Date"].GetString();
+  ASSERT_TRUE(SaveDocumentData(wxString::FromUTF8(path), *opened.set, opened.info, 44100.0));
+  ZTImportedData again;
+  ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(path), again));
+  EXPECT_EQ(again.info["Date"].GetString(), date);
+  EXPECT_EQ(again.sampleRate, 22050.0); // the stored rate wins over the document's
+  EXPECT_EQ(again.info["FFTSize"].GetString(), "4096");
+  EXPECT_FALSE(SaveDocumentData("", *set, info, 44100.0));
+}
+
+TEST(SaveData, EveryExportFormatReadsBack) {
+  const std::string dir = MakeTestDir("export");
+  const int formats[] = {kExportTextFrames,    kExportTextPartials, kExportSdif1TRCResampled,
+                         kExportSdif1TRCExact, kExportSdifRBEP,     kExportColl};
+  for (int format : formats) {
+    auto set = SmallSet();
+    const std::string path = dir + "/out." + GetExportFileExtension(format, true).utf8_string() + std::to_string(format);
+    ASSERT_TRUE(ExportDocumentData(wxString::FromUTF8(path), *set, format)) << format;
+    ZTImportedData data;
+    ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(path), data)) << format;
+    EXPECT_EQ(data.set->count, 2) << format;
+    EXPECT_TRUE(data.info.empty()) << format;
+    EXPECT_FALSE(data.writtenByThisProgram);
+    EXPECT_NEAR(data.set->Partial(0)->Elem(0)[1], 440.0f, 0.005f) << format; // coll keeps two decimals
+  }
+  EXPECT_EQ(GetExportFileExtension(kExportTextPartials, true), "txt");
+  EXPECT_EQ(GetExportFileExtension(kExportColl, true), "coll");
+  EXPECT_EQ(GetExportFileExtension(kExportSdifRBEP, true), "sdif");
+  EXPECT_EQ(GetExportFileExtension(kExportColl, false), "sdif");
+}
+
+TEST(SaveData, UnknownExportFormatIsRefused) {
+  const std::string dir = MakeTestDir("export");
+  auto set = SmallSet();
+  EXPECT_FALSE(ExportDocumentData(wxString::FromUTF8(dir + "/x"), *set, 7006));
+  ASSERT_EQ(TestHost().errors.size(), 1u);
+  EXPECT_EQ(TestHost().errors[0].message, "Unknown export format.");
+  EXPECT_FALSE(wxFileExists(wxString::FromUTF8(dir + "/x")));
+}
+
+} // namespace
