@@ -33,7 +33,7 @@ unsigned SecondsToFrame(double seconds, int sampleRate) {
 }
 
 void ShowRunError(const wxString& path, const wxString& reason) {
-  ShowErrorDialog(wxString::Format("Error analyzing file \"%s\".", wxFileName(path).GetFullName()), reason);
+  ShowErrorDialog(wxString::Format("Error analyzing file \"%s\"", wxFileName(path).GetFullName()), reason);
 }
 
 // Frame range and channel from the map, checked against the file. Shows the

@@ -5,6 +5,7 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/SoundInput.h"
 #include "cli/Commands.h"
+#include "cli/TerminalHost.h"
 #include "formats/SaveData.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
@@ -116,9 +117,11 @@ int RunAnalyze(const AnalyzeOptions& options) {
     analysed = options.pvoc ? RunPVOCAnalysis(input, params, result) : RunSinusoidalAnalysis(input, params, info, result);
   }
   if (!analysed) {
-    // The run has shown its own reason where it had one.
-    if (HostServices().IsCancelled()) return 1;
-    ShowErrorDialog("Error analyzing file \"" + FileName(options.input) + "\".", "the analysis failed");
+    // The run shows its own reason where it has one; say something when it
+    // did not, so that a failure never passes in silence.
+    const auto* terminal = dynamic_cast<const TerminalHost*>(&HostServices());
+    if (!terminal || !terminal->ErrorShown())
+      ShowErrorDialog("Error analyzing file \"" + FileName(options.input) + "\"", "the analysis failed");
     return 1;
   }
 
@@ -127,7 +130,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
                            ? SaveDocumentData(output, *result.set, info, result.sampleRate)
                            : ExportDocumentData(output, *result.set, formatIt->second);
   if (!written) {
-    ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\".", " ");
+    ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"", "see the messages above");
     return 1;
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include "analysis/SoundSubtraction.h"
 #include "cli/Commands.h"
+#include "cli/TerminalHost.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
 #include "synthesis/SoundFileFormats.h"
@@ -54,7 +55,9 @@ int RunSubtract(const SubtractOptions& options) {
     done = SubtractSoundFiles(options.source.c_str(), options.subtrahend.c_str(), options.output.c_str(), &reason);
   }
   if (!done) {
-    if (!reason.empty())
+    // A refused format has been reported already.
+    const auto* terminal = dynamic_cast<const TerminalHost*>(&HostServices());
+    if (!reason.empty() && !(terminal && terminal->ErrorShown()))
       ShowErrorDialog("Error writing file \"" + wxFileName(output).GetFullName() + "\"", reason);
     return 1;
   }

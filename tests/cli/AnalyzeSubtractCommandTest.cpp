@@ -1,0 +1,228 @@
+// zolta-cli analyze and subtract, run as the user runs them.
+
+#include "support/RecordingHost.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CliResult {
+  int status;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+CliResult RunCli(const std::string& dir, const std::vector<std::string>& args) {
+  std::string command = Quote(ZOLTA_CLI_PATH);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " >" + Quote(dir + "/stdout.txt") + " 2>" + Quote(dir + "/stderr.txt");
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir + "/stdout.txt"), Slurp(dir + "/stderr.txt")};
+}
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+std::string Corpus(const std::string& name) { return std::string(ZOLTA_CORPUS_DIR) + "/sounds/" + name; }
+
+// A one-second float WAV with a 440 Hz cosine (stereo: 440 left, 660 right).
+std::string WriteTone(const std::string& dir, const std::string& name, int rate, int channels) {
+  const std::string path = dir + "/" + name;
+  SF_INFO info;
+  std::memset(&info, 0, sizeof info);
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  std::vector<float> data(size_t(rate) * channels);
+  for (int n = 0; n < rate; ++n)
+    for (int c = 0; c < channels; ++c) data[n * channels + c] = float(0.5 * std::cos(2 * M_PI * (440 + 220 * c) * n / rate));
+  sf_writef_float(file, data.data(), rate);
+  sf_close(file);
+  return path;
+}
+
+TEST(AnalyzeCommandTest, AnalysesEveryCorpusSoundWithStatisticsOnStdout) {
+  const std::string dir = MakeTestDir("cli_analyze_corpus");
+  struct Case {
+    std::string file;
+    std::vector<std::string> extra;
+  };
+  const std::vector<Case> cases = {
+      {"speech_mono_16bit_44k.wav", {}},
+      {"chord_vibrato_mono_16bit_44k.wav", {"--reassign"}},
+      {"pluck_A2_mono_16bit_44k.wav", {"--start", "0.5", "--end", "1.5"}},
+      {"bell_mono_24bit_44k.aiff", {"--resolution", "20"}},
+      {"stereo_speechL_sweepR_16bit_44k.wav", {"--channel", "right"}},
+      {"saw110_mono_16bit_48k.wav", {"--pvoc", "--window", "1024"}},
+      {"pluck_D3_mono_float32_44k.caf", {"--format", "text-partials"}},
+      {"triangle_chord_mono_float32_44k.au", {"--min-amp", "-70", "--peak-thresh", "-40"}},
+      {"sines_8ch_16bit_44k.wav", {"--channel", "8"}},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir + "/" + c.file + ".out";
+    std::vector<std::string> args = {"analyze", Corpus(c.file), "-o", out};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const CliResult r = RunCli(dir, args);
+    EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
+    EXPECT_NE(r.out.find("Total partials:"), std::string::npos) << c.file;
+    const std::string written = Slurp(out);
+    const bool text = !c.extra.empty() && c.extra.back() == "text-partials";
+    EXPECT_EQ(written.substr(0, text ? 24 : 4), text ? "par-text-partials-format" : "SDIF") << c.file;
+  }
+}
+
+// The sinusoidal output carries the run's information entries.
+TEST(AnalyzeCommandTest, DocumentHoldsTheInformationMap) {
+  const std::string dir = MakeTestDir("cli_analyze_info");
+  const std::string sound = WriteTone(dir, "tone.wav", 44100, 2);
+  const std::string out = dir + "/tone.sdif";
+  const CliResult r = RunCli(dir, {"analyze", sound, "-o", out, "--channel", "left"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string sdif = Slurp(out);
+  EXPECT_NE(sdif.find("1NVT"), std::string::npos);
+  for (const char* key : {"InputFile", "InputChannel", "SamplingRate", "SampleFormat", "FFTSize", "WindowSize",
+                          "HopSize", "4411", "16384"})
+    EXPECT_NE(sdif.find(key), std::string::npos) << key;
+}
+
+TEST(AnalyzeCommandTest, BadInputFailsWithOneLineAndNoOutput) {
+  const std::string dir = MakeTestDir("cli_analyze_bad");
+  const std::string mono = WriteTone(dir, "mono.wav", 44100, 1);
+  const std::string junk = dir + "/junk.wav";
+  std::ofstream(junk) << "RIFF but not really";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{junk}, "\"junk.wav\". This is not a valid sound file."},
+      {{dir + "/absent.wav"}, "\"absent.wav\". This is not a valid sound file."},
+      {{mono, "--start", "0.8", "--end", "0.2"}, "start time"},
+      {{mono, "--start", "5"}, "start time"},
+      {{mono, "--channel", "right"}, "no channel right"},
+      {{mono, "--channel", "0"}, "Invalid channel"},
+      {{mono, "--pvoc", "--hop", "0"}, "hop size"},
+      {{mono, "--format", "mp3"}, "Unknown output format"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir + "/out.sdif";
+    std::vector<std::string> args = {"analyze", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult r = RunCli(dir, args);
+    EXPECT_NE(r.status, 0) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(out)) << c.message;
+  }
+  // Unusable resolutions fall back to the default sizes and succeed.
+  for (const char* resolution : {"0", "-3", "nan"}) {
+    const CliResult r = RunCli(dir, {"analyze", mono, "-o", dir + "/ok.sdif", "--resolution", resolution});
+    EXPECT_EQ(r.status, 0) << resolution << ": " << r.err;
+  }
+}
+
+SF_INFO Describe(const std::string& path, std::vector<float>* samples = nullptr) {
+  SF_INFO info;
+  std::memset(&info, 0, sizeof info);
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file && samples) {
+    samples->resize(size_t(info.frames) * info.channels);
+    sf_readf_float(file, samples->data(), info.frames);
+  }
+  if (file) sf_close(file);
+  return info;
+}
+
+TEST(SubtractCommandTest, FormatFromFlagsExtensionOrPreference) {
+  const std::string dir = MakeTestDir("cli_subtract");
+  const std::string a = WriteTone(dir, "a.wav", 44100, 2);
+  struct Case {
+    std::string out;
+    std::vector<std::string> flags;
+    int format;
+  };
+  const std::vector<Case> cases = {
+      {"r.wav", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},                 // extension; data format preference
+      {"r.residual", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},            // the preferences' defaults
+      {"r.caf", {"--data-format", "32 bit float"}, SF_FORMAT_CAF | SF_FORMAT_FLOAT},
+      {"r.wav", {"--file-format", "AU (Sun/NeXT)", "--data-format", "24 bit PCM"}, SF_FORMAT_AU | SF_FORMAT_PCM_24},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir + "/" + c.out;
+    std::vector<std::string> args = {"subtract", a, a, "-o", out};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const CliResult r = RunCli(dir, args);
+    ASSERT_EQ(r.status, 0) << c.out << ": " << r.err;
+    std::vector<float> residual;
+    const SF_INFO info = Describe(out, &residual);
+    EXPECT_EQ(info.format & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK), c.format) << c.out;
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.frames, 44100);
+    for (float v : residual) ASSERT_EQ(v, 0.0f) << c.out; // a minus itself
+    std::remove(out.c_str());
+  }
+}
+
+TEST(SubtractCommandTest, CorpusSoundsOfEveryFormatAndChannelCount) {
+  const std::string dir = MakeTestDir("cli_subtract_corpus");
+  const std::string b = Corpus("pluck_A2_mono_16bit_44k.wav");
+  for (const char* name : {"speech_mono_16bit_44k.wav", "bell_mono_24bit_44k.aiff", "pluck_D3_mono_float32_44k.caf",
+                           "triangle_chord_mono_float32_44k.au", "stereo_speechL_sweepR_16bit_44k.wav",
+                           "sines_8ch_16bit_44k.wav"}) {
+    const std::string out = dir + "/residual.wav";
+    const CliResult r = RunCli(dir, {"subtract", Corpus(name), b, "-o", out});
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(Describe(out).frames, Describe(Corpus(name)).frames) << name;
+  }
+}
+
+TEST(SubtractCommandTest, FailuresNameTheReasonAndWriteNothing) {
+  const std::string dir = MakeTestDir("cli_subtract_bad");
+  const std::string a44 = WriteTone(dir, "a44.wav", 44100, 1), a48 = WriteTone(dir, "a48.wav", 48000, 1);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{a44, a48}, "sample rates differ"},
+      {{a44, dir + "/absent.wav"}, "absent.wav"},
+      {{a44, a44, "--file-format", "MP3"}, "Unknown file format"},
+      {{a44, a44, "--data-format", "12 bit"}, "Unknown data format"},
+      {{a44, a44, "--file-format", "WAV (Microsoft)", "--data-format", "8 bit PCM"}, "cannot be used"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir + "/out.aiff";
+    std::vector<std::string> args = {"subtract", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult r = RunCli(dir, args);
+    EXPECT_NE(r.status, 0) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(out)) << c.message;
+  }
+}
+
+} // namespace
