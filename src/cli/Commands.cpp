@@ -18,6 +18,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterConvertCommand(app);
   RegisterAnalyzeCommand(app);
   RegisterSubtractCommand(app);
+  RegisterSynthCommand(app);
 }
 
 int RunSelectedCommand(CLI::App& app) {

@@ -17,3 +17,4 @@ void RegisterInfoCommand(CLI::App& app);
 void RegisterConvertCommand(CLI::App& app);
 void RegisterAnalyzeCommand(CLI::App& app);
 void RegisterSubtractCommand(CLI::App& app);
+void RegisterSynthCommand(CLI::App& app);

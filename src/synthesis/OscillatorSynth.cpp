@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unordered_map>
 #include <vector>
 
@@ -53,23 +56,11 @@ private:
   std::uint64_t state_ = 0x2545F4914F6CDD1Dull;
 };
 
-// Samples [from, to) of one oscillator, added into slot[n - base] where
-// that lies inside [0, size).
-void run_oscillator(oscil_state& s, const CosineTable& table, NoiseSource& random, float* slot, long long base,
-                    int size, long long from, long long to) {
-  for (long long n = from; n < to; ++n) {
-    double v = s.amp;
-    if (s.noise > 0.0) {
-      const double z = std::min(s.noise, 1.0);
-      const double x = s.filter.Filter(random.Next());
-      v = s.amp * (std::sqrt(1.0 - z) + 6.0 * std::sqrt(2.0 * z) * x);
-    }
-    const double k = s.phase * kTableScale;
-    const std::int64_t j = static_cast<std::int64_t>(k);
-    const int i = static_cast<int>(j & (kCosTableSize - 1));
-    const double sample = table.cos[i] + (k - static_cast<double>(j)) * table.diff[i];
-    const long long at = n - base;
-    if (at >= 0 && at < size) slot[at] += static_cast<float>(v * sample);
+// The state advanced by `count` samples without output (samples before the
+// slot's first), exactly as run_oscillator would advance it.
+void skip_oscillator(oscil_state& s, NoiseSource& random, long long count) {
+  for (long long n = 0; n < count; ++n) {
+    if (s.noise > 0.0) s.filter.Filter(random.Next());
     s.amp += s.ampStep;
     s.ampStep += s.ampChange;
     s.phase += s.d1;
@@ -78,6 +69,99 @@ void run_oscillator(oscil_state& s, const CosineTable& table, NoiseSource& rando
     while (s.phase < 0.0) s.phase += kTwoPi;
     s.noise += s.noiseStep;
   }
+}
+
+// Table lookup with linear interpolation at phase (radians, any sign).
+// The conversion is guarded: a phase from a damaged file must not overflow.
+inline double table_cosine(const CosineTable& table, double phase) {
+  double k = phase * kTableScale;
+  if (!(std::abs(k) < 4.0e18)) k = 0.0;
+  const std::int64_t j = static_cast<std::int64_t>(k);
+  const int i = static_cast<int>(j & (kCosTableSize - 1));
+  return table.cos[i] + (k - static_cast<double>(j)) * table.diff[i];
+}
+
+// Phases below this (in table steps) fit the packed 32-bit conversion.
+constexpr double kPackedPhaseLimit = 2.0e9 / kTableScale;
+
+// The oscillator without noise, two samples per step: the pair's phases
+// and amplitudes come from the running values, and the recurrences advance
+// by two samples at once (2 d1 + d2, 2 d2 + d3, 2 d3 and alike), which
+// halves the chains of dependent additions. Returns the samples done (an
+// even number); the caller finishes the rest one by one.
+long long run_plain_pairs(double& phase, double& d1, double& d2, double d3, double& amp, double& ampStep,
+                          double ampChange, const CosineTable& table, float* out, long long count) {
+  long long n = 0;
+#if defined(__SSE2__)
+  const double t = static_cast<double>(count);
+  const double reach = std::abs(phase) + std::abs(d1) * t + std::abs(d2) * t * t / 2 + std::abs(d3) * t * t * t / 6;
+  if (!(reach < kPackedPhaseLimit)) return 0; // the guarded scalar loop copes
+  const __m128d scale = _mm_set1_pd(kTableScale);
+  const __m128i mask = _mm_set1_epi32(kCosTableSize - 1);
+  const double d3x2 = 2.0 * d3, changex2 = 2.0 * ampChange;
+  for (; n + 2 <= count; n += 2) {
+    const __m128d ph = _mm_set_pd(phase + d1, phase);
+    const __m128d am = _mm_set_pd(amp + ampStep, amp);
+    const __m128d k = _mm_mul_pd(ph, scale);
+    const __m128i j = _mm_cvttpd_epi32(k);
+    const __m128d frac = _mm_sub_pd(k, _mm_cvtepi32_pd(j));
+    const __m128i idx = _mm_and_si128(j, mask);
+    const int i0 = _mm_cvtsi128_si32(idx), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 1));
+    const __m128d c = _mm_set_pd(table.cos[i1], table.cos[i0]);
+    const __m128d d = _mm_set_pd(table.diff[i1], table.diff[i0]);
+    const __m128 v = _mm_cvtpd_ps(_mm_mul_pd(am, _mm_add_pd(c, _mm_mul_pd(frac, d))));
+    const __m128 o = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(out + n)));
+    _mm_store_sd(reinterpret_cast<double*>(out + n), _mm_castps_pd(_mm_add_ps(o, v)));
+    phase += 2.0 * d1 + d2;
+    d1 += 2.0 * d2 + d3;
+    d2 += d3x2;
+    amp += 2.0 * ampStep + ampChange;
+    ampStep += changex2;
+    while (phase < 0.0) phase += kTwoPi;
+  }
+#else
+  (void)phase, (void)d1, (void)d2, (void)d3, (void)amp, (void)ampStep, (void)ampChange, (void)table, (void)out;
+  (void)count;
+#endif
+  return n;
+}
+
+// Adds count samples of one oscillator to out. The state lives in locals
+// for the loop (kept in registers; through the struct every step would
+// wait for a store to be read back).
+void run_oscillator(oscil_state& s, const CosineTable& table, NoiseSource& random, float* out, long long count) {
+  double phase = s.phase, d1 = s.d1, d2 = s.d2, d3 = s.d3;
+  double amp = s.amp, ampStep = s.ampStep, ampChange = s.ampChange;
+  double noise = s.noise;
+  const double noiseStep = s.noiseStep;
+  const bool noisy = noise > 0.0 || noise + noiseStep * double(count) > 0.0;
+  long long n = 0;
+  if (!noisy) {
+    // Wrapping first keeps the packed conversion in range; the cosine is
+    // the same.
+    phase = WrapPhase(phase);
+    n = run_plain_pairs(phase, d1, d2, d3, amp, ampStep, ampChange, table, out, count);
+  }
+  for (; n < count; ++n) {
+    double v = amp;
+    if (noisy && noise > 0.0) {
+      const double z = std::min(noise, 1.0);
+      const double x = s.filter.Filter(random.Next());
+      v = amp * (std::sqrt(1.0 - z) + 6.0 * std::sqrt(2.0 * z) * x);
+    }
+    out[n] += static_cast<float>(v * table_cosine(table, phase));
+    amp += ampStep;
+    ampStep += ampChange;
+    phase += d1;
+    d1 += d2;
+    d2 += d3;
+    while (phase < 0.0) phase += kTwoPi;
+    if (noisy) noise += noiseStep;
+  }
+  if (!noisy) noise += noiseStep * double(count);
+  s.phase = phase, s.d1 = d1, s.d2 = d2, s.d3 = d3;
+  s.amp = amp, s.ampStep = ampStep, s.ampChange = ampChange;
+  s.noise = noise;
 }
 
 // Saturating, so that hostile times cannot overflow.
@@ -246,7 +330,13 @@ bool SynthWithPhase(ZT_ParSet* set, const wxString& path, double sampleRate, boo
           continue;
         }
         const long long to = std::min(s.segmentEnd, end);
-        run_oscillator(s, table, random, slot.data(), base, slotSize, s.current, to);
+        // Samples before the slot (a partial that starts before time 0)
+        // only advance the oscillator; the slot buffer covers [base, end).
+        const long long first = std::min(std::max(s.current, base), to);
+        if (first > s.current) skip_oscillator(s, random, first - s.current);
+        const long long last = std::min(to, base + slotSize);
+        if (last > first) run_oscillator(s, table, random, slot.data() + (first - base), last - first);
+        if (to > last) skip_oscillator(s, random, to - last);
         if (to > base) maxIndex = static_cast<int>(std::max<long long>(maxIndex, std::min<long long>(to - 1 - base, slotSize - 1)));
         s.current = to;
       }

@@ -1,0 +1,153 @@
+// Speed of the synthesis methods on one core, as times realtime (output
+// seconds per second of work) or nanoseconds per partial per sample.
+
+#include "host/HostServices.h"
+#include "model/PartialSet.h"
+#include "synthesis/OscillatorSynth.h"
+#include "synthesis/PVOCSynth.h"
+#include "synthesis/SynthModel.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/confbase.h>
+#include <wx/filename.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr double kSr = 44100.0;
+
+// count partials sounding together for `seconds`, breakpoints every 5.8 ms
+// (a 256-sample analysis hop), gently wandering frequencies spread over
+// 60 Hz .. 16 kHz, phases on the breakpoints, optional noise column.
+std::unique_ptr<ZT_ParSet> Chorus(int count, double seconds, int width) {
+  auto set = std::make_unique<ZT_ParSet>();
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> jitter(-1.0f, 1.0f);
+  const double step = 256.0 / kSr;
+  const int rows = static_cast<int>(seconds / step) + 1;
+  for (int i = 0; i < count; ++i) {
+    auto* p = new ZT_Par(width, rows);
+    const double f0 = 60.0 * std::pow(16000.0 / 60.0, double(i) / count);
+    double phase = 0.0;
+    std::vector<float> row(width, 0.0f);
+    for (int r = 0; r < rows; ++r) {
+      const double f = f0 * (1.0 + 0.003 * std::sin(r * 0.05 + i));
+      row[0] = static_cast<float>(r * step);
+      row[1] = static_cast<float>(f);
+      row[2] = static_cast<float>(0.5 / count * (1.0 + 0.2 * jitter(random)));
+      if (width >= 4) row[3] = static_cast<float>(std::fmod(phase, 2 * M_PI));
+      if (width >= 5) row[4] = 0.1f;
+      phase += 2 * M_PI * f * step;
+      p->AppendElem(row.data(), width);
+    }
+    p->UpdateStats();
+    set->AppendElem(p);
+  }
+  set->UpdateTimeSet();
+  return set;
+}
+
+void PrepareModel(SynthModel* model, ZT_ParSet* set, int limit) {
+  model->maxPartials = limit;
+  model->Init(set);
+  model->playing = true;
+}
+
+// One 192-sample buffer per iteration; the material is replayed when it
+// ends.
+void BM_InverseFFT(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto set = Chorus(count, 2.0, static_cast<int>(state.range(1)));
+  SynthModel* model = SynthModel::SetupSynthModel();
+  PrepareModel(model, set.get(), count);
+  float stereo[2 * 192];
+  for (auto _ : state) {
+    if (model->SynthesizeBuffer(nullptr, stereo, 192, 0.0) != 0) {
+      state.PauseTiming();
+      PrepareModel(model, set.get(), count);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(stereo);
+  }
+  state.counters["partials"] = model->maxComputed;
+  state.counters["x_realtime"] = benchmark::Counter(192.0 / kSr * state.iterations(), benchmark::Counter::kIsRate);
+  model->maxPartials = 512;
+  model->Init(nullptr);
+}
+BENCHMARK(BM_InverseFFT)->Args({512, 4})->Args({2048, 4})->Args({512, 5})->Args({0, 4})->Unit(benchmark::kMicrosecond);
+
+// One second of material per iteration, written to a float WAV file.
+void BM_OscillatorsWithPhase(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto set = Chorus(count, 1.0, 4);
+  if (state.range(1) != 4) {
+    set->slotsPerSecond = static_cast<float>(state.range(1));
+    set->UpdateTimeSet();
+  }
+  wxConfigBase::Get()->Write("sound_file_format", wxString("WAV (Microsoft)"));
+  wxConfigBase::Get()->Write("sound_data_format", wxString("32 bit float"));
+  const wxString path = wxFileName::GetTempDir() + "/bench-oscillators.wav";
+  double samples = 0.0;
+  for (auto _ : state) {
+    if (!SynthWithPhase(set.get(), path, kSr, true, true, true, 1.0, 1.0, 1.0, 1.0)) state.SkipWithError("failed");
+    samples += set->endTime * kSr;
+  }
+  state.counters["x_realtime"] = benchmark::Counter(samples / kSr, benchmark::Counter::kIsRate);
+  state.counters["ns_per_partial_sample"] =
+      benchmark::Counter(samples * count / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  wxRemoveFile(path);
+}
+BENCHMARK(BM_OscillatorsWithPhase)->Args({500, 4})->Args({500, 40})->Unit(benchmark::kMillisecond);
+
+// A 4096-point phase-vocoder analysis (2049 bins) of a harmonic sound: one
+// 1024-sample block per iteration.
+std::unique_ptr<ZT_ParSet> PVOCAnalysisLike(int N, double seconds) {
+  auto set = std::make_unique<ZT_ParSet>();
+  const int bins = N / 2 + 1, hop = N / 4;
+  const int frames = static_cast<int>(seconds * kSr / hop) + 1;
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> phase(0.0f, 6.2831853f);
+  for (int k = 0; k < bins; ++k) {
+    auto* p = new ZT_Par(4, frames);
+    const double hz = k * kSr / N;
+    for (int f = 0; f < frames; ++f) {
+      // Harmonics of 110 Hz as humps over a low floor.
+      const double d = std::fmod(hz, 110.0), near = std::min(d, 110.0 - d);
+      const float amp = static_cast<float>(1e-4 + 0.05 * std::exp(-near * near / 200.0) * 110.0 / (hz + 110.0));
+      const float row[4] = {static_cast<float>(f * hop / kSr), static_cast<float>(hz), amp, phase(random)};
+      p->AppendElem(row, 4);
+    }
+    p->UpdateStats();
+    set->AppendElem(p);
+  }
+  set->UpdateTimeSet();
+  return set;
+}
+
+void BM_PhaseVocoder(benchmark::State& state) {
+  auto set = PVOCAnalysisLike(4096, 3.0);
+  SynthModel::SetupSynthModel()->timeScale = 1.0f;
+  auto synth = std::make_unique<PVOCSynth>();
+  synth->Init(set.get());
+  double samples = 0.0;
+  for (auto _ : state) {
+    int count = 0;
+    float* block = SynthPVOCBuffer(count, synth.get());
+    if (!block) {
+      state.PauseTiming();
+      synth = std::make_unique<PVOCSynth>();
+      synth->Init(set.get());
+      state.ResumeTiming();
+      continue;
+    }
+    benchmark::DoNotOptimize(block);
+    samples += count;
+  }
+  state.counters["x_realtime"] = benchmark::Counter(samples / kSr, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PhaseVocoder)->Unit(benchmark::kMicrosecond);
+
+} // namespace

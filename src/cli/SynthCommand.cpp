@@ -1,0 +1,179 @@
+// zolta-cli synth: an analysis file rendered into a sound file by one of
+// the four synthesis methods, with the transport controls as options.
+
+#include "analysis/SoundInput.h"
+#include "cli/Commands.h"
+#include "formats/ImportData.h"
+#include "formats/NTempFile.h"
+#include "host/HostServices.h"
+#include "host/Preferences.h"
+#include "host/Progress.h"
+#include "synthesis/OscillatorSynth.h"
+#include "synthesis/PVOCSynth.h"
+#include "synthesis/SoundFileFormats.h"
+#include "synthesis/SoundFileWriter.h"
+#include "synthesis/SynthModel.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+enum SynthMethod { kOscillators = 0, kOscillatorsWithPhase = 1, kInverseFFT = 2, kPhaseVocoder = 3 };
+
+struct SynthOptions {
+  std::string input, output, method;
+  double speed = 1.0;          // times the original speed
+  double pitch = 0.0;          // semitones
+  double gain = 0.0, noise = 0.0; // dB
+  std::string fileFormat, dataFormat;
+};
+
+// Longest material rendered: what the time index covers.
+constexpr double kMaxSeconds = 24.0 * 3600.0;
+
+wxString NameList(bool files) {
+  wxString list;
+  const int count = files ? kSoundFileFormatCount : kSoundDataFormatCount;
+  for (int i = 0; i < count; ++i) {
+    if (i) list << ", ";
+    list << "\"" << (files ? g_sound_file_formats[i].name : g_sound_data_formats[i].name) << "\"";
+  }
+  return list;
+}
+
+int MethodFromPreference() {
+  long method = 0;
+  ReadPref("syn_file_method_default", &method);
+  return method >= kOscillators && method <= kInverseFFT ? static_cast<int>(method) : kOscillators;
+}
+
+// The file format the output gets: the option, else a known extension of
+// the output, else (empty) the preference.
+wxString ChosenFileFormat(const SynthOptions& options, const wxString& output) {
+  if (!options.fileFormat.empty()) return wxString::FromUTF8(options.fileFormat);
+  const int row = FindSoundFileFormatByExtension(wxFileName(output).GetExt());
+  return row >= 0 ? wxString(g_sound_file_formats[row].name) : wxString();
+}
+
+bool Render(int method, ZTImportedData& data, const wxString& path, const SynthOptions& o) {
+  // The transport controls: speed onto the time scale, semitones onto the
+  // pitch ratio, dB onto the gains.
+  const float timeScale = static_cast<float>(1.0 / o.speed);
+  const float pitchRatio = static_cast<float>(std::pow(2.0, o.pitch / 12.0));
+  const float ampGain = static_cast<float>(std::pow(10.0, o.gain / 20.0));
+  const float noiseGain = static_cast<float>(std::pow(10.0, o.noise / 20.0));
+  SynthModel* model = SynthModel::SetupSynthModel();
+  model->timeScale = timeScale;
+  model->pitchRatio = pitchRatio;
+  model->ampGain = ampGain;
+  model->noiseGain = noiseGain;
+  model->startTime = -1.0f;
+  model->selectionOnly = false;
+  switch (method) {
+  case kInverseFFT:
+    return SynthModel::SynthToFile(data.set.get(), path, true);
+  case kPhaseVocoder:
+    return SynthOverlapPVOC(data.set.get(), path, data.sampleRate);
+  default:
+    return SynthWithPhase(data.set.get(), path, data.sampleRate, true, method == kOscillatorsWithPhase, true,
+                          timeScale, pitchRatio, ampGain, noiseGain);
+  }
+}
+
+int RunSynth(const SynthOptions& o) {
+  static const std::map<std::string, int> methods = {
+      {"osc", kOscillators}, {"phase", kOscillatorsWithPhase}, {"ifft", kInverseFFT}, {"pvoc", kPhaseVocoder}};
+  const int method = o.method.empty() ? MethodFromPreference() : methods.at(o.method);
+  const wxString input = wxString::FromUTF8(o.input), output = wxString::FromUTF8(o.output);
+  const wxString inputName = wxFileName(input).GetFullName();
+
+  const wxString fileFormat = ChosenFileFormat(o, output), dataFormat = wxString::FromUTF8(o.dataFormat);
+  if (!fileFormat.empty() && FindSoundFileFormat(fileFormat) < 0) {
+    ShowErrorDialog("Unknown file format \"" + fileFormat + "\"", "use one of " + NameList(true));
+    return 1;
+  }
+  if (!dataFormat.empty() && FindSoundDataFormat(dataFormat) < 0) {
+    ShowErrorDialog("Unknown data format \"" + dataFormat + "\"", "use one of " + NameList(false));
+    return 1;
+  }
+  if (method == kPhaseVocoder && (o.pitch != 0.0 || o.gain != 0.0 || o.noise != 0.0))
+    wxLogWarning("--pitch, --gain and --noise do not apply to phase-vocoder resynthesis; only --speed does");
+
+  if (CheckSoundFile(o.input.c_str())) {
+    ShowErrorDialog("\"" + inputName + "\" is a sound file, not an analysis file",
+                    "analyse it first with zolta-cli analyze");
+    return 1;
+  }
+  ZTImportedData data;
+  {
+    StProgressDialog progress("Open", "Opening file...");
+    if (!ImportAnalysisData(input, data)) return 1; // the reader has said why
+  }
+  ZT_ParSet* set = data.set.get();
+  if (!set || set->count < 1) {
+    ShowErrorDialog("\"" + inputName + "\" holds no partials", "there is nothing to synthesize");
+    return 1;
+  }
+  if (!(set->endTime <= kMaxSeconds)) {
+    ShowErrorDialog("\"" + inputName + "\" lasts too long to synthesize",
+                    wxString::Format("its partials end at %g s", double(set->endTime)));
+    return 1;
+  }
+  if (method == kPhaseVocoder && !ValidPVOCPartials(set)) {
+    ShowInvalidPVOCError();
+    return 1;
+  }
+
+  StSoundFormatOverride formats(fileFormat, dataFormat);
+  SF_INFO info{}; // checked before anything is created
+  if (!SetupMonoSoundInfo(info, method == kInverseFFT ? 44100.0 : data.sampleRate) ||
+      !SetupDefaultSoundFormat(&info))
+    return 1;
+
+  // Rendered beside the output and renamed over it only when complete.
+  wxNTempFile temp;
+  if (!temp.Open(output)) {
+    ShowErrorDialog(wxString::Format("Could not open sound file \"%s\"", output), " ");
+    return 1;
+  }
+  temp.file().Close();
+  wxLogMessage("Synthesizing to file: %s\n", output);
+  if (!Render(method, data, temp.GetTempName(), o)) return 1;
+  if (HostServices().IsCancelled() || !temp.Commit()) {
+    ShowErrorDialog(wxString::Format("Could not write sound file \"%s\"", output), " ");
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace
+
+void RegisterSynthCommand(CLI::App& app) {
+  auto o = std::make_shared<SynthOptions>();
+  CLI::App* sub = app.add_subcommand("synth", "Render an analysis file (SDIF, ATS, text, SNDAN) into a sound file");
+  sub->add_option("IN", o->input, "Analysis file to render")->required();
+  sub->add_option("-o,--output", o->output, "Sound file to write")->required();
+  sub->add_option("--method", o->method,
+                  "osc (oscillators), phase (oscillators with phase), ifft (inverse FFT), pvoc (phase-vocoder "
+                  "overlap-add); default: the preference syn_file_method_default")
+      ->check(CLI::IsMember({"osc", "phase", "ifft", "pvoc"}));
+  sub->add_option("--speed", o->speed, "Playback speed, times the original (0.01 to 100; 0.5 lasts twice as long)")
+      ->check(CLI::Range(0.01, 100.0));
+  sub->add_option("--pitch", o->pitch, "Transposition in semitones (-48 to 48)")->check(CLI::Range(-48.0, 48.0));
+  sub->add_option("--gain", o->gain, "Level change in dB (-96 to 48)")->check(CLI::Range(-96.0, 48.0));
+  sub->add_option("--noise", o->noise, "Noise level change in dB (-96 to 48); above 0 also widens partials without "
+                                       "noise values")
+      ->check(CLI::Range(-96.0, 48.0));
+  sub->add_option("--file-format", o->fileFormat,
+                  "File format by name, e.g. \"WAV (Microsoft)\" (default: the extension of the output, else the "
+                  "preference)");
+  sub->add_option("--data-format", o->dataFormat,
+                  "Data format by name, e.g. \"24 bit PCM\" (default: the preference)");
+  AddCommand(sub, [o]() { return RunSynth(*o); });
+}
