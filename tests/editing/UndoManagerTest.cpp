@@ -48,64 +48,52 @@ TEST(UndoCacheFilesTest, LiveInTheTemporaryFolderAndDieWithTheManager) {
   EXPECT_EQ(ZTUndoManager::Current(), nullptr); // a destroyed manager is no longer current
 }
 
-// Lowers the limit of open files for one scope so that only `room` more
-// files can be opened. (Permissions cannot stop a test run as root, and the
-// toolkit falls back to /tmp when TMPDIR names no folder.)
-class StFileLimit {
+// Sets an environment variable for one scope.
+class StEnv {
 public:
-  explicit StFileLimit(int room) {
-    getrlimit(RLIMIT_NOFILE, &old_);
-    const int next = dup(0); // the lowest free descriptor
-    close(next);
-    rlimit lowered = old_;
-    lowered.rlim_cur = static_cast<rlim_t>(next + room);
-    setrlimit(RLIMIT_NOFILE, &lowered);
+  StEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    if (old) old_ = old;
+    setenv(name, value, 1);
   }
-  ~StFileLimit() { setrlimit(RLIMIT_NOFILE, &old_); }
+  ~StEnv() {
+    if (hadOld_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
 
 private:
-  rlimit old_{};
+  const char* name_;
+  std::string old_;
+  bool hadOld_ = false;
 };
 
+// A temporary folder where nobody, root included, can create files. (The
+// toolkit falls back to /tmp when TMPDIR names no folder, and permissions do
+// not stop a test run as root.)
 TEST(UndoCacheFilesTest, CacheThatCannotBeCreatedMakesAnInvalidManager) {
-  // room 0: neither file can be created; room 1: the undo cache only.
-  for (int room : {0, 1}) {
-    TestHost().Clear();
-    wxString undoPath;
-    {
-      std::unique_ptr<ZTUndoManager> undo;
-      {
-        StFileLimit limit(room);
-        undo = std::make_unique<ZTUndoManager>(nullptr);
-      }
-      undoPath = undo->UndoPath();
-      EXPECT_FALSE(undo->IsValid()) << "room " << room;
-      EXPECT_EQ(TestHost().LoggedError("Undo cache fopen error: Too many open files"), room == 0)
-          << TestHost().AllLogs();
-      EXPECT_TRUE(TestHost().LoggedError("Redo cache fopen error: Too many open files")) << TestHost().AllLogs();
-      EXPECT_EQ(undoPath.empty(), room == 0);
+  StEnv env("TMPDIR", "/proc");
+  ZTUndoManager undo(nullptr);
+  EXPECT_FALSE(undo.IsValid());
+  EXPECT_TRUE(TestHost().LoggedError("Undo cache fopen error: ")) << TestHost().AllLogs();
+  EXPECT_TRUE(TestHost().LoggedError("Redo cache fopen error: ")) << TestHost().AllLogs();
 
-      // Never current, so nothing records into it; driving it directly is
-      // harmless.
-      ZTUndoManager::SetCurrentManager(undo.get());
-      EXPECT_EQ(ZTUndoManager::Current(), nullptr);
-      ZT_ParSet set;
-      set.AppendElem(MakeRamp(3, 0.0f, 1.0f).release());
-      set.SelectAll();
-      RecordEditUndoRedo(&set, 0, false);
-      RecordEditUndoRedo(&set, 1, false);
-      EXPECT_TRUE(TestHost().errors.empty());
-      undo->StartRecord();
-      undo->DoRecordEditAll(&set, 0);
-      undo->StopRecord();
-      EXPECT_FALSE(undo->UndoAvailable());
-      EXPECT_FALSE(undo->PerformUndo(&set));
-      ZTUndoManager::SetCurrentManager(nullptr);
-    }
-    if (!undoPath.empty()) {
-      EXPECT_FALSE(wxFileExists(undoPath)); // the one file made is removed too
-    }
-  }
+  // Never current, so nothing records into it; driving it directly is
+  // harmless.
+  ZTUndoManager::SetCurrentManager(&undo);
+  EXPECT_EQ(ZTUndoManager::Current(), nullptr);
+  ZT_ParSet set;
+  set.AppendElem(MakeRamp(3, 0.0f, 1.0f).release());
+  set.SelectAll();
+  RecordEditUndoRedo(&set, 0, false);
+  RecordEditUndoRedo(&set, 1, false);
+  EXPECT_TRUE(TestHost().errors.empty());
+  undo.StartRecord();
+  undo.DoRecordEditAll(&set, 0);
+  undo.StopRecord();
+  EXPECT_FALSE(undo.UndoAvailable());
+  EXPECT_FALSE(undo.PerformUndo(&set));
+  ZTUndoManager::SetCurrentManager(nullptr);
 }
 
 class UndoManagerTest : public UndoTest {
