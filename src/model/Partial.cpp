@@ -84,7 +84,7 @@ void ZT_Par::UpdateTime() {
 }
 
 void ZT_Par::UpdateFrequency() {
-  if (count == 0) return;
+  if (count == 0 || dataTypeCount < 2) return;
   float lo = Elem(0)[1], hi = lo;
   for (int i = 1; i < count; ++i) {
     const float f = Elem(i)[1];
@@ -96,7 +96,7 @@ void ZT_Par::UpdateFrequency() {
 }
 
 float ZT_Par::MaxAmp() const {
-  if (count == 0) return 0.0f;
+  if (count == 0 || dataTypeCount < 3) return 0.0f;
   float m = Elem(0)[2];
   for (int i = 1; i < count; ++i) m = std::max(m, Elem(i)[2]);
   return m;
@@ -135,6 +135,7 @@ bool ZT_Par::InterpAllValues(float time, float* out, bool& interpolated) const {
 }
 
 bool ZT_Par::FastInterpAllValues(float time, float* out, bool selectedOnly) const {
+  if (dataTypeCount < 3) return false; // no amplitude to sound
   int k = 0;
   const bool exact = FindElemIndex(time, 0, k);
   // The caller promises a covered time; a broken promise must not read
@@ -155,16 +156,19 @@ bool ZT_Par::FastInterpAllValues(float time, float* out, bool selectedOnly) cons
 }
 
 void ZT_Par::DataScale(float factor, int column) {
+  if (!HasColumn(column)) return;
   for (int i = 0; i < count; ++i) Elem(i)[column] *= factor;
 }
 
 void ZT_Par::FrequencyScale(float factor) {
+  if (!HasColumn(1)) return;
   DataScale(factor, 1);
   minFreq *= factor;
   maxFreq *= factor;
 }
 
 void ZT_Par::FrequencyShift(float offset) {
+  if (!HasColumn(1)) return;
   for (int i = 0; i < count; ++i) Elem(i)[1] += offset;
   minFreq += offset;
   maxFreq += offset;
@@ -177,14 +181,17 @@ void ZT_Par::TimeShift(float offset) {
 }
 
 void ZT_Par::DataScaleSelected(float factor, int column) {
+  if (!HasColumn(column)) return;
   ForEachSelected(*this, [&](float* row) { row[column] *= factor; });
 }
 
 void ZT_Par::DataScaleSelected(float factor, int column, float origin, float newOrigin) {
+  if (!HasColumn(column)) return;
   ForEachSelected(*this, [&](float* row) { row[column] = (row[column] - origin) * factor + newOrigin; });
 }
 
 void ZT_Par::DataShiftSelected(float offset, int column) {
+  if (!HasColumn(column)) return;
   ForEachSelected(*this, [&](float* row) { row[column] += offset; });
 }
 
@@ -204,6 +211,7 @@ void ZT_Par::ApplyFunctionSelected(par_point_op& op) {
 }
 
 void ZT_Par::DataScaleSelectedSmooth(float factor, int column, float rampTime) {
+  if (!HasColumn(column)) return;
   const unsigned n = static_cast<unsigned>(count);
   for (const auto& range : selection) {
     const unsigned first = range.first, last = std::min(range.second, n);
@@ -231,6 +239,7 @@ void ZT_Par::DataScaleSelectedSmooth(float factor, int column, float rampTime) {
 }
 
 void ZT_Par::DataScaleSelectedRamp(float from, float to, float duration, bool atEnd, int column) {
+  if (!HasColumn(column)) return;
   int lo = 0, hi = 0;
   if (!SelectedSpan(*this, lo, hi)) return;
   const int top = hi - 1;

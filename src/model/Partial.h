@@ -48,7 +48,7 @@ public:
   void UpdateStats();     // UpdateTime then UpdateFrequency
   void UpdateTime();      // from the first and last rows; 0, 0 when empty
   void UpdateFrequency(); // min/max of column 1; unchanged when empty
-  float MaxAmp() const;   // largest column 2; 0 when empty
+  float MaxAmp() const;   // largest column 2; 0 when empty or narrower
   // Spacing of the first two rows, or (average) the mean spacing; 0 with
   // fewer than two rows. Stores nothing.
   float UpdateMinTimeSpan(bool average) const;
@@ -64,6 +64,8 @@ public:
   // startTime <= time <= endTime), no allocation. Writes out[1], out[2] and,
   // for rows wider than 4, out[4]; an exact hit copies the whole row. With
   // selectedOnly, false unless the later row of the segment is selected.
+  // False for rows without an amplitude column, and for times outside the
+  // rows (a broken promise reads nothing).
   bool FastInterpAllValues(float time, float* out, bool selectedOnly) const;
 
   // Whole-partial edits.
@@ -85,6 +87,11 @@ public:
   void ApplyFunctionSelected(par_point_op& op);
 
   void SelectAll();
+
+  // Whether rows have a value at column. Edits of a column a row does not
+  // have change nothing, so a narrow partial from a damaged file cannot be
+  // written past its rows.
+  bool HasColumn(int column) const { return column >= 0 && column < dataTypeCount; }
 
   // The flattened record of the undo caches: a 32-byte header (magic
   // 0x68716276, id, startTime, endTime, minFreq, maxFreq, count, width) then

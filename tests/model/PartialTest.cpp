@@ -195,6 +195,22 @@ TEST(PartialEditTest, SelectionReachingBeyondTheRowsIsClamped) {
   EXPECT_EQ(last, par->Elem(2)[0]);
 }
 
+TEST(PartialEditTest, ColumnsARowDoesNotHaveAreLeftAlone) {
+  auto par = MakePartial({{0, 100}, {1, 200}}); // width 2: no amplitude
+  par->SelectAll();
+  const Rows before = RowsOf(*par);
+  par->DataScale(2.0f, 2);
+  par->DataScaleSelected(2.0f, 2);
+  par->DataScaleSelected(2.0f, -1, 0.0f, 1.0f);
+  par->DataShiftSelected(1.0f, 5);
+  par->DataScaleSelectedSmooth(2.0f, 2, 0.1f);
+  par->DataScaleSelectedRamp(0.0f, 1.0f, 1.0f, false, 2);
+  EXPECT_EQ(RowsOf(*par), before);
+  EXPECT_EQ(par->MaxAmp(), 0.0f);
+  float out[3];
+  EXPECT_FALSE(par->FastInterpAllValues(0.5f, out, false));
+}
+
 TEST(PartialEditTest, ApplyFunctionSelectedAveragesFrequency) {
   auto par = MakePartial({{0, 100, 1}, {1, 200, 3}, {2, 900, 5}});
   Select(*par, {{0, 2}});
