@@ -143,7 +143,7 @@ int RunSynth(const SynthOptions& o) {
     return 1;
   }
   temp.file().Close();
-  wxLogMessage("Synthesizing to file: %s\n", output);
+  wxLogMessage("Synthesizing to file: %s", output);
   if (!Render(method, data, temp.GetTempName(), o)) return 1;
   if (HostServices().IsCancelled() || !temp.Commit()) {
     ShowErrorDialog(wxString::Format("Could not write sound file \"%s\"", output), " ");

@@ -38,10 +38,11 @@ int PVOCSynthSize(int n) {
   return N >= 4 && N <= kMaxPVOCSize ? static_cast<int>(N) : 0;
 }
 
-void ShowInvalidPVOCError() {
+void ShowInvalidPVOCError(bool singlePartial) {
   ShowErrorDialog("This document does not appear to be a valid phase vocoder analysis.",
-                  "For overlap add resynthesis, the number of partials must be a power of two and all partials "
-                  "must have the same duration.");
+                  singlePartial ? "For overlap add resynthesis, a phase vocoder analysis needs at least two partials."
+                                : "For overlap add resynthesis, the number of partials must be a power of two and all "
+                                  "partials must have the same duration.");
 }
 
 bool PVOCSynth::Init(ZT_ParSet* newSet, float rate) {
@@ -191,7 +192,7 @@ bool SynthOverlapPVOC(ZT_ParSet* set, const wxString& path, double sampleRate, b
   if (!SetupMonoSoundInfo(info, sampleRate) || !SetupDefaultSoundFormat(&info)) return false;
   // Refused before the file is made: a one-partial set has no hop to run on.
   if (!set || PVOCSynthSize(set->count) == 0) {
-    ShowInvalidPVOCError();
+    ShowInvalidPVOCError(set && set->count == 1);
     return false;
   }
   ZTSoundFileWriter file;

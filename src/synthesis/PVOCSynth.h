@@ -70,5 +70,6 @@ float* SynthPVOCBuffer(int& count, PVOCSynth* synth);
 // transform cannot be made; true also after a cancel (shorter file).
 bool SynthOverlapPVOC(ZT_ParSet* set, const wxString& path, double sampleRate, bool unused = false);
 
-// The error shown when a set is not a phase-vocoder analysis.
-void ShowInvalidPVOCError();
+// The error shown when a set is not a phase-vocoder analysis (or, with
+// singlePartial, has one partial only and so no hop to run on).
+void ShowInvalidPVOCError(bool singlePartial = false);
