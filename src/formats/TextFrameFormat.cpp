@@ -150,7 +150,9 @@ bool WriteTextFrameStream(FILE* file, ZT_ParSet& set) {
   interval = std::fabs(interval);
   if (interval == 0.0) interval = 0.01;
   const double start = set.startTime, end = set.endTime;
-  const double quotient = std::min(std::max((end - start) / interval, 0.0), 4294967295.0);
+  double quotient = (end - start) / interval;
+  if (!(quotient >= 0.0)) quotient = 0.0; // also NaN
+  quotient = std::min(quotient, 4294967295.0);
   const unsigned frames = static_cast<unsigned>(quotient) + 1u;
 
   std::fprintf(file, "par-text-frame-format\npoint-type index frequency amplitude\npartials-count %d\n", set.count);

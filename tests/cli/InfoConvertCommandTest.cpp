@@ -1,0 +1,112 @@
+// zolta-cli info and convert, run as the user runs them.
+
+#include "support/RecordingHost.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CliResult {
+  int status;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+CliResult RunCli(const std::string& dir, const std::vector<std::string>& args) {
+  std::string command = Quote(ZOLTA_CLI_PATH);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " >" + Quote(dir + "/stdout.txt") + " 2>" + Quote(dir + "/stderr.txt");
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir + "/stdout.txt"), Slurp(dir + "/stderr.txt")};
+}
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+std::string Corpus(const std::string& relative) { return std::string(ZOLTA_CORPUS_DIR) + "/" + relative; }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(InfoCommand, PrintsTheStatisticsWithTheInformationEntries) {
+  const std::string dir = MakeTestDir("cli-info");
+  const CliResult r = RunCli(dir, {"info", Corpus("openmusic/file01.sdif")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "1NVT  WrittenBy  Pm_Version_1.2.2")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Total partials: ")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Elements per point 4")) << r.out;
+}
+
+TEST(InfoCommand, RefusesFilesWithoutPartials) {
+  const std::string dir = MakeTestDir("cli-info");
+  struct Case {
+    std::string file, message;
+  } cases[] = {
+      {Corpus("sounds/speech_mono_16bit_44k.wav"), "The format of \"speech_mono_16bit_44k.wav\" appears to be invalid."},
+      {Corpus("CNMAT-Externs/Cbass.res.sdif"), "No valid frames found in SDIF file."},
+      {dir + "/missing.sdif", "Error opening analysis file \"missing.sdif\"."},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = RunCli(dir, {"info", c.file});
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+    EXPECT_FALSE(Contains(r.out, "Total partials")) << r.out;
+  }
+}
+
+TEST(ConvertCommand, EveryFormatWritesAFileThatReadsBack) {
+  const std::string dir = MakeTestDir("cli-convert");
+  const char* formats[] = {"sdif", "1trc-resampled", "1trc-exact", "rbep", "text-frames", "text-partials", "coll"};
+  for (const char* format : formats) {
+    const std::string out = dir + "/out-" + format;
+    const CliResult r = RunCli(dir, {"convert", Corpus("csound-utils/pluck_A2_hetro.sdif"), "-o", out, "--format", format});
+    ASSERT_EQ(r.status, 0) << format << ": " << r.err;
+    const CliResult back = RunCli(dir, {"info", out});
+    EXPECT_EQ(back.status, 0) << format << ": " << back.err;
+    EXPECT_TRUE(Contains(back.out, "Total partials: 24")) << format << ": " << back.out;
+  }
+  // The document layout says who wrote it; exports carry no information.
+  EXPECT_TRUE(Contains(RunCli(dir, {"info", dir + "/out-sdif"}).out, "1NVT  WrittenBy  ZOLTA_Version_0.7.4"));
+  EXPECT_FALSE(Contains(RunCli(dir, {"info", dir + "/out-rbep"}).out, "SDIF 1NVT information:"));
+}
+
+TEST(ConvertCommand, FailureLeavesNothingUnderTheOutputName) {
+  const std::string dir = MakeTestDir("cli-convert");
+  const std::string empty = dir + "/empty.txt";
+  std::ofstream(empty) << "par-text-partials-format\npoint-type time frequency amplitude\npartials-data\n";
+  const std::string out = dir + "/out.sdif";
+  const CliResult noPartials = RunCli(dir, {"convert", empty, "-o", out});
+  EXPECT_EQ(noPartials.status, 1);
+  EXPECT_TRUE(Contains(noPartials.err, "Could not write")) << noPartials.err;
+  EXPECT_FALSE(Exists(out));
+
+  const CliResult unreadable = RunCli(dir, {"convert", Corpus("sounds/speech_mono_16bit_44k.wav"), "-o", out});
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_FALSE(Exists(out));
+
+  std::ofstream(out) << "keep";
+  RunCli(dir, {"convert", empty, "-o", out, "--format", "rbep"});
+  EXPECT_EQ(Slurp(out), "keep");
+
+  const CliResult badFormat = RunCli(dir, {"convert", empty, "-o", out, "--format", "mp3"});
+  EXPECT_NE(badFormat.status, 0);
+  EXPECT_EQ(Slurp(out), "keep");
+}
+
+} // namespace
