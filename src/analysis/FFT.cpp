@@ -63,6 +63,8 @@ void ZTFFT::Run(const float* inRe, const float* inIm, float* outRe, float* outIm
 
 void ZTFFT::DFT(float* re, float* im) { Run(re, im, re, im); }
 
+void ZTFFT::DFTWork() { fftwf_execute(static_cast<fftwf_plan>(plan_)); }
+
 void ZTFFT::IDFT(float* re, float* im) {
   // conj(DFT(conj(x))) == IDFT(x); exchanging the real and imaginary arrays
   // on the way in and out does exactly that.

@@ -48,6 +48,13 @@ public:
   // Inverse transform of (re, im), each Size() floats, in place.
   void IDFT(float* re, float* im);
 
+  // The object's own arrays (Size() floats each, SIMD-aligned). Filling
+  // them and calling DFTWork transforms without the two copies in and out
+  // that DFT makes; their content is otherwise unspecified after any call.
+  float* WorkReal() { return workRe_; }
+  float* WorkImag() { return workIm_; }
+  void DFTWork();
+
 private:
   int size_ = 0;
   int log2Size_ = 0;

@@ -1,12 +1,19 @@
 #include "analysis/LinearPrediction.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+// Four floats as one SIMD register (GCC and Clang vector extension).
+typedef float Float4 __attribute__((vector_size(16)));
+} // namespace
 
 void memcof(const float* x, int n, int m, float* d) {
   // Forward and backward prediction errors; stage s works on the first
   // n - s of them.
   float f[kMaxPredictionHistory];
   float b[kMaxPredictionHistory];
+  float nextF[kMaxPredictionHistory];
   float previous[16];
   for (int j = 0; j + 1 < n; ++j) {
     f[j] = x[j];
@@ -14,21 +21,35 @@ void memcof(const float* x, int n, int m, float* d) {
   }
   for (int s = 1; s <= m; ++s) {
     const int terms = n - s;
-    float num = 0.0f, den = 0.0f;
-    for (int j = 0; j < terms; ++j) {
-      num += f[j] * b[j];
-      den += f[j] * f[j] + b[j] * b[j];
+    // Four interleaved partial sums in one vector: the loop runs at the
+    // multiplier's throughput instead of its latency (this is the
+    // analysis' hottest loop after the FFT).
+    Float4 num4 = {0, 0, 0, 0}, den4 = {0, 0, 0, 0};
+    int j = 0;
+    for (; j + 4 <= terms; j += 4) {
+      Float4 fv, bv;
+      std::memcpy(&fv, f + j, sizeof fv);
+      std::memcpy(&bv, b + j, sizeof bv);
+      num4 += fv * bv;
+      den4 += fv * fv + bv * bv;
     }
+    for (; j < terms; ++j) {
+      num4[0] += f[j] * b[j];
+      den4[0] += f[j] * f[j] + b[j] * b[j];
+    }
+    const float num = (num4[0] + num4[1]) + (num4[2] + num4[3]);
+    const float den = (den4[0] + den4[1]) + (den4[2] + den4[3]);
     float ds = 1.0f;
     if (terms >= 1 && !(num == 0.0f && den == 0.0f)) ds = 2.0f * num / den;
     d[s - 1] = ds;
     for (int i = 1; i < s; ++i) d[i - 1] = previous[i - 1] - ds * previous[s - i - 1];
     if (s == m) return;
     for (int i = 0; i < s; ++i) previous[i] = d[i];
-    for (int j = 0; j < terms - 1; ++j) {
-      f[j] = f[j] - ds * b[j];
-      b[j] = b[j + 1] - ds * f[j + 1];
-    }
+    // f[j] -= ds * b[j] and b[j] = b[j+1] - ds * f[j+1], each from the
+    // stage's old values: two independent passes.
+    for (int k = 0; k < terms - 1; ++k) nextF[k] = f[k] - ds * b[k];
+    for (int k = 0; k < terms - 1; ++k) b[k] = b[k + 1] - ds * f[k + 1];
+    for (int k = 0; k < terms - 1; ++k) f[k] = nextF[k];
   }
 }
 

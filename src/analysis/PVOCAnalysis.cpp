@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisWindow.h"
 #include "analysis/FFT.h"
+#include "analysis/FastAtan.h"
 #include "analysis/SoundInput.h"
 #include "analysis/SpectralPeaks.h"
 #include "host/Progress.h"
@@ -25,12 +26,25 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
   const unsigned bins = fftSize / 2 + 1;
   const int frames = static_cast<int>(frameCount);
   while (set.count < static_cast<int>(bins)) set.AppendElem(new ZT_Par(4, frames));
-  // The partials this run fills: the last bins of the set.
+  // The partials this run fills: the last bins of the set. Each has room
+  // for every frame; rows are written in place and counted when the run
+  // ends, however it ends.
   ZT_Par** partials = set.data + (set.count - static_cast<int>(bins));
+  int framesDone = 0;
+  struct StCountRows {
+    ZT_Par** partials;
+    unsigned bins;
+    const int& rows;
+    ~StCountRows() {
+      for (unsigned k = 0; k < bins; ++k) partials[k]->count = rows;
+    }
+  } countRows{partials, bins, framesDone};
 
   std::vector<float> re(fftSize), im(fftSize), input(windowSize);
   std::vector<float> scratch(static_cast<size_t>(windowSize) * channelCount);
-  std::vector<double> phase(bins), previousPhase(bins);
+  // Phases in float: they are stored as float, and their error (a few
+  // 1e-8 rad) moves the frequency estimate by well under a millihertz.
+  std::vector<float> magnitude(bins), phase(bins), previousPhase(bins);
 
   long r = (1L - static_cast<long>(windowSize)) / 2;
   r %= static_cast<long>(fftSize);
@@ -59,15 +73,20 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
     fft.DFT(re.data(), im.data());
 
     const float time = static_cast<float>(static_cast<double>(centre - firstFrame) / sampleRate);
+    // Magnitudes and phases first, in passes the compiler can vectorise.
     for (unsigned k = 0; k < bins; ++k) {
-      double magnitude = std::sqrt(static_cast<double>(re[k]) * re[k] + static_cast<double>(im[k]) * im[k]);
-      if (k > 0 && k < bins - 1) magnitude *= 2.0; // both sides of the spectrum; DC and Nyquist have one
-      phase[k] = std::atan2(static_cast<double>(im[k]), static_cast<double>(re[k]));
+      magnitude[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+      phase[k] = fast_atan2f(im[k], re[k]);
+    }
+    for (unsigned k = 0; k < bins; ++k) {
+      // Both sides of the spectrum, except DC and Nyquist, which have one.
+      const float m = (k > 0 && k < bins - 1) ? 2.0f * magnitude[k] : magnitude[k];
       double frequency = k * binHz;
       if (j > 0) {
         // Instantaneous frequency: the phase advance beyond what the bin
-        // frequency predicts, wrapped to one turn, over one hop.
-        const double expected = std::fmod(frequency * advance + previousPhase[k], kTwoPiFloat);
+        // frequency predicts, wrapped to half a turn, over one hop.
+        const double turns = frequency * advance + previousPhase[k];
+        const double expected = turns - kTwoPiFloat * std::trunc(turns / kTwoPiFloat);
         double delta = phase[k] - expected;
         if (std::isfinite(delta)) {
           while (delta > kPi) delta -= kTwoPiFloat;
@@ -75,11 +94,14 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
         }
         frequency += delta * toHz;
       }
-      const float row[4] = {time, static_cast<float>(frequency), static_cast<float>(magnitude),
-                            static_cast<float>(phase[k])};
-      partials[k]->AppendElem(row, 4);
+      float* row = partials[k]->Elem(j);
+      row[0] = time;
+      row[1] = static_cast<float>(frequency);
+      row[2] = m;
+      row[3] = phase[k];
     }
     phase.swap(previousPhase);
+    framesDone = j + 1;
   }
   return true;
 }

@@ -65,8 +65,12 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
   const ZTTrackerSettings settings = ReadTrackerSettings(params, resolutionHz, hopSize, sampleRate);
   const bool reassign = settings.timeReassignment;
 
+  // One transform object per spectrum: each frame is placed straight into
+  // the object's own arrays and read from there.
   ZTFFT fft(static_cast<int>(fftSize));
-  if (!fft.Ready() || windowSize > fftSize || windowSize == 0 || channelCount == 0) {
+  ZTFFT timeFFT(reassign ? static_cast<int>(fftSize) : 0);
+  if (!fft.Ready() || (reassign && !timeFFT.Ready()) || windowSize > fftSize || windowSize == 0 ||
+      channelCount == 0) {
     wxLogError("FFT setup failed");
     return false;
   }
@@ -85,7 +89,10 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
   const double gain = 2.0 / windowSum;
 
   const size_t n = fftSize;
-  std::vector<float> re(n), im(n), timeRe(reassign ? n : 0), timeIm(reassign ? n : 0);
+  float* const re = fft.WorkReal();
+  float* const im = fft.WorkImag();
+  float* const timeRe = reassign ? timeFFT.WorkReal() : nullptr;
+  float* const timeIm = reassign ? timeFFT.WorkImag() : nullptr;
   std::vector<double> power(n / 2);
   std::vector<float> input(windowSize);
   std::vector<float> scratch(static_cast<size_t>(windowSize) * channelCount);
@@ -96,12 +103,13 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
   const unsigned offset = ZeroPhaseOffset(windowSize, fftSize);
   // Window sample i goes to (offset + i) mod fftSize: two straight runs.
   const unsigned firstRun = std::min(windowSize, fftSize - offset);
+  const unsigned wrapped = windowSize - firstRun;
 
   ZTFrameSpectrum frame;
-  frame.re = re.data();
-  frame.im = im.data();
-  frame.timeRe = reassign ? timeRe.data() : nullptr;
-  frame.timeIm = reassign ? timeIm.data() : nullptr;
+  frame.re = re;
+  frame.im = im;
+  frame.timeRe = timeRe;
+  frame.timeIm = timeIm;
   frame.power = power.data();
   frame.fftSize = fftSize;
   frame.gain = gain;
@@ -117,21 +125,30 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
                          static_cast<int>(endFrame)))
       return false;
 
-    std::memset(re.data(), 0, sizeof(float) * n);
-    std::memset(im.data(), 0, sizeof(float) * n);
+    // The window occupies [offset, offset + firstRun) and [0, wrapped);
+    // only the rest needs clearing in the real parts.
+    const auto clearGaps = [&](float* a) {
+      std::memset(a + wrapped, 0, sizeof(float) * (offset - wrapped));
+      std::memset(a + offset + firstRun, 0, sizeof(float) * (n - offset - firstRun));
+    };
+    clearGaps(re);
+    std::memset(im, 0, sizeof(float) * n);
     for (unsigned i = 0; i < firstRun; ++i) re[offset + i] = input[i] * window[i];
     for (unsigned i = firstRun; i < windowSize; ++i) re[i - firstRun] = input[i] * window[i];
-    fft.DFT(re.data(), im.data());
+    fft.DFTWork();
 
     if (reassign) {
-      std::memset(timeRe.data(), 0, sizeof(float) * n);
-      std::memset(timeIm.data(), 0, sizeof(float) * n);
-      for (unsigned i = 0; i < windowSize; ++i) {
-        const unsigned index = i < firstRun ? offset + i : i - firstRun;
-        timeRe[index] = input[i] * timeWindow[i];
-        timeIm[index] = input[i];
+      clearGaps(timeRe);
+      clearGaps(timeIm);
+      for (unsigned i = 0; i < firstRun; ++i) {
+        timeRe[offset + i] = input[i] * timeWindow[i];
+        timeIm[offset + i] = input[i];
       }
-      fft.DFT(timeRe.data(), timeIm.data());
+      for (unsigned i = firstRun; i < windowSize; ++i) {
+        timeRe[i - firstRun] = input[i] * timeWindow[i];
+        timeIm[i - firstRun] = input[i];
+      }
+      timeFFT.DFTWork();
     }
 
     double maxPower = 0.0;

@@ -27,8 +27,10 @@ void pick_spectral_peaks(const ZTFrameSpectrum& frame, double minimumDb, std::ve
 
   for (long b = 1; b <= bins - 2; ++b) {
     const double here = p[b];
-    if (!(p[b - 1] < here && p[b + 1] < here)) continue;
+    // The threshold first: most bins of a clean sound are below it, so this
+    // branch is well predicted and the neighbours are rarely looked at.
     if (!(here > minimumPower)) continue;
+    if (!(p[b - 1] < here && p[b + 1] < here)) continue;
     // Outside the spectrum dB[-1] = dB[0] - 0.001 and dB[N] = dB[N-1] - 1:
     // both are below their neighbour exactly when that neighbour is > 0.
     const bool leftFalls = b >= 2 ? p[b - 2] < p[b - 1] : p[0] > 0.0;

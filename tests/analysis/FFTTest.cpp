@@ -99,3 +99,26 @@ TEST(FFTTest, VectorMultiplyIsElementWiseAndMayAlias) {
 }
 
 } // namespace
+
+#include "analysis/FastAtan.h"
+
+namespace {
+
+// Against the library over all quadrants, both axes and tiny and huge
+// magnitudes: 3e-7 rad is the documented bound (a few float ulp near pi).
+TEST(FastAtanTest, AgreesWithTheLibraryEverywhere) {
+  double worst = 0.0;
+  for (float scale : {1e-30f, 1e-3f, 1.0f, 1e20f})
+    for (int i = 0; i < 3600; ++i) {
+      const double angle = -M_PI + 2.0 * M_PI * i / 3600.0;
+      const float y = float(std::sin(angle)) * scale, x = float(std::cos(angle)) * scale;
+      worst = std::max(worst, std::fabs(double(fast_atan2f(y, x)) - std::atan2(double(y), double(x))));
+    }
+  EXPECT_LT(worst, 3e-7);
+  EXPECT_EQ(fast_atan2f(0.0f, 0.0f), 0.0f);
+  EXPECT_NEAR(fast_atan2f(0.0f, -1.0f), M_PI, 3e-7);
+  EXPECT_NEAR(fast_atan2f(-1.0f, 0.0f), -M_PI / 2, 3e-7);
+  EXPECT_TRUE(std::isnan(fast_atan2f(std::nanf(""), 1.0f)));
+}
+
+} // namespace
