@@ -57,6 +57,30 @@ const std::string& HarmonicTone() {
   return path;
 }
 
+// Arg "measured": FFTW plans made by measurement (the plan of each size is
+// made once, before timing, as a long-running program would have it)
+// instead of estimated ones.
+class StPlanning {
+public:
+  StPlanning(bool measured, int fftSize) {
+    ZTFFT::SetMeasuredPlans(measured);
+    ZTFFT warm(fftSize);
+  }
+  ~StPlanning() { ZTFFT::SetMeasuredPlans(false); }
+};
+
+int SinusoidalFFTSize() {
+  int fftSize = 0, window = 0, hop = 0;
+  ComputeWindowSize(40.0f, kRate, fftSize, window, hop);
+  return fftSize;
+}
+
+int PVOCFFTSize() {
+  int fftSize = 0, window = 0, hop = 0;
+  ComputePVOCParams(4096.0f, kRate, fftSize, window, hop);
+  return fftSize;
+}
+
 void SetRealtime(benchmark::State& state) {
   state.counters["x_realtime"] =
       benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -67,6 +91,7 @@ void BM_SinusoidalAnalysis(benchmark::State& state) {
   ZTPropertyMap params;
   params[zt_analysis_keys::kFrequencyResolution] = wxVariant(40.0);
   params[zt_analysis_keys::kTimeReassignment] = wxVariant(state.range(0) != 0);
+  StPlanning planning(state.range(1) != 0, SinusoidalFFTSize());
   long partials = 0;
   for (auto _ : state) {
     wxLogNull quiet;
@@ -78,12 +103,16 @@ void BM_SinusoidalAnalysis(benchmark::State& state) {
   state.counters["partials"] = double(partials);
   SetRealtime(state);
 }
-BENCHMARK(BM_SinusoidalAnalysis)->ArgName("reassign")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SinusoidalAnalysis)
+    ->ArgNames({"reassign", "measured"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PVOCAnalysis(benchmark::State& state) {
   const std::string& path = HarmonicTone();
   ZTPropertyMap params;
   params[zt_analysis_keys::kPVOCWindowSize] = wxVariant(4096.0);
+  StPlanning planning(state.range(0) != 0, PVOCFFTSize());
   for (auto _ : state) {
     wxLogNull quiet;
     ZTAnalysisOutput out;
@@ -91,20 +120,22 @@ void BM_PVOCAnalysis(benchmark::State& state) {
   }
   SetRealtime(state);
 }
-BENCHMARK(BM_PVOCAnalysis)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PVOCAnalysis)->ArgName("measured")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The transforms alone: as many DFTs of the run's size as the run makes,
 // on the same kind of data (a windowed frame, zero imaginary part).
-void BareFFTs(benchmark::State& state, int fftSize, long transforms) {
+void BareFFTs(benchmark::State& state, int fftSize, long transforms, bool measured) {
+  StPlanning planning(measured, fftSize);
   ZTFFT fft(fftSize);
-  std::vector<float> re(fftSize), im(fftSize), frame(fftSize);
+  std::vector<float> frame(fftSize);
   for (int i = 0; i < fftSize; ++i) frame[i] = float(std::sin(0.01 * i));
   for (auto _ : state) {
     for (long t = 0; t < transforms; ++t) {
-      std::memcpy(re.data(), frame.data(), sizeof(float) * fftSize);
-      std::memset(im.data(), 0, sizeof(float) * fftSize);
-      fft.DFT(re.data(), im.data());
-      benchmark::DoNotOptimize(re.data());
+      // In the object's own arrays, as the analyses use it.
+      std::memcpy(fft.WorkReal(), frame.data(), sizeof(float) * fftSize);
+      std::memset(fft.WorkImag(), 0, sizeof(float) * fftSize);
+      fft.DFTWork();
+      benchmark::DoNotOptimize(fft.WorkReal());
     }
   }
   SetRealtime(state);
@@ -114,15 +145,18 @@ void BM_BareFFTsSinusoidal(benchmark::State& state) {
   int fftSize = 0, window = 0, hop = 0;
   ComputeWindowSize(40.0f, kRate, fftSize, window, hop);
   const long frames = long(kSeconds * kRate) / hop + 1;
-  BareFFTs(state, fftSize, frames * (state.range(0) ? 2 : 1));
+  BareFFTs(state, fftSize, frames * (state.range(0) ? 2 : 1), state.range(1) != 0);
 }
-BENCHMARK(BM_BareFFTsSinusoidal)->ArgName("reassign")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFFTsSinusoidal)
+    ->ArgNames({"reassign", "measured"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BareFFTsPVOC(benchmark::State& state) {
   int fftSize = 0, window = 0, hop = 0;
   ComputePVOCParams(4096.0f, kRate, fftSize, window, hop);
-  BareFFTs(state, fftSize, long(kSeconds * kRate) / hop + 1);
+  BareFFTs(state, fftSize, long(kSeconds * kRate) / hop + 1, state.range(0) != 0);
 }
-BENCHMARK(BM_BareFFTsPVOC)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFFTsPVOC)->ArgName("measured")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

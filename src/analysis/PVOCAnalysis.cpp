@@ -40,7 +40,10 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
     }
   } countRows{partials, bins, framesDone};
 
-  std::vector<float> re(fftSize), im(fftSize), input(windowSize);
+  // The frame is placed straight into the transform's own arrays.
+  float* const re = fft.WorkReal();
+  float* const im = fft.WorkImag();
+  std::vector<float> input(windowSize);
   std::vector<float> scratch(static_cast<size_t>(windowSize) * channelCount);
   // Phases in float: they are stored as float, and their error (a few
   // 1e-8 rad) moves the frequency estimate by well under a millihertz.
@@ -66,11 +69,11 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
       return false;
     vector_multiply(input.data(), window.data(), input.data(), windowSize);
 
-    std::memset(re.data(), 0, sizeof(float) * fftSize);
-    std::memset(im.data(), 0, sizeof(float) * fftSize);
-    std::memcpy(re.data() + offset, input.data(), sizeof(float) * firstRun);
-    std::memcpy(re.data(), input.data() + firstRun, sizeof(float) * (windowSize - firstRun));
-    fft.DFT(re.data(), im.data());
+    std::memset(re, 0, sizeof(float) * fftSize);
+    std::memset(im, 0, sizeof(float) * fftSize);
+    std::memcpy(re + offset, input.data(), sizeof(float) * firstRun);
+    std::memcpy(re, input.data() + firstRun, sizeof(float) * (windowSize - firstRun));
+    fft.DFTWork();
 
     const float time = static_cast<float>(static_cast<double>(centre - firstFrame) / sampleRate);
     // Magnitudes and phases first, in passes the compiler can vectorise.

@@ -75,6 +75,11 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     return false;
   }
   if (channelCount == 1) channel = 0;
+  if (channel > channelCount) {
+    // Beyond the mix choice there is nothing to read.
+    wxLogError("AnalyzeAndTrack: the file has no channel %u", channel + 1);
+    return false;
+  }
 
   std::vector<float> window(windowSize), timeWindow;
   MakeFFTWindow(window.data(), windowSize, 0.42, 0.5, 0.08, 1.0);

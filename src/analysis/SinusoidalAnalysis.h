@@ -15,7 +15,8 @@ class ZT_ParSet;
 // fftSize a power of two, windowSize <= fftSize (odd; see
 // ComputeWindowSize), resolutionHz the frequency resolution (Hz) that scales
 // the drift limit, sampleRate in Hz. channel == channelCount sums all
-// channels; a one-channel file always uses channel 0. Reads
+// channels (a larger channel fails); a one-channel file always uses
+// channel 0. Reads
 // "amplitude-minimum", "amplitude-peak-thresh" and "time-reassignment" from
 // params and the emphasis-curve and drift-limit preferences.
 // Returns true when all frames were analysed; false when the FFT could not

@@ -50,7 +50,7 @@ bool ReadSamples(SNDFILE* file, unsigned startFrame, float* buffer, unsigned cou
     wxString message = wxString::Format("sf_seek to location %d, returned %d, ", static_cast<int>(startFrame),
                                         static_cast<int>(static_cast<uint32_t>(position)));
     message += wxString::FromUTF8(sf_strerror(file));
-    ShowErrorDialog(message, "Error, sound file seek failed.");
+    ShowErrorDialog("Error, sound file seek failed.", message);
     char log[1024] = {0};
     sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
     log[sizeof log - 1] = '\0';

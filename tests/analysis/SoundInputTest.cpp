@@ -53,8 +53,8 @@ TEST_F(SoundInputTest, ReadSamplesNeedsExactSeekAndFullRead) {
   EXPECT_TRUE(TestHost().errors.empty());
   EXPECT_FALSE(ReadSamples(file.get(), 500, buffer.data(), 5)); // seek past the end
   ASSERT_EQ(TestHost().errors.size(), 1u);
-  EXPECT_EQ(TestHost().errors[0].detail, "Error, sound file seek failed.");
-  EXPECT_NE(TestHost().errors[0].message.find("sf_seek to location 500, returned -1, "), std::string::npos);
+  EXPECT_EQ(TestHost().errors[0].message, "Error, sound file seek failed.");
+  EXPECT_NE(TestHost().errors[0].detail.find("sf_seek to location 500, returned -1, "), std::string::npos);
   EXPECT_TRUE(TestHost().Logged("sflog: "));
 }
 
