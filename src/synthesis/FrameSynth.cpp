@@ -72,9 +72,12 @@ void synthesize_sinusoids_with_noise(const float* bins, const float* phases, con
   for (int i = 0; i < count; ++i) {
     const float amp = amps[i];
     if (!(amp > 0.0f)) continue;
-    float l = std::fmod(bins[i], fN);
-    if (l < 0.0f) l += fN;
-    if (!(l < fN)) l = 0.0f; // -tiny + N rounds to N; NaN lands here too
+    float l = bins[i];
+    if (!(l >= 0.0f && l < fN)) {
+      l = std::fmod(l, fN);
+      if (l < 0.0f) l += fN;
+      if (!(l < fN)) l = 0.0f; // -tiny + N rounds to N; NaN lands here too
+    }
 
     const float z = noise ? noise[i] : 0.0f;
     float sinePart, noisePart = 0.0f;

@@ -1,7 +1,9 @@
 #include "synthesis/SynthModel.h"
 
 #include "model/PartialSet.h"
+#include "synthesis/HintedInterpolation.h"
 #include "synthesis/NoiseTables.h"
+#include "synthesis/PhaseWrap.h"
 
 #include <wx/log.h>
 
@@ -222,10 +224,26 @@ int SynthModel::GatherPartials(double t, float binScale, float amp, float nz) {
   ZT_ParSet& set = *playSet;
   spareTable->Clear();
   spareTable->failedInsertions = 0;
-  for (const auto& e : stateTable->slots) {
+  // The partials' objects and breakpoint rows lie all over the heap: fetch
+  // them ahead (a few slots ahead for the objects; each carried partial's
+  // current row as it is carried, ready for the gathering below).
+  const auto& slots = stateTable->slots;
+  constexpr size_t kAhead = 8;
+  for (size_t j = 0; j < slots.size(); ++j) {
+    if (j + kAhead < slots.size()) {
+      const auto& next = slots[j + kAhead];
+      if (next.state == 1 && next.key >= 0 && next.key < set.count) __builtin_prefetch(set.Partial(next.key));
+    }
+    const auto& e = slots[j];
     if (e.state != 1 || e.key < 0 || e.key >= set.count) continue;
     const ZT_Par* p = set.Partial(e.key);
-    if (p && p->startTime <= t && t <= p->endTime) spareTable->Insert(e.key, e.value);
+    if (p && p->startTime <= t && t <= p->endTime) {
+      spareTable->Insert(e.key, e.value);
+      if (e.value.row > 0 && e.value.row + 1 < p->count) {
+        __builtin_prefetch(p->Elem(e.value.row - 1));
+        __builtin_prefetch(p->Elem(e.value.row + 1));
+      }
+    }
   }
   spareTable->failedInsertions += stateTable->failedInsertions;
   std::swap(stateTable, spareTable);
@@ -253,13 +271,14 @@ int SynthModel::GatherPartials(double t, float binScale, float amp, float nz) {
     // Phase and noise come only from this partial's row (an exact hit).
     row[3] = 0.0f;
     row[4] = 0.0f;
-    if (!p->FastInterpAllValues(ft, row, selOnly)) continue;
-
     freqPhaseInfo* state = stateTable->Find(h);
-    if (!state) state = stateTable->Insert(h, freqPhaseInfo{0.0f, row[3]});
+    int hint = state ? state->row : 0;
+    if (!FastInterpWithHint(*p, ft, row, selOnly, hint)) continue;
+    if (!state) state = stateTable->Insert(h, freqPhaseInfo{0.0f, row[3], hint});
     if (!state) continue; // table full: counted
+    state->row = hint;
     const float K = binScale * row[1];
-    float phi = std::fmod(kLastPhaseOverlap * kTwoPi * state->frequency - kNewPhaseStep * K + state->phase, kTwoPi);
+    float phi = FmodTwoPi(kLastPhaseOverlap * kTwoPi * state->frequency - kNewPhaseStep * K + state->phase);
     if (phi < 0.0f) phi += kTwoPi;
     state->frequency = K;
     state->phase = phi;

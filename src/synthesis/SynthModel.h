@@ -34,6 +34,7 @@ public:
   struct freqPhaseInfo {
     float frequency = 0.0f; // bins of the 512-point frame
     float phase = 0.0f;     // radians, referred to sample N of the last frame
+    int row = 0;            // where the partial's last time fell (FastInterpWithHint)
   };
   using StateTable = index_hash_table<int, freqPhaseInfo>;
 

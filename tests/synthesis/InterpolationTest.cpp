@@ -1,0 +1,64 @@
+// The audio thread's shortcuts must give exactly what the model's own
+// functions give.
+
+#include "synthesis/HintedInterpolation.h"
+#include "synthesis/PhaseWrap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace {
+
+TEST(PhaseWrapTest, MatchesFmodfBitForBit) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> wide(-1.0e6f, 1.0e6f), narrow(-20.0f, 20.0f);
+  const float specials[] = {0.0f, -0.0f, 6.2831855f, -6.2831855f, 12.566371f, 1.0e7f, -3.0e8f, 1e-30f};
+  auto same = [](float x) {
+    const float a = FmodTwoPi(x), b = std::fmod(x, 6.2831855f);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  for (float x : specials) EXPECT_TRUE(same(x)) << x;
+  for (int i = 0; i < 200000; ++i) {
+    const float x = i % 2 ? wide(random) : narrow(random);
+    ASSERT_TRUE(same(x)) << x;
+    const float m = std::nextafter(6.2831855f * (i % 1000), 0.0f); // just below a multiple
+    ASSERT_TRUE(same(m)) << m;
+  }
+}
+
+// A partial with a repeated time (a zero-length segment), five columns and
+// a selection; times visited forward in small steps, backward and at random,
+// on and between breakpoints.
+TEST(HintedInterpolationTest, MatchesFastInterpAllValues) {
+  ZT_Par p(5, 0);
+  const float times[] = {0.0f, 0.1f, 0.25f, 0.25f, 0.4f, 0.7f, 0.71f, 1.0f};
+  for (int i = 0; i < 8; ++i) {
+    const float row[5] = {times[i], 100.0f + 37.0f * i, 0.1f * (i % 3), 0.3f * i, 0.05f * i};
+    p.AppendElem(row, 5);
+  }
+  p.UpdateStats();
+  p.selection.insert(2u, 5u);
+
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> anywhere(0.0f, 1.0f);
+  std::vector<float> visits;
+  for (float t = 0.0f; t <= 1.0f; t += 0.0043f) visits.push_back(t);
+  for (float t : times) visits.push_back(t);
+  for (int i = 0; i < 300; ++i) visits.push_back(anywhere(random));
+  for (float t = 1.0f; t >= 0.0f; t -= 0.031f) visits.push_back(t);
+
+  for (bool selected : {false, true}) {
+    int hint = 0;
+    for (float t : visits) {
+      float a[5] = {-1, -1, -1, -1, -1}, b[5] = {-1, -1, -1, -1, -1};
+      const bool expected = p.FastInterpAllValues(t, a, selected);
+      ASSERT_EQ(FastInterpWithHint(p, t, b, selected, hint), expected) << t;
+      ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << t;
+    }
+  }
+}
+
+} // namespace
