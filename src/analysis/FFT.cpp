@@ -28,9 +28,12 @@ ZTFFT::ZTFFT(int n) {
   while ((1 << log2Size_) < n) ++log2Size_;
 
   std::lock_guard<std::mutex> lock(PlannerMutex());
-  workRe_ = fftwf_alloc_real(static_cast<size_t>(n));
-  workIm_ = fftwf_alloc_real(static_cast<size_t>(n));
-  if (!workRe_ || !workIm_) return;
+  // One block for both arrays: every object of a size then offers FFTW the
+  // same problem (alignment and real-to-imaginary distance), so a plan
+  // learnt once is reused from FFTW's wisdom.
+  workRe_ = fftwf_alloc_real(2 * static_cast<size_t>(n));
+  if (!workRe_) return;
+  workIm_ = workRe_ + n;
   // FFTW's split transform is always forward (exponent -1); the inverse
   // runs the same plan with the real and imaginary parts exchanged.
   fftwf_iodim dim;
@@ -45,7 +48,6 @@ ZTFFT::~ZTFFT() {
   std::lock_guard<std::mutex> lock(PlannerMutex());
   if (plan_) fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
   fftwf_free(workRe_);
-  fftwf_free(workIm_);
 }
 
 void ZTFFT::SetMeasuredPlans(bool measured) { sMeasuredPlans = measured; }
