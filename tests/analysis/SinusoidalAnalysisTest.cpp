@@ -1,5 +1,7 @@
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
+#include "analysis/SinusoidalAnalysis.h"
+#include "analysis/SoundInput.h"
 
 #include "SoundFixtures.h"
 #include "host/Progress.h"
@@ -273,6 +275,27 @@ TEST(SinusoidalAnalysisTest, FailuresReturnFalseWithTheRightReport) {
   EXPECT_FALSE(out.set);
   EXPECT_TRUE(TestHost().errors.empty());
   EXPECT_TRUE(info.empty());
+}
+
+// Direct calls with sizes or a channel the analysis cannot use.
+TEST(SinusoidalAnalysisTest, UnusableSizesOrChannelFailBeforeReading) {
+  const std::string path = WriteTestSound(MakeTestDir("direct"), "d.wav", kRate, 2, 1000, Cosine(0.5, 500.0, kRate));
+  SF_INFO info;
+  ZTSoundFilePtr file = OpenSoundFileForReading(path.c_str(), info);
+  ASSERT_TRUE(file);
+  struct Case {
+    unsigned fft, window, channel;
+    const char* logged;
+  };
+  const Case cases[] = {{3, 1, 0, "FFT setup failed"}, {1024, 2047, 0, "FFT setup failed"}, {1024, 511, 3, "no channel"}};
+  for (const Case& c : cases) {
+    TestHost().Clear();
+    ZT_ParSet set;
+    EXPECT_FALSE(AnalyzeAndTrack(c.fft, c.window, 40.0f, 64, kRate, 4, file.get(), 2, c.channel, 0, 1000,
+                                 ZTPropertyMap(), set));
+    EXPECT_TRUE(TestHost().LoggedError(c.logged)) << TestHost().AllLogs();
+    EXPECT_EQ(set.count, 0);
+  }
 }
 
 // Resolutions the sizes refuse fall back to the defaults (FFT 8192).
