@@ -8,7 +8,7 @@
 #include "synthesis/SoundFileFormats.h"
 #include "ui/ViewMath.h"
 
-#include <wx/filedlg.h>
+#include "app/FileDialog.h"
 #include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -194,7 +194,7 @@ void ZTAnalyzeDialog::UpdateWindowSize() {
 }
 
 void ZTAnalyzeDialog::OnOpen(wxCommandEvent&) {
-  wxFileDialog dialog(this, "Select a sound file", wxPathOnly(path_), wxEmptyString,
+  ZTFileDialog dialog(this, "Select a sound file", wxPathOnly(path_), wxEmptyString,
                       "All files|*.*|AIFF files|*.aiff|AIF files|*.aif|WAV files|*.wav|snd files|*.snd|"
                       "CAF files|*.caf",
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);

@@ -15,7 +15,7 @@
 #include "ui/StatusWindow.h"
 #include "ui/ToolWindow.h"
 
-#include <wx/filedlg.h>
+#include "app/FileDialog.h"
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/evtloop.h>
@@ -172,7 +172,7 @@ void ZTApp::OnNew(wxCommandEvent&) {
 }
 
 void ZTApp::OnOpen(wxCommandEvent&) {
-  wxFileDialog dialog(nullptr, "Select a sound file or analysis file...", sOpenDirectory, wxEmptyString,
+  ZTFileDialog dialog(nullptr, "Select a sound file or analysis file...", sOpenDirectory, wxEmptyString,
                       "All files|*|SDIF files|*.sdif|ATS files|*.ats|MQ files|*.mq|SNDAN files|*.an|"
                       "WAV files|*.wav|AIFF files|*.aiff",
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);

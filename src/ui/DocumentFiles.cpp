@@ -14,7 +14,7 @@
 #include "ui/Document.h"
 #include "ui/DocumentIO.h"
 
-#include <wx/filedlg.h>
+#include "app/FileDialog.h"
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
@@ -58,7 +58,7 @@ wxString ZTDocument::DoSavePanel(bool copy, int kind) {
   }
   if (copy) name += " copy";
   const wxString proposed = nameExt.empty() ? name : name + "." + nameExt;
-  wxFileDialog dialog(nullptr, wxFileSelectorPromptStr, directory, proposed, "*." + ext,
+  ZTFileDialog dialog(nullptr, wxFileSelectorPromptStr, directory, proposed, "*." + ext,
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() != wxID_OK) return wxString();
   return dialog.GetPath();
@@ -140,7 +140,7 @@ bool ZTDocument::DoImportFrom() {
                                          wxOK | wxCANCEL | wxICON_QUESTION, this);
     if (answer == wxID_CANCEL || answer == wxID_NO) return false;
   }
-  wxFileDialog dialog(this, "Select an analysis file...", importPath.empty() ? wxString() : wxPathOnly(importPath),
+  ZTFileDialog dialog(this, "Select an analysis file...", importPath.empty() ? wxString() : wxPathOnly(importPath),
                       wxEmptyString, "All files|*.*|SDIF files|*.sdif|ATS files|*.ats|MQ files|*.mq|SNDAN files|*.an",
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return false;

@@ -216,14 +216,18 @@ void ZTScroller::DrawXAxis(wxDC& dc, ZTView* view, int scrollX, int viewWidth, i
                            int bottomMargin) {
   const int y0 = height - bottomMargin;
   const int left = view->LeftMargin();
+  const wxString unit = "seconds";
+  const wxSize unitSize = GetTextExtent(unit);
+  const wxRect unitBox((width - left) / 2 + bottomMargin - unitSize.x / 2, y0 + 19, unitSize.x, unitSize.y);
   for (const ZTAxisTick& tick :
        TimeAxisTicks(view->HScale(), view->TimeOrigin(), scrollX, viewWidth, left)) {
     dc.DrawLine(tick.position, y0 + 1, tick.position, y0 + (tick.major ? 11 : 5));
-    const int w = GetTextExtent(tick.label).x;
-    dc.DrawText(tick.label, tick.position - w / 2, y0 + 10);
+    const wxSize extent = GetTextExtent(tick.label);
+    const wxRect labelBox(tick.position - extent.x / 2, y0 + 10, extent.x, extent.y);
+    // A label that would run into the unit name is left out.
+    if (!labelBox.Intersects(unitBox.Inflate(2, 0))) dc.DrawText(tick.label, labelBox.GetPosition());
   }
-  const wxString unit = "seconds";
-  dc.DrawText(unit, (width - left) / 2 + bottomMargin - GetTextExtent(unit).x / 2, y0 + 19);
+  dc.DrawText(unit, unitBox.GetPosition());
   dc.DrawLine(left, y0, width, y0);
 }
 

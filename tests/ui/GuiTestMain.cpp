@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/utils.h>
@@ -42,6 +48,17 @@ void AssertHandler(const wxString& file, int line, const wxString& func, const w
       << "toolkit assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
 }
 
+// Consulted after any test's own hook: a dialog nobody expected is a
+// failure and is cancelled, so a test never waits for a user.
+class LastResortHook : public wxModalDialogHook {
+protected:
+  int Enter(wxDialog* dialog) override {
+    ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle().utf8_string() << "\"";
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+};
+
 } // namespace
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -60,6 +77,12 @@ void PumpEvents() {
     wxTheApp->ProcessIdle();
     wxMilliSleep(2);
   }
+}
+
+void WithoutDialogs(const std::function<void()>& code) {
+  ZTTestingModalHook hook(__FILE__, __LINE__, "WithoutDialogs");
+  code();
+  hook.CheckUnmetExpectations();
 }
 
 void CloseAllDocuments() {
@@ -86,19 +109,65 @@ std::string MakeTestDir(const std::string& name) {
 
 std::string CorpusFile(const std::string& relative) { return std::string(ZOLTA_CORPUS_DIR) + "/" + relative; }
 
+namespace {
+
+// Reads back what one window shows on the display into memory at its place
+// relative to origin (screen pixels).
+void BlitWindow(wxMemoryDC& memory, wxWindow* window, const wxPoint& origin) {
+  if (!window || !window->IsShown()) return;
+  const wxPoint at = window->ClientToScreen(wxPoint(0, 0)) - origin;
+  const wxSize size = window->GetClientSize();
+  wxWindowDC source(window);
+  memory.Blit(at.x, at.y, size.x, size.y, &source, 0, 0);
+}
+
+// The window as the user sees it: a frame's menu bar, tool bar and status
+// bar (outside its client area on this desktop) and its client area.
+wxBitmap GrabWindow(wxWindow* window, const wxRect& rect) {
+  wxBitmap bitmap(rect.width, rect.height, 24);
+  wxMemoryDC memory(bitmap);
+  memory.SetBackground(*wxWHITE_BRUSH);
+  memory.Clear();
+  if (auto* frame = dynamic_cast<wxFrame*>(window)) {
+    BlitWindow(memory, frame->GetMenuBar(), rect.GetPosition());
+    BlitWindow(memory, frame->GetToolBar(), rect.GetPosition());
+    BlitWindow(memory, frame->GetStatusBar(), rect.GetPosition());
+  }
+  BlitWindow(memory, window, rect.GetPosition());
+  memory.SelectObject(wxNullBitmap);
+  return bitmap;
+}
+
+// The X server shows black where no window has been drawn yet.
+double BlackFraction(const wxBitmap& bitmap) {
+  const wxImage image = bitmap.ConvertToImage();
+  const unsigned char* p = image.GetData();
+  const long n = static_cast<long>(image.GetWidth()) * image.GetHeight();
+  long black = 0;
+  for (long i = 0; i < n; ++i, p += 3)
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0) ++black;
+  return n ? static_cast<double>(black) / n : 1.0;
+}
+
+} // namespace
+
 void SaveScreenshot(wxWindow* window, const std::string& name) {
   if (!window) return;
   window->Raise();
   window->Refresh();
   window->Update();
-  PumpEvents();
-  const wxRect rect = window->GetScreenRect();
-  wxBitmap bitmap(rect.width, rect.height, 24);
-  {
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-  }
+  // Wait until the window is mapped and painted (the screen is read back).
+  wxBitmap bitmap;
+  WaitFor(
+      [&] {
+        PumpEvents();
+        const wxRect rect = window->GetScreenRect();
+        if (rect.width <= 0 || rect.height <= 0) return false;
+        bitmap = GrabWindow(window, rect);
+        return BlackFraction(bitmap) < 0.2;
+      },
+      5000);
+  if (!bitmap.IsOk()) return;
   const wxString dir = wxString(ZOLTA_SCREENSHOT_DIR);
   wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   bitmap.SaveFile(dir + "/" + name + ".png", wxBITMAP_TYPE_PNG);
@@ -137,6 +206,8 @@ int main(int argc, char** argv) {
   // Listing the tests (at build time, without a display) needs no program.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   wxSetAssertHandler(AssertHandler);
+  LastResortHook lastResort;
+  lastResort.Register();
   wxApp::SetInstance(new ZTApp);
   if (!wxEntryStart(argc, argv)) return 2;
   if (!wxTheApp->CallOnInit()) return 2;

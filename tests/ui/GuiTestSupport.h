@@ -8,6 +8,22 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
+// A testing hook that never lets an unexpected dialog run its modal loop:
+// the failure is reported and the dialog is cancelled instead of waiting for
+// a user who is not there.
+class ZTTestingModalHook : public wxTestingModalHook {
+public:
+  using wxTestingModalHook::wxTestingModalHook;
+
+protected:
+  int Enter(wxDialog* dialog) override {
+    const int result = wxTestingModalHook::Enter(dialog);
+    return result == wxID_NONE ? wxID_CANCEL : result;
+  }
+};
+#undef wxTEST_DIALOG_HOOK_CLASS
+#define wxTEST_DIALOG_HOOK_CLASS ZTTestingModalHook
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +36,9 @@ class wxWindow;
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 // Lets pending events run (paints, deferred deletes) for a short while.
 void PumpEvents();
+
+// Runs code, which must show no modal dialog (one that shows is a failure).
+void WithoutDialogs(const std::function<void()>& code);
 
 // Closes every document window without questions and lets them go.
 void CloseAllDocuments();

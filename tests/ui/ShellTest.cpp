@@ -6,6 +6,7 @@
 
 #include "app/CommandIds.h"
 #include "app/Console.h"
+#include "app/AboutDialog.h"
 #include "app/AudioDevices.h"
 #include "app/MenuWindow.h"
 #include "app/Menus.h"
@@ -278,16 +279,20 @@ TEST(ShellTest, PreferencesPagesAndTheirControls) {
     open->ProcessWindowEvent(check);
     EXPECT_TRUE(field->IsEnabled());
 
-    dialog->Show();
-    const char* names[] = {"prefs-general", "prefs-analysis-files", "prefs-sound-output", "prefs-audio"};
-    EXPECT_EQ(dialog->Notebook()->GetPageCount(), 4u);
-    for (size_t page = 0; page < dialog->Notebook()->GetPageCount() && page < 4; ++page) {
-      dialog->Notebook()->SetSelection(page);
-      SaveScreenshot(dialog, names[page]);
-    }
-    dialog->Hide();
     return wxID_CANCEL;
   });
+}
+
+TEST(ShellTest, PreferencesPagesScreenshots) {
+  ZTPrefsWindow dialog;
+  dialog.Show();
+  const char* names[] = {"prefs-general", "prefs-analysis-files", "prefs-sound-output", "prefs-audio"};
+  ASSERT_EQ(dialog.Notebook()->GetPageCount(), 4u);
+  for (size_t page = 0; page < 4; ++page) {
+    dialog.Notebook()->SetSelection(page);
+    SaveScreenshot(&dialog, names[page]);
+  }
+  dialog.Hide();
 }
 
 TEST(ShellTest, AmountDialogKeepsTheValueOnCancelAndTakesItOnOk) {
@@ -430,12 +435,14 @@ TEST(ShellTest, AboutBoxNamesTheProgramAndItsLibraries) {
   wxString title;
   wxTEST_DIALOG(wxGetApp().OnAbout(command), ExpectDialog<ZTModalDialog>([&](ZTModalDialog* d) {
                   title = d->GetTitle();
-                  d->Show();
-                  SaveScreenshot(d, "about");
-                  d->Hide();
                   return wxID_OK;
                 }));
   EXPECT_EQ(title, "About ZOLTA");
+  EXPECT_TRUE(ZTAboutDialog::PageText().Contains("wxWidgets"));
+  ZTAboutDialog about;
+  about.Show();
+  SaveScreenshot(&about, "about");
+  about.Hide();
 }
 
 } // namespace
