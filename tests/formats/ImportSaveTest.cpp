@@ -1,3 +1,4 @@
+#include "analysis/PrintStatistics.h"
 #include "formats/ImportData.h"
 #include "formats/SaveData.h"
 #include "formats/SdifPartials.h"
@@ -138,6 +139,48 @@ TEST(SaveData, UnknownExportFormatIsRefused) {
   ASSERT_EQ(TestHost().errors.size(), 1u);
   EXPECT_EQ(TestHost().errors[0].message, "Unknown export format.");
   EXPECT_FALSE(wxFileExists(wxString::FromUTF8(dir + "/x")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintStatistics, ReportLinesInOrder) {
+  ZT_ParSet set;
+  set.AppendElem(MakePartial(5, {{0.0f, 100, 0.5f, 0, 0.1f}, {0.2f, 100, 0.5f, 0, 0.8f}}));
+  set.AppendElem(MakePartial(5, {{0.0f, 200, 0.5f, 0, 0.1f}, {0.3f, 200, 0.5f, 0, 0.2f}, {0.7f, 200, 0.5f, 0, 0.3f}}));
+  set.AppendElem(MakePartial(5, {{0.5f, 300, 0.5f, 0, 0}, {1.0f, 300, 0.5f}, {1.5f, 300, 0.5f}, {2.0f, 300, 0.5f}}));
+  ZTPropertyMap info;
+  info["WrittenBy"] = wxVariant(wxString("me"));
+  info["HopSize"] = wxVariant(256L);
+  PrintStatistics(set, &info);
+  const std::vector<std::string> expected = {
+      std::string(30, '='),
+      "SDIF 1NVT information:",
+      "1NVT  HopSize  256",
+      "1NVT  WrittenBy  me",
+      "Total partials: 3    Total points 9",
+      "Elements per point 5",
+      "Required storage 0.000500 MB", // ((3 x 23 + 9 x 5) x 4 + 68) / 1048576 = 524 bytes
+      "Minimum length partial: 2 pts.",
+      "Maximum length partial: 4 pts.",
+      "1 partials less than 0.500000 seconds",
+      "1 partials between 0.500000 and 1.000000 seconds",
+      "1 partials greater then 1.000000 seconds",
+      "Maximum noise value is 0.800000",
+      std::string(30, '='),
+  };
+  std::vector<std::string> lines;
+  for (const auto& line : TestHost().logs) lines.push_back(line.text);
+  EXPECT_EQ(lines, expected);
+
+  TestHost().Clear();
+  ZT_ParSet empty;
+  PrintStatistics(empty, nullptr);
+  EXPECT_TRUE(TestHost().Logged("Total partials: 0    Total points 0"));
+  EXPECT_TRUE(TestHost().Logged("Minimum length partial: 0 pts."));
+  EXPECT_FALSE(TestHost().Logged("SDIF 1NVT information:"));
+  EXPECT_FALSE(TestHost().Logged("Maximum noise value"));
 }
 
 } // namespace
