@@ -35,6 +35,10 @@ void ZTPartialPainter::Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const 
     DrawPartial(*set.Partial(i), m, box, tmin, tmax, fmin, fmax, stride, showPoints);
 
   wxPen pen(*wxBLACK, static_cast<int>(std::max(1L, gPrefViewLineWidth)), wxPENSTYLE_SOLID);
+  pen.SetCap(wxCAP_BUTT);
+  // Antialiased wide lines cost four times as much to draw; without it a
+  // document of a million breakpoints redraws at interactive speed.
+  gc.SetAntialiasMode(wxANTIALIAS_NONE);
   for (int b = 0; b < 512; ++b) {
     if (begins_[b].empty()) continue;
     pen.SetColour(BucketColour(b));

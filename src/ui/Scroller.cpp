@@ -219,13 +219,14 @@ void ZTScroller::DrawXAxis(wxDC& dc, ZTView* view, int scrollX, int viewWidth, i
   const wxString unit = "seconds";
   const wxSize unitSize = GetTextExtent(unit);
   const wxRect unitBox((width - left) / 2 + bottomMargin - unitSize.x / 2, y0 + 19, unitSize.x, unitSize.y);
+  const wxRect keepClear(unitBox.x - 2, unitBox.y, unitBox.width + 4, unitBox.height);
   for (const ZTAxisTick& tick :
        TimeAxisTicks(view->HScale(), view->TimeOrigin(), scrollX, viewWidth, left)) {
     dc.DrawLine(tick.position, y0 + 1, tick.position, y0 + (tick.major ? 11 : 5));
     const wxSize extent = GetTextExtent(tick.label);
     const wxRect labelBox(tick.position - extent.x / 2, y0 + 10, extent.x, extent.y);
     // A label that would run into the unit name is left out.
-    if (!labelBox.Intersects(unitBox.Inflate(2, 0))) dc.DrawText(tick.label, labelBox.GetPosition());
+    if (!labelBox.Intersects(keepClear)) dc.DrawText(tick.label, labelBox.GetPosition());
   }
   dc.DrawText(unit, unitBox.GetPosition());
   dc.DrawLine(left, y0, width, y0);

@@ -1,0 +1,111 @@
+// Drawing speed of the graph view: a document of 10,000 partials and
+// 1,000,000 breakpoints drawn into an off-screen 1600 x 1000 bitmap, at full
+// view and zoomed in. Needs a display (run under xvfb-run by hand); not part
+// of ctest.
+
+#include "host/Preferences.h"
+#include "model/PartialSet.h"
+#include "ui/PartialPainter.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/graphics.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 1600, kHeight = 1000;
+constexpr int kPartials = 10000, kPoints = 100; // 1,000,000 breakpoints
+constexpr float kSpacing = 0.01f;               // seconds between breakpoints
+constexpr float kDuration = 10.0f;              // seconds of the document
+
+// Partials of 1 s each, starting anywhere in the first 9 s, at frequencies
+// over the whole range with a slow vibrato and amplitudes from -90 to -6 dB.
+std::unique_ptr<ZT_ParSet> MakeSet() {
+  auto set = std::make_unique<ZT_ParSet>(kPartials);
+  std::mt19937 random(1234);
+  std::uniform_real_distribution<float> start(0.0f, kDuration - 1.0f), freq(40.0f, 20000.0f), db(-90.0f, -6.0f);
+  for (int i = 0; i < kPartials; ++i) {
+    auto* partial = new ZT_Par(4, kPoints);
+    const float t0 = start(random), f0 = freq(random), a0 = std::pow(10.0f, db(random) / 20.0f);
+    for (int k = 0; k < kPoints; ++k) {
+      const float t = t0 + k * kSpacing;
+      const float row[4] = {t, f0 * (1.0f + 0.01f * std::sin(6.0f * t)), a0, 0.0f};
+      partial->AppendElem(row, 4);
+    }
+    partial->UpdateStats();
+    set->AppendElem(partial);
+  }
+  set->minTimeSpan = kSpacing;
+  set->UpdateTimeSet();
+  return set;
+}
+
+const ZT_ParSet& TheSet() {
+  static std::unique_ptr<ZT_ParSet> set = MakeSet();
+  return *set;
+}
+
+void Draw(benchmark::State& state, float hScale, float vScale, int scrollX, int scrollY) {
+  const ZT_ParSet& set = TheSet();
+  wxBitmap bitmap(kWidth, kHeight, 24);
+  wxMemoryDC dc(bitmap);
+  ZTViewMapping m;
+  m.hScale = hScale;
+  m.vScale = vScale;
+  m.virtualHeight = static_cast<int>(22100.0f * vScale + 0.5f);
+  m.scrollX = scrollX;
+  m.scrollY = scrollY;
+  ZTPartialPainter painter;
+  for (auto _ : state) {
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    painter.Paint(*gc, set, m, wxRect(0, 0, kWidth, kHeight));
+    gc->Flush();
+  }
+  state.counters["segments"] = static_cast<double>(painter.SegmentCount());
+  state.counters["dots"] = static_cast<double>(painter.DotCount());
+}
+
+// The whole document: 10 s across 1600 pixels, 0 .. 22100 Hz down 1000.
+void BM_RedrawFullView(benchmark::State& state) { Draw(state, kWidth / kDuration, kHeight / 22100.0f, 0, 0); }
+// Zoomed in: one second across the width at 1600 pixels per second (every
+// breakpoint drawn, with dots), 4000 Hz down the height, in the middle.
+void BM_RedrawZoomedIn(benchmark::State& state) {
+  const float vScale = kHeight / 4000.0f;
+  Draw(state, 1600.0f, vScale, 1600 * 4, static_cast<int>(22100.0f * vScale) - kHeight - 2000);
+}
+BENCHMARK(BM_RedrawFullView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawZoomedIn)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::string root = "/tmp/zolta-bench-XXXXXX";
+  if (!mkdtemp(root.data())) return 2;
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  int status = 0;
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv)) return 2;
+  {
+    OpenConfigStore();
+    SetupDefaultPrefs();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) status = 1;
+    else benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CloseConfigStore();
+  }
+  wxEntryCleanup();
+  wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
+  return status;
+}
