@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 double Hamming(int n, int N) { return 0.54 - 0.46 * std::cos(2.0 * M_PI * n / N); }
@@ -58,11 +61,50 @@ bool make_oversampled_window(int N, int oversampling, int width, std::vector<flo
   return true;
 }
 
+bool make_lobe_phases(const float* lobeRe, const float* lobeIm, int oversampling, int width, ZTLobePhases& out) {
+  if (width < 1 || width > kLobeLanes || oversampling < 1) return false;
+  out.oversampling = oversampling;
+  out.width = width;
+  out.re.assign(static_cast<size_t>(oversampling + 1) * kLobeLanes, 0.0f);
+  out.im.assign(out.re.size(), 0.0f);
+  for (int p = 0; p <= oversampling; ++p) {
+    // The synthesizer's first table index for this offset, then one bin apart.
+    const int first = oversampling + p - oversampling / 2;
+    for (int j = 0; j < width; ++j) {
+      out.re[p * kLobeLanes + j] = lobeRe[first + j * oversampling];
+      out.im[p * kLobeLanes + j] = lobeIm[first + j * oversampling];
+    }
+  }
+  return true;
+}
+
+namespace {
+// Adds X * lobe row to kLobeLanes bins from frame[first], imag[first]:
+// the same products and sums as the scalar loop, lane by lane.
+inline void add_lobe(float xr, float xi, const float* lr, const float* li, float* frame, float* imag) {
+#if defined(__SSE2__)
+  const __m128 XR = _mm_set1_ps(xr), XI = _mm_set1_ps(xi);
+  for (int b = 0; b < kLobeLanes; b += 4) {
+    const __m128 r = _mm_loadu_ps(lr + b), i = _mm_loadu_ps(li + b);
+    const __m128 fr = _mm_loadu_ps(frame + b), fi = _mm_loadu_ps(imag + b);
+    _mm_storeu_ps(frame + b, _mm_add_ps(fr, _mm_sub_ps(_mm_mul_ps(XR, r), _mm_mul_ps(XI, i))));
+    _mm_storeu_ps(imag + b, _mm_add_ps(fi, _mm_add_ps(_mm_mul_ps(XR, i), _mm_mul_ps(XI, r))));
+  }
+#else
+  for (int b = 0; b < kLobeLanes; ++b) {
+    frame[b] += xr * lr[b] - xi * li[b];
+    imag[b] += xr * li[b] + xi * lr[b];
+  }
+#endif
+}
+} // namespace
+
 void synthesize_sinusoids_with_noise(const float* bins, const float* phases, const float* amps, int count, int N,
                                      int oversampling, int width, float* frame, float* imag, const float* lobeRe,
                                      const float* lobeIm, const float* inverseWindow, ZTFFT* fft,
-                                     const float* noise, ZTNoiseRandom& random) {
+                                     const float* noise, ZTNoiseRandom& random, const ZTLobePhases* lobePhases) {
   std::memset(frame, 0, sizeof(float) * N);
+  const bool grouped = lobePhases && lobePhases->oversampling == oversampling && lobePhases->width == width;
   std::memset(imag, 0, sizeof(float) * N);
   const ZTSynthNoiseTables& tables = SynthNoiseTables();
   const int m = N / 2 + 1; // bins 0..N/2
@@ -94,15 +136,23 @@ void synthesize_sinusoids_with_noise(const float* bins, const float* phases, con
       const float xi = sinePart * std::sin(phases[i]);
       const int first = c - halfWidth;
       const int end = std::min(m, first + width);
-      int v = oversampling + static_cast<int>((c - l) * oversampling + 0.5f);
-      int k = first;
-      for (; k < 0 && k < end; ++k, v += oversampling) { // folded below 0 Hz: conjugated
-        frame[-k] += xr * lobeRe[v] - xi * lobeIm[v];
-        imag[-k] -= xr * lobeIm[v] + xi * lobeRe[v];
-      }
-      for (; k < end; ++k, v += oversampling) {
-        frame[k] += xr * lobeRe[v] - xi * lobeIm[v];
-        imag[k] += xr * lobeIm[v] + xi * lobeRe[v];
+      const int q = static_cast<int>((c - l) * oversampling + 0.5f);
+      // Lanes past the lobe add zeros, and bins above N/2 are overwritten by
+      // the mirror image below: only the array's end limits the fast path.
+      if (grouped && first >= 0 && first < m && first + kLobeLanes <= N) {
+        const int row = (q + oversampling / 2) * kLobeLanes;
+        add_lobe(xr, xi, &lobePhases->re[row], &lobePhases->im[row], frame + first, imag + first);
+      } else {
+        int v = oversampling + q;
+        int k = first;
+        for (; k < 0 && k < end; ++k, v += oversampling) { // folded below 0 Hz: conjugated
+          frame[-k] += xr * lobeRe[v] - xi * lobeIm[v];
+          imag[-k] -= xr * lobeIm[v] + xi * lobeRe[v];
+        }
+        for (; k < end; ++k, v += oversampling) {
+          frame[k] += xr * lobeRe[v] - xi * lobeIm[v];
+          imag[k] += xr * lobeIm[v] + xi * lobeRe[v];
+        }
       }
     }
 

@@ -37,6 +37,19 @@ void fill_inverse_window(float* dst, int N, const float* tri);
 // (logged). Main thread.
 bool make_oversampled_window(int N, int oversampling, int width, std::vector<float>& re, std::vector<float>& im);
 
+// The window spectrum of make_oversampled_window regrouped by fractional
+// offset: row p (p = 0 .. oversampling) holds the `width` lobe values a
+// sinusoid whose frequency sits (p - oversampling/2)/oversampling bin
+// below its nearest bin writes, padded with zeros to kLobeLanes, so that
+// the frame synthesizer adds a whole lobe with a few vector operations.
+constexpr int kLobeLanes = 12;
+struct ZTLobePhases {
+  int oversampling = 0, width = 0;
+  std::vector<float> re, im; // (oversampling + 1) rows of kLobeLanes
+};
+// False when width exceeds kLobeLanes.
+bool make_lobe_phases(const float* lobeRe, const float* lobeIm, int oversampling, int width, ZTLobePhases& out);
+
 // The noise bands' random starting offsets: a small generator that keeps
 // its state in the caller's object (no locks, no global state).
 struct ZTNoiseRandom {
@@ -58,9 +71,11 @@ struct ZTNoiseRandom {
 // cos(2 pi l' (n - N)/N + phase) with l' the frequency quantised to
 // 1/oversampling bin, within 0.004 of the amplitude for partials at least 4
 // bins from 0 and N/2. lobeRe/lobeIm from make_oversampled_window(N,
-// oversampling, width); fft of size N. Allocates nothing, never throws:
-// audio-thread safe.
+// oversampling, width); fft of size N. lobePhases (optional, from
+// make_lobe_phases of the same lobe) gives the same result faster.
+// Allocates nothing, never throws: audio-thread safe.
 void synthesize_sinusoids_with_noise(const float* bins, const float* phases, const float* amps, int count, int N,
                                      int oversampling, int width, float* frame, float* imag, const float* lobeRe,
                                      const float* lobeIm, const float* inverseWindow, ZTFFT* fft,
-                                     const float* noise, ZTNoiseRandom& random);
+                                     const float* noise, ZTNoiseRandom& random,
+                                     const ZTLobePhases* lobePhases = nullptr);

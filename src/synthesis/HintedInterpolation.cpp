@@ -13,10 +13,24 @@ bool FastInterpWithHint(const ZT_Par& p, float time, float* out, bool selectedOn
   // Strictly inside segment [k - 1, k]: the insertion position is k whatever
   // the rest of the rows hold.
   auto inside = [&](int k) { return k >= 1 && k < n && p.Elem(k - 1)[0] < time && time < p.Elem(k)[0]; };
+  // Exactly on row r, and no neighbour shares its time (so every search
+  // lands on r): the row itself.
+  auto onlyAt = [&](int r) {
+    return r >= 0 && r < n && p.Elem(r)[0] == time && (r == 0 || p.Elem(r - 1)[0] != time) &&
+           (r + 1 == n || p.Elem(r + 1)[0] != time);
+  };
   int k = 0;
   if (inside(hint)) k = hint;
   else if (inside(hint + 1)) k = hint + 1;
-  else if (p.FindElemIndex(time, 0, k)) return p.FastInterpAllValues(time, out, selectedOnly);
+  else if (onlyAt(hint) || onlyAt(hint + 1)) {
+    const int r = onlyAt(hint) ? hint : hint + 1;
+    hint = r;
+    if (selectedOnly && !p.selection.contains(static_cast<unsigned>(r))) return false;
+    p.GetElemData(r, out);
+    return true;
+  } else if (p.FindElemIndex(time, 0, k)) {
+    return p.FastInterpAllValues(time, out, selectedOnly);
+  }
   if (k <= 0 || k >= n) return false;
   hint = k;
   if (selectedOnly && !p.selection.contains(static_cast<unsigned>(k))) return false;

@@ -118,6 +118,7 @@ bool SynthModel::Init(ZT_ParSet* set) {
     amps.assign(tableCapacity, 0.0f);
     noises.assign(tableCapacity, 0.0f);
     if (!make_oversampled_window(fftSize, oversampling, lobeWidth, lobeReal, lobeImag)) return false;
+    make_lobe_phases(lobeReal.data(), lobeImag.data(), oversampling, lobeWidth, lobePhases);
     triWindow.assign(fftSize, 0.0f);
     inverseWindow.assign(fftSize, 0.0f);
     frameA.assign(fftSize, 0.0f);
@@ -200,7 +201,7 @@ int SynthModel::RenderBuffer(float* output) {
 
   synthesize_sinusoids_with_noise(bins.data(), phases.data(), amps.data(), computed, fftSize, oversampling,
                                   lobeWidth, cur, imagScratch.data(), lobeReal.data(), lobeImag.data(),
-                                  inverseWindow.data(), fft.get(), noises.data(), random);
+                                  inverseWindow.data(), fft.get(), noises.data(), random, &lobePhases);
 
   if (!scrubbing) {
     positionSamples = SaturatedInt(double(positionSamples) + (ts == 1.0f ? hopSize : SaturatedInt(hopSize * (1.0f / ts) + 0.5f)));
@@ -228,14 +229,15 @@ int SynthModel::GatherPartials(double t, float binScale, float amp, float nz) {
   // them ahead (a few slots ahead for the objects; each carried partial's
   // current row as it is carried, ready for the gathering below).
   const auto& slots = stateTable->slots;
+  const auto& occupied = stateTable->occupied;
   constexpr size_t kAhead = 8;
-  for (size_t j = 0; j < slots.size(); ++j) {
-    if (j + kAhead < slots.size()) {
-      const auto& next = slots[j + kAhead];
-      if (next.state == 1 && next.key >= 0 && next.key < set.count) __builtin_prefetch(set.Partial(next.key));
+  for (size_t j = 0; j < occupied.size(); ++j) {
+    if (j + kAhead < occupied.size()) {
+      const int next = slots[occupied[j + kAhead]].key;
+      if (next >= 0 && next < set.count) __builtin_prefetch(set.Partial(next));
     }
-    const auto& e = slots[j];
-    if (e.state != 1 || e.key < 0 || e.key >= set.count) continue;
+    const auto& e = slots[occupied[j]];
+    if (e.key < 0 || e.key >= set.count) continue;
     const ZT_Par* p = set.Partial(e.key);
     if (p && p->startTime <= t && t <= p->endTime) {
       spareTable->Insert(e.key, e.value);

@@ -111,6 +111,7 @@ private:
   StateTable* spareTable = &tableB;
   std::vector<float> phases, bins, amps, noises;
   std::vector<float> lobeReal, lobeImag;
+  ZTLobePhases lobePhases; // lobeReal/lobeImag regrouped for the frame synthesizer
   std::vector<float> triWindow, inverseWindow, frameA, frameB, imagScratch;
   std::vector<float> interpRow; // one breakpoint row of the widest partial of the set
   ZTNoiseRandom random;

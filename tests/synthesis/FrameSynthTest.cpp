@@ -108,6 +108,28 @@ TEST_F(FrameSynthTest, SkippedAndDroppedPartialsLeaveSilence) {
   }
 }
 
+// The regrouped lobe table is only a faster way to the same sums: frames
+// from both paths are identical, bit for bit, across the spectrum
+// (folding near 0 Hz and dropping above N/2 included).
+TEST_F(FrameSynthTest, RegroupedLobeTableGivesTheSameFrame) {
+  ZTLobePhases grouped;
+  ASSERT_TRUE(make_lobe_phases(lobeRe.data(), lobeIm.data(), kOver, kWidth, grouped));
+  std::vector<float> bins, phases, amps;
+  for (int i = 0; i < 300; ++i) {
+    bins.push_back(-6.0f + i * 0.9173f); // -6 .. 268 bins
+    phases.push_back(0.37f * i);
+    amps.push_back(0.001f * (1 + i % 7));
+  }
+  std::vector<float> a(N), b(N), imag(N);
+  synthesize_sinusoids_with_noise(bins.data(), phases.data(), amps.data(), 300, N, kOver, kWidth, a.data(),
+                                  imag.data(), lobeRe.data(), lobeIm.data(), inverse.data(), &fft, nullptr, random);
+  synthesize_sinusoids_with_noise(bins.data(), phases.data(), amps.data(), 300, N, kOver, kWidth, b.data(),
+                                  imag.data(), lobeRe.data(), lobeIm.data(), inverse.data(), &fft, nullptr, random,
+                                  &grouped);
+  for (int n = 0; n < N; ++n) ASSERT_EQ(a[n], b[n]) << n;
+  EXPECT_FALSE(make_lobe_phases(lobeRe.data(), lobeIm.data(), kOver, 13, grouped)); // wider than the lanes
+}
+
 TEST_F(FrameSynthTest, NoiseFractionSplitsSineAndBand) {
   const float bin = 40.0f, phase = 0.3f;
   ZTNoiseRandom seed = random;

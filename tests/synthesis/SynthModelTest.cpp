@@ -62,6 +62,15 @@ TEST(IndexHashTableTest, SlotCountIsAnOddPrime) {
     EXPECT_EQ((index_hash_table<int, int>::PrimeSlotCount(c.capacity)), c.slots) << c.capacity;
 }
 
+TEST(IndexHashTableTest, FastModuloMatchesDivision) {
+  using Table = index_hash_table<int, int>;
+  for (std::uint32_t d : {3u, 2052u, 2053u, 65537u, 4294967291u}) {
+    const std::uint64_t c = Table::FastModConstant(d);
+    for (std::uint32_t h : {0u, 1u, d - 1, d, d + 1, 2053u * 2052u, 123456789u, 2147483647u, 4294967295u})
+      ASSERT_EQ(Table::FastMod(h, c, d), h % d) << h << " mod " << d;
+  }
+}
+
 TEST(IndexHashTableTest, FillsEverySlotThenCountsFailures) {
   index_hash_table<int, int> table(8); // 11 slots
   for (int key = 0; key < 11; ++key) ASSERT_NE(table.Insert(key * 11, key), nullptr) << key; // all collide at slot 0
