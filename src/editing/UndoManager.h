@@ -52,8 +52,8 @@ public:
   bool RedoAvailable() const;
 
   // Brackets one step. StartRecord drops the steps that could have been
-  // redone; StopRecord adds the step, or shows an error when recording
-  // failed on the way.
+  // redone; StopRecord flushes the caches and adds the step, or shows an
+  // error when recording (or the flush) failed on the way.
   void StartRecord();
   void StopRecord();
   bool IsRecording() const { return recording; }

@@ -43,6 +43,11 @@ public:
   bool TryAcquire();
   void Release();
 
+  // Rebuilds timeIndex, startTime and endTime (under the lock). Slot k
+  // lists the partials whose [startTime, endTime] touches
+  // [k, k+1) / slotsPerSecond; negative times fall in slot 0, and the index
+  // stops at 24 hours so that a damaged time cannot demand billions of
+  // slots.
   void UpdateTimeSet();
   void UpdateSelectionStats();
   void SelectAll();
