@@ -51,12 +51,27 @@ bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
   using Reader = bool (*)(const char*, ZT_ParSet&);
   const Reader before[] = {ReadATSFile, ReadTextFrameFormat, ReadTextPartialsFormat, ReadOMTextFormat,
                            ReadCollTextFormat};
+  // A reader that fails after appending partials (a damaged file of its
+  // format) must not leave them for the next reader to return.
+  auto fresh = [&] {
+    if (set->count > 0) set = std::make_unique<ZT_ParSet>();
+    info.clear();
+  };
   for (Reader reader : before)
-    if (!read && !Cancelled()) read = reader(f, *set);
-  if (!read && !Cancelled()) read = ReadSDIFFile(f, *set, info, &noValidFrames);
+    if (!read && !Cancelled()) {
+      read = reader(f, *set);
+      if (!read) fresh();
+    }
+  if (!read && !Cancelled()) {
+    read = ReadSDIFFile(f, *set, info, &noValidFrames);
+    if (!read) fresh();
+  }
   const Reader after[] = {ReadSNDAN_MQFormat, ReadSNDAN_ANFormat};
   for (Reader reader : after)
-    if (!read && !Cancelled() && !noValidFrames) read = reader(f, *set);
+    if (!read && !Cancelled() && !noValidFrames) {
+      read = reader(f, *set);
+      if (!read) fresh();
+    }
 
   if (Cancelled() || noValidFrames) return false;
   if (!read) {

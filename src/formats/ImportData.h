@@ -6,7 +6,8 @@
 // ImportAnalysisData(path, out):
 //  1. Checks that path can be opened; if not, shows the alert "Error opening
 //     analysis file "<name>"." and returns false.
-//  2. Tries the readers in this order on a fresh set and information map,
+//  2. Tries the readers in this order, each on a fresh set and information
+//     map (what a failing reader appended is dropped),
 //     stopping at the first that succeeds and while the progress display
 //     (StProgressDialog, if the caller opened one) is not cancelled: ATS,
 //     text frames, text partials, OM text, coll, SDIF, SNDAN MQ, SNDAN AN.
