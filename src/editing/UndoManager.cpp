@@ -104,6 +104,7 @@ void ZTUndoManager::StartRecord() {
   pendingUndo = Group(OpList(), undoOffset);
   pendingRedo = Group(OpList(), redoOffset);
   recording = true;
+  stepSet = nullptr;
 }
 
 void ZTUndoManager::StopRecord() {
@@ -124,9 +125,12 @@ void ZTUndoManager::StopRecord() {
   pendingUndo = Group(OpList(), 0);
   pendingRedo = Group(OpList(), 0);
   recording = false;
+  stepSet = nullptr;
 }
 
 void ZTUndoManager::RecordOp(boost::shared_ptr<ZTDataOperation> op, ZT_ParSet* set, int index, int side) {
+  if (!stepSet) stepSet = set;
+  if (set != stepSet) return;
   if (!op->Record(set, index)) {
     recording = false;
     return;

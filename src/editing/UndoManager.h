@@ -59,7 +59,9 @@ public:
   bool IsRecording() const { return recording; }
 
   // side 0: undo side, any other: redo side. Each does nothing unless
-  // recording.
+  // recording. A step belongs to the set of its first record: records of
+  // another set in the same step (a clipboard filled by CopyFrom while the
+  // step is open) are ignored, since undo replays the step on one set.
   void DoRecordRemovePartial(ZT_ParSet* set, int index, int side);
   void DoRecordInsertPartial(ZT_ParSet* set, int index, int side);
   void DoRecordEditPartial(ZT_ParSet* set, int index, int side);
@@ -90,6 +92,7 @@ private:
   wxString undoPath;
   wxString redoPath;
   bool recording = false;
+  ZT_ParSet* stepSet = nullptr; // the set the open step records, once known
   ZTDocument* document;
   Group pendingUndo{OpList(), 0};
   Group pendingRedo{OpList(), 0};

@@ -212,6 +212,19 @@ TEST_F(UndoManagerTest, RecordingOutsideABracketRecordsNothing) {
   EXPECT_TRUE(TestHost().errors.empty());
 }
 
+TEST_F(UndoManagerTest, ACopyIntoAnotherSetInsideAStepIsNotPartOfIt) {
+  const SetSnapshot before = Snap(set);
+  undo->StartRecord();
+  ZT_ParSet clipboard;
+  undo->DoRecordDataSelection(&set, 0);
+  clipboard.CopyFrom(set, true, false, false, 0.0f, false); // would record removals of set's partials
+  set.SplitSelectionInto(nullptr, false);
+  undo->StopRecord();
+  ASSERT_EQ(clipboard.count, 1);
+  ASSERT_TRUE(undo->PerformUndo(&set));
+  EXPECT_EQ(Snap(set), before);
+}
+
 TEST_F(UndoManagerTest, StopWithoutStartReportsTheFailure) {
   undo->StopRecord();
   ASSERT_EQ(TestHost().errors.size(), 1u);
