@@ -19,20 +19,23 @@ ZTStatusWindow::ZTStatusWindow()
     auto* t = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     grid->Add(t, 0, wxALIGN_RIGHT);
   };
-  auto value = [&](int blanks) {
+  // Each value reserves the width of its widest text (the blanks of a
+  // proportional font would not).
+  auto value = [&](int blanks, const char* widest) {
     auto* t = new wxStaticText(this, wxID_ANY, wxString(' ', blanks), wxDefaultPosition, wxDefaultSize,
                                wxST_NO_AUTORESIZE);
+    t->SetMinSize(wxSize(GetTextExtent(widest).x + 12, -1));
     grid->Add(t);
     return t;
   };
   label("Time: ");
-  time_ = value(20);
+  time_ = value(20, "99999.999 sec.");
   label("Frequency: ");
-  frequency_ = value(23);
+  frequency_ = value(23, "99999.999 Hz");
   label("Keynumber: ");
-  key_ = value(18);
+  key_ = value(18, "-999.999");
   label("Note: ");
-  note_ = value(10);
+  note_ = value(10, "C#10");
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 0, wxALL, 8);
   SetSizerAndFit(column);
@@ -40,6 +43,8 @@ ZTStatusWindow::ZTStatusWindow()
   GetWindowPositionBounds(&left, nullptr, nullptr, &bottom);
   Move(left + 20, bottom - GetSize().y - 20);
   Show(true);
+  // The desktop may map a mini frame at its default size: size it again.
+  SetClientSize(GetSizer()->GetMinSize());
 }
 
 ZTStatusWindow::~ZTStatusWindow() {

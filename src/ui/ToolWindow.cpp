@@ -32,6 +32,8 @@ ZTToolWindow::ZTToolWindow(wxWindow* parent)
   Move(left + 2, top + 2);
   DoToolSelected(ZTToolModel::CurrentTool);
   Show(true);
+  // The desktop may map a mini frame at its default size: size it again.
+  SetClientSize(64, 30 * static_cast<int>((gToolList.size() + 1) / 2));
 }
 
 ZTToolWindow::~ZTToolWindow() {

@@ -121,6 +121,22 @@ void BlitWindow(wxMemoryDC& memory, wxWindow* window, const wxPoint& origin) {
   memory.Blit(at.x, at.y, size.x, size.y, &source, 0, 0);
 }
 
+wxRect ClientScreenRect(wxWindow* window) {
+  return wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+}
+
+// The part of the screen the window's contents cover: its client area and,
+// for a frame, its bars.
+wxRect ShownRect(wxWindow* window) {
+  wxRect rect = ClientScreenRect(window);
+  if (auto* frame = dynamic_cast<wxFrame*>(window)) {
+    for (wxWindow* bar : {static_cast<wxWindow*>(frame->GetMenuBar()), static_cast<wxWindow*>(frame->GetToolBar()),
+                          static_cast<wxWindow*>(frame->GetStatusBar())})
+      if (bar && bar->IsShown()) rect.Union(ClientScreenRect(bar));
+  }
+  return rect;
+}
+
 // The window as the user sees it: a frame's menu bar, tool bar and status
 // bar (outside its client area on this desktop) and its client area.
 wxBitmap GrabWindow(wxWindow* window, const wxRect& rect) {
@@ -161,7 +177,7 @@ void SaveScreenshot(wxWindow* window, const std::string& name) {
   WaitFor(
       [&] {
         PumpEvents();
-        const wxRect rect = window->GetScreenRect();
+        const wxRect rect = ShownRect(window);
         if (rect.width <= 0 || rect.height <= 0) return false;
         bitmap = GrabWindow(window, rect);
         return BlackFraction(bitmap) < 0.2;
