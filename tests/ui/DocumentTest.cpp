@@ -12,6 +12,7 @@
 #include "ui/DocumentIO.h"
 #include "ui/Scroller.h"
 #include "ui/StatusWindow.h"
+#include "ui/ToolModel.h"
 #include "ui/View.h"
 
 #include <gtest/gtest.h>
@@ -438,6 +439,32 @@ TEST_F(DocumentTest, MouseOverTheViewShowsWhereItIs) {
   const ZTViewMapping m = view->Mapping();
   EXPECT_EQ(status->TimeText(), wxString::Format("%.3f sec.", m.Time(inView.x)));
   EXPECT_EQ(status->FrequencyText(), wxString::Format("%.3f Hz", m.Frequency(inView.y)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentTest, KeysZoomTheViewAndChooseTools) {
+  ZTDocument* doc = Analyze(kChord);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
+  ZTView* view = doc->View();
+  // Keys go to the window with the keyboard focus; a click gives it.
+  wxUIActionSimulator sim;
+  sim.MouseMove(view->ClientToScreen(wxPoint(300, 100)));
+  sim.MouseClick();
+  ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == view; })) << "the view takes the focus on a click";
+
+  const float before = view->HScale();
+  sim.Char(']', wxMOD_CONTROL);
+  EXPECT_TRUE(WaitFor([&] { return view->HScale() != before; })) << "Ctrl+] zooms in";
+  EXPECT_FLOAT_EQ(view->HScale(), before * 1.25f);
+
+  sim.Char('b');
+  EXPECT_TRUE(WaitFor([] { return ZTToolModel::CurrentTool == kToolScrub; })) << "b chooses Playback Scrub";
+  sim.Char('a');
+  EXPECT_TRUE(WaitFor([] { return ZTToolModel::CurrentTool == kToolSelectPartial; }));
 }
 
 } // namespace
