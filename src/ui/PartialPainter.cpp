@@ -17,7 +17,7 @@ wxColour ZTPartialPainter::BucketColour(int bucket) {
 
 void ZTPartialPainter::Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const ZTViewMapping& m,
                              const wxRect& update) {
-  segments_ = dots_ = 0;
+  segments_ = selectedSegments_ = dots_ = selectedDots_ = 0;
   if (set.count == 0 || set.Partial(0)->GetDataTypeCount() < 3) return;
   for (auto& v : begins_) v.clear();
   for (auto& v : ends_) v.clear();
@@ -45,6 +45,7 @@ void ZTPartialPainter::Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const 
     gc.SetPen(pen);
     gc.StrokeLines(begins_[b].size(), begins_[b].data(), ends_[b].data());
     segments_ += begins_[b].size();
+    if (b >= 256) selectedSegments_ += begins_[b].size();
   }
 
   const double radius = gPrefViewLineWidth * 5 / 6;
@@ -58,6 +59,7 @@ void ZTPartialPainter::Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const 
     gc.SetBrush(wxBrush(kDotColours[k]));
     gc.FillPath(path);
     dots_ += dotCentres_[k].size();
+    if (k == kDotSelected) selectedDots_ += dotCentres_[k].size();
   }
 }
 

@@ -34,7 +34,9 @@ public:
   // Statistics of the last Paint, for tests: segments stroked and dots
   // filled.
   size_t SegmentCount() const { return segments_; }
+  size_t SelectedSegmentCount() const { return selectedSegments_; }
   size_t DotCount() const { return dots_; }
+  size_t SelectedDotCount() const { return selectedDots_; }
 
   // Colour buckets: 0..255 unselected grey, 256..511 selected.
   static int BucketFor(int grey, bool selected) { return selected ? 256 + grey : grey; }
@@ -53,5 +55,7 @@ private:
   std::array<std::vector<wxPoint2DDouble>, 512> ends_;
   std::array<std::vector<wxPoint2DDouble>, kDotKinds> dotCentres_;
   size_t segments_ = 0;
+  size_t selectedSegments_ = 0;
   size_t dots_ = 0;
+  size_t selectedDots_ = 0;
 };
