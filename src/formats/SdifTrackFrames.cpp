@@ -18,11 +18,17 @@ constexpr float kNormalizeFrequencyLimit = 1000.0f; // Hz
 // Column values of one row as floats, whatever the matrix item width.
 class MatrixRows {
 public:
+  // The conversion row exists only for float64 data that has rows, whose
+  // columns were all read from the file (a matrix of no rows may claim any
+  // column count).
   explicit MatrixRows(SDIFmemMatrix matrix)
       : header_(matrix->header), floats_(static_cast<const float*>(matrix->data)),
-        doubles_(static_cast<const double*>(matrix->data)), row_(static_cast<std::size_t>(header_.columnCount)) {}
+        doubles_(static_cast<const double*>(matrix->data)),
+        row_(header_.matrixDataType == SDIF_FLOAT64 && header_.rowCount > 0
+                 ? static_cast<std::size_t>(header_.columnCount)
+                 : 0) {}
   const float* Row(int r) {
-    const std::size_t cols = row_.size();
+    const std::size_t cols = static_cast<std::size_t>(header_.columnCount);
     if (header_.matrixDataType == SDIF_FLOAT32) return floats_ + static_cast<std::size_t>(r) * cols;
     const double* src = doubles_ + static_cast<std::size_t>(r) * cols;
     for (std::size_t c = 0; c < cols; ++c) row_[c] = static_cast<float>(src[c]);

@@ -90,6 +90,16 @@ TEST(BadInput, GarbageMatricesAndNonNumbers) {
   wide.Track("1TRC", 0.0, 40000, std::vector<double>(40000, 1.0));
   EXPECT_TRUE(ImportBytes(wide.Bytes()));
 
+  // No rows but a column count of a billion: nothing to read, nothing to
+  // allocate for it, in either item width.
+  for (std::int32_t type : {4, 8}) {
+    SdifFile emptyWide;
+    emptyWide.Track("1TRC", 0.0, 4, {1, 440, 0.5, 0});
+    BigEndianBytes claim;
+    claim.Tag("1TRC").I32(32).F64(0.1).I32(0).I32(1).Tag("1TRC").I32(type).I32(0).I32(1 << 30);
+    EXPECT_TRUE(ImportBytes(emptyWide.Bytes() + claim.bytes));
+  }
+
   SdifFile manyMatrices;
   BigEndianBytes frame;
   frame.Tag("1TRC").I32(16).F64(0).I32(0).I32(0x7fffffff);
