@@ -224,6 +224,44 @@ TEST_F(DocumentTest, AnalysisDialogScreenshot) {
   dialog.Hide();
 }
 
+TEST_F(DocumentTest, ADocumentFullOfPartialsZoomedInAndOut) {
+  ASSERT_TRUE(Open(CorpusFile("csound-utils/speech_F4.ats")));
+  ZTDocument* doc = OnlyDocument();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
+  SaveScreenshot(doc, "document-full-view");
+  wxCommandEvent zoomOut(wxEVT_MENU, kCmdZoomOutFreq);
+  for (int i = 0; i < 3; ++i) doc->ProcessWindowEvent(zoomOut);
+  SaveScreenshot(doc, "document-zoomed-out");
+  wxCommandEvent zoomIn(wxEVT_MENU, kCmdZoomIn);
+  for (int i = 0; i < 9; ++i) doc->ProcessWindowEvent(zoomIn);
+  ZTView* view = doc->View();
+  doc->Scroller()->SetScroll(view->VirtualWidth() / 3, view->VirtualHeight() - view->GetClientSize().y, true);
+  SaveScreenshot(doc, "document-zoomed-in");
+  bool dots = false;
+  view->GetDrawStride(doc->Partials(), dots);
+  EXPECT_GT(view->Painter().SegmentCount(), 100u);
+}
+
+TEST_F(DocumentTest, AFailedAnalysisLeavesNoWindow) {
+  // A start after the end is refused by the analysis, which says so.
+  const wxString path = wxString::FromUTF8(CorpusFile(kChord));
+  auto answer = ExpectDialog<ZTAnalyzeDialog>([&](ZTAnalyzeDialog* d) {
+    d->TransferDataToWindow();
+    d->DoOpenFile(path);
+    d->StartField()->SetValue("2.0");
+    d->EndField()->SetValue("1.0");
+    return d->Validate() && d->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+  });
+  std::vector<SeenMessage> seen;
+  bool made = true;
+  wxTEST_DIALOG(made = wxGetApp().DoAnalyzeDialog(wxString(), false), answer,
+                ExpectMessageBox(wxID_OK, &seen).Optional());
+  EXPECT_FALSE(made);
+  PumpEvents();
+  EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+}
+
 TEST_F(DocumentTest, SaveAndReopenGiveIdenticalPartials) {
   ZTDocument* doc = Analyze(kChord);
   ASSERT_NE(doc, nullptr);
@@ -394,6 +432,15 @@ TEST_F(DocumentTest, ClosingAModifiedDocumentAsksToSave) {
   wxTEST_DIALOG(second->ProcessWindowEvent(closeAll), ExpectMessageBox(wxID_NO));
   PumpEvents();
   EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+
+  // Exit answered with Cancel leaves the window and the program running.
+  ZTDocument* third = Analyze(kChord);
+  ASSERT_NE(third, nullptr);
+  wxCommandEvent exitCommand(wxEVT_MENU, wxID_EXIT);
+  wxTEST_DIALOG(third->ProcessWindowEvent(exitCommand), ExpectMessageBox(wxID_CANCEL));
+  EXPECT_EQ(ZTDocument::sAllDocuments.size(), 1u);
+  EXPECT_FALSE(ZTApp::sQuitting);
+  EXPECT_NE(ZTApp::sToolWindow, nullptr) << "the floating windows stay";
 }
 
 TEST_F(DocumentTest, BadInputNeverLeavesAWindowAndSaysWhatWentWrong) {
