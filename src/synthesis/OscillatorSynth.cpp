@@ -30,9 +30,12 @@ constexpr double kNoiseBoostRange = 14.848933;
 struct CosineTable {
   double cos[kCosTableSize];
   double diff[kCosTableSize]; // cos[(i + 1) mod N] - cos[i]
+  // The same, interleaved (cos, diff) so that one aligned load fetches both.
+  alignas(16) double pairs[2 * kCosTableSize];
   CosineTable() {
     for (int i = 0; i < kCosTableSize; ++i) cos[i] = std::cos(kTwoPi * i / kCosTableSize);
     for (int i = 0; i < kCosTableSize; ++i) diff[i] = cos[(i + 1) % kCosTableSize] - cos[i];
+    for (int i = 0; i < kCosTableSize; ++i) pairs[2 * i] = cos[i], pairs[2 * i + 1] = diff[i];
   }
 };
 
@@ -84,46 +87,74 @@ inline double table_cosine(const CosineTable& table, double phase) {
 // Phases below this (in table steps) fit the packed 32-bit conversion.
 constexpr double kPackedPhaseLimit = 2.0e9 / kTableScale;
 
-// The oscillator without noise, two samples per step: the pair's phases
-// and amplitudes come from the running values, and the recurrences advance
-// by two samples at once (2 d1 + d2, 2 d2 + d3, 2 d3 and alike), which
-// halves the chains of dependent additions. Returns the samples done (an
-// even number); the caller finishes the rest one by one.
-long long run_plain_pairs(double& phase, double& d1, double& d2, double d3, double& amp, double& ampStep,
-                          double ampChange, const CosineTable& table, float* out, long long count) {
-  long long n = 0;
+// The oscillator without noise, four samples per step: each lane runs its
+// own recurrence four samples apart (the differences of a cubic over four
+// steps: 4 d1 + 6 d2 + 4 d3, 16 d2 + 48 d3, 64 d3; of a quadratic: 4 s + 6 c,
+// 16 c), so nothing is carried from sample to sample. Negative phases need
+// no wrapping: the truncated index extrapolates the table by less than a
+// step. Afterwards the state is set from the closed form at the samples
+// done. Returns that number (a multiple of 4); the caller does the rest.
+long long run_plain_blocks(double& phase, double& d1, double& d2, double d3, double& amp, double& ampStep,
+                           double ampChange, const CosineTable& table, float* out, long long count) {
+  long long m = 0;
 #if defined(__SSE2__)
   const double t = static_cast<double>(count);
   const double reach = std::abs(phase) + std::abs(d1) * t + std::abs(d2) * t * t / 2 + std::abs(d3) * t * t * t / 6;
-  if (!(reach < kPackedPhaseLimit)) return 0; // the guarded scalar loop copes
+  if (!(reach < kPackedPhaseLimit) || count < 4) return 0; // the guarded scalar loop copes
+  // Lane values at samples 0..3 and their four-step differences.
+  double p[4], q1[4], q2[4], a[4], b1[4];
+  {
+    double e1 = d1, e2 = d2, ph = phase, am = amp, s = ampStep;
+    for (int j = 0; j < 4; ++j) {
+      p[j] = ph, q1[j] = 4 * e1 + 6 * e2 + 4 * d3, q2[j] = 16 * e2 + 48 * d3;
+      a[j] = am, b1[j] = 4 * s + 6 * ampChange;
+      ph += e1, e1 += e2, e2 += d3;
+      am += s, s += ampChange;
+    }
+  }
+  __m128d P0 = _mm_loadu_pd(p), P1 = _mm_loadu_pd(p + 2);
+  __m128d D10 = _mm_loadu_pd(q1), D11 = _mm_loadu_pd(q1 + 2);
+  __m128d D20 = _mm_loadu_pd(q2), D21 = _mm_loadu_pd(q2 + 2);
+  const __m128d D3 = _mm_set1_pd(64 * d3);
+  __m128d A0 = _mm_loadu_pd(a), A1 = _mm_loadu_pd(a + 2);
+  __m128d B0 = _mm_loadu_pd(b1), B1 = _mm_loadu_pd(b1 + 2);
+  const __m128d B2 = _mm_set1_pd(16 * ampChange);
   const __m128d scale = _mm_set1_pd(kTableScale);
   const __m128i mask = _mm_set1_epi32(kCosTableSize - 1);
-  const double d3x2 = 2.0 * d3, changex2 = 2.0 * ampChange;
-  for (; n + 2 <= count; n += 2) {
-    const __m128d ph = _mm_set_pd(phase + d1, phase);
-    const __m128d am = _mm_set_pd(amp + ampStep, amp);
-    const __m128d k = _mm_mul_pd(ph, scale);
-    const __m128i j = _mm_cvttpd_epi32(k);
-    const __m128d frac = _mm_sub_pd(k, _mm_cvtepi32_pd(j));
-    const __m128i idx = _mm_and_si128(j, mask);
-    const int i0 = _mm_cvtsi128_si32(idx), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 1));
-    const __m128d c = _mm_set_pd(table.cos[i1], table.cos[i0]);
-    const __m128d d = _mm_set_pd(table.diff[i1], table.diff[i0]);
-    const __m128 v = _mm_cvtpd_ps(_mm_mul_pd(am, _mm_add_pd(c, _mm_mul_pd(frac, d))));
-    const __m128 o = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(out + n)));
-    _mm_store_sd(reinterpret_cast<double*>(out + n), _mm_castps_pd(_mm_add_ps(o, v)));
-    phase += 2.0 * d1 + d2;
-    d1 += 2.0 * d2 + d3;
-    d2 += d3x2;
-    amp += 2.0 * ampStep + ampChange;
-    ampStep += changex2;
-    while (phase < 0.0) phase += kTwoPi;
+  const double* pairs = table.pairs;
+  // Indices already doubled (into the interleaved pairs) and unsigned, so
+  // each addresses the table without further arithmetic.
+  alignas(16) std::uint32_t idx[4];
+  for (; m + 4 <= count; m += 4) {
+    const __m128d k0 = _mm_mul_pd(P0, scale), k1 = _mm_mul_pd(P1, scale);
+    const __m128i j0 = _mm_cvttpd_epi32(k0), j1 = _mm_cvttpd_epi32(k1);
+    const __m128d f0 = _mm_sub_pd(k0, _mm_cvtepi32_pd(j0)), f1 = _mm_sub_pd(k1, _mm_cvtepi32_pd(j1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx),
+                    _mm_slli_epi32(_mm_and_si128(_mm_unpacklo_epi64(j0, j1), mask), 1));
+    const __m128d t0 = _mm_load_pd(pairs + idx[0]), t1 = _mm_load_pd(pairs + idx[1]);
+    const __m128d t2 = _mm_load_pd(pairs + idx[2]), t3 = _mm_load_pd(pairs + idx[3]);
+    const __m128d v0 = _mm_mul_pd(A0, _mm_add_pd(_mm_unpacklo_pd(t0, t1), _mm_mul_pd(f0, _mm_unpackhi_pd(t0, t1))));
+    const __m128d v1 = _mm_mul_pd(A1, _mm_add_pd(_mm_unpacklo_pd(t2, t3), _mm_mul_pd(f1, _mm_unpackhi_pd(t2, t3))));
+    const __m128 v = _mm_movelh_ps(_mm_cvtpd_ps(v0), _mm_cvtpd_ps(v1));
+    _mm_storeu_ps(out + m, _mm_add_ps(_mm_loadu_ps(out + m), v));
+    P0 = _mm_add_pd(P0, D10), P1 = _mm_add_pd(P1, D11);
+    D10 = _mm_add_pd(D10, D20), D11 = _mm_add_pd(D11, D21);
+    D20 = _mm_add_pd(D20, D3), D21 = _mm_add_pd(D21, D3);
+    A0 = _mm_add_pd(A0, B0), A1 = _mm_add_pd(A1, B1);
+    B0 = _mm_add_pd(B0, B2), B1 = _mm_add_pd(B1, B2);
   }
+  // Newton's forward formula at m samples on.
+  const double mm = static_cast<double>(m), c2 = mm * (mm - 1) / 2, c3 = c2 * (mm - 2) / 3;
+  phase = WrapPhase(phase + mm * d1 + c2 * d2 + c3 * d3);
+  d1 = d1 + mm * d2 + c2 * d3;
+  d2 = d2 + mm * d3;
+  amp = amp + mm * ampStep + c2 * ampChange;
+  ampStep = ampStep + mm * ampChange;
 #else
   (void)phase, (void)d1, (void)d2, (void)d3, (void)amp, (void)ampStep, (void)ampChange, (void)table, (void)out;
   (void)count;
 #endif
-  return n;
+  return m;
 }
 
 // Adds count samples of one oscillator to out. The state lives in locals
@@ -140,7 +171,7 @@ void run_oscillator(oscil_state& s, const CosineTable& table, NoiseSource& rando
     // Wrapping first keeps the packed conversion in range; the cosine is
     // the same.
     phase = WrapPhase(phase);
-    n = run_plain_pairs(phase, d1, d2, d3, amp, ampStep, ampChange, table, out, count);
+    n = run_plain_blocks(phase, d1, d2, d3, amp, ampStep, ampChange, table, out, count);
   }
   for (; n < count; ++n) {
     double v = amp;
