@@ -243,6 +243,34 @@ TEST_F(DocumentTest, ADocumentFullOfPartialsZoomedInAndOut) {
   EXPECT_GT(view->Painter().SegmentCount(), 100u);
 }
 
+TEST_F(DocumentTest, PhaseVocoderAnalysisKeepsEveryBinAndTheDialogKeepsConfirmedValues) {
+  const wxString path = wxString::FromUTF8(CorpusFile(kChord));
+  // A cancelled dialog changes none of the values it reopens with.
+  wxTEST_DIALOG(wxGetApp().DoAnalyzeDialog(path, true), ExpectDialog<ZTAnalyzeDialog>([&](ZTAnalyzeDialog* d) {
+                  d->TransferDataToWindow();
+                  d->SizeField()->SetValue("512");
+                  return wxID_CANCEL;
+                }));
+  EXPECT_EQ(ZTAnalyzeDialog::pvocWindowStr, "4096");
+
+  bool made = false;
+  wxTEST_DIALOG(made = wxGetApp().DoAnalyzeDialog(path, true), ExpectDialog<ZTAnalyzeDialog>([&](ZTAnalyzeDialog* d) {
+                  d->TransferDataToWindow();
+                  d->DoOpenFile(path);
+                  d->SizeField()->SetValue("1024");
+                  d->EndField()->SetValue("0.2");
+                  return d->Validate() && d->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+                }));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(ZTAnalyzeDialog::pvocWindowStr, "1024");
+  EXPECT_EQ(ZTAnalyzeDialog::hopSizeStr, "256") << "the hop follows the window";
+  ZTDocument* doc = OnlyDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->Partials()->count, 1024 / 2 + 1) << "one partial per bin of the 1024-point FFT";
+  EXPECT_EQ(doc->GetTitle(), "Analysis-chord_vibrato_mono_16bit_44k.wav");
+  EXPECT_TRUE(doc->IsDirty());
+}
+
 TEST_F(DocumentTest, AFailedAnalysisLeavesNoWindow) {
   // A start after the end is refused by the analysis, which says so.
   const wxString path = wxString::FromUTF8(CorpusFile(kChord));
