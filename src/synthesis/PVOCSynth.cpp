@@ -176,7 +176,8 @@ float* SynthPVOCBuffer(int& count, PVOCSynth* synth) {
     if (s.outputPosition >= 0) {
       const int b = s.outputPosition % N;
       for (int i = 0; i < s.hop; ++i) s.ring[b + i] = std::clamp(s.ring[b + i], -1.0f, 1.0f);
-      count = std::min(s.hop, static_cast<int>(E - (s.position - N / 2) + 0.5f));
+      const float rest = E - (s.position - N / 2) + 0.5f; // inf for a damaged end time
+      count = rest >= static_cast<float>(s.hop) ? s.hop : static_cast<int>(rest);
       block = s.ring.data() + b;
     }
     if (s.frameCount == 2147483647 || s.outputPosition > 2147483647 - s.hop) return nullptr; // beyond any file
