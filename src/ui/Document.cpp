@@ -274,6 +274,8 @@ void ZTDocument::InitToolbar() {
   bar->SetMargins(4, 4);
   bar->SetToolBitmapSize(haveAllBitmaps && sToolBarBitmaps[0] ? sToolBarBitmaps[0]->GetSize() : wxSize(60, 24));
   bar->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+  // Only windows that ask for them get update-UI events (see the frame).
+  bar->SetExtraStyle(bar->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
   for (int i = 0; i < kToolbarButtonCount; ++i) {
     const ToolbarRow& row = gToolbarList[i];
     if (haveAllBitmaps) {

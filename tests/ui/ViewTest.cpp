@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
 
 #include <memory>
 
@@ -121,8 +123,14 @@ TEST(ViewTest, CommandStatesFollowTheDocument) {
   EXPECT_FALSE(Enabled(doc, kCmdFrequencyWarp));
   EXPECT_FALSE(Enabled(doc, wxID_PASTE)) << "nothing cut or copied";
   EXPECT_TRUE(Enabled(doc, kCmdZoomIn));
+  doc->DoEnableDisableUI();
+  EXPECT_FALSE(doc->GetToolBar()->GetToolEnabled(wxID_SAVE)) << "the tool bar follows the same rules";
+  EXPECT_FALSE(doc->GetMenuBar()->IsEnabled(wxID_SAVE));
   doc->SetDirty(true);
   EXPECT_TRUE(Enabled(doc, wxID_SAVE));
+  doc->DoEnableDisableUI();
+  EXPECT_TRUE(doc->GetToolBar()->GetToolEnabled(wxID_SAVE));
+  EXPECT_TRUE(doc->GetMenuBar()->IsEnabled(wxID_SAVE));
   EXPECT_FALSE(Enabled(doc, wxID_REVERT)) << "no file to revert to";
   doc->dataPath = "/somewhere/file.sdif";
   EXPECT_TRUE(Enabled(doc, wxID_REVERT));
