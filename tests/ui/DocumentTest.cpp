@@ -6,6 +6,7 @@
 
 #include "app/AnalyzeDialog.h"
 #include "app/CommandIds.h"
+#include "app/Console.h"
 #include "app/ZTApp.h"
 #include "host/Preferences.h"
 #include "ui/Document.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <fstream>
@@ -187,8 +190,16 @@ TEST_F(DocumentTest, AnalysisDialogShowsSizesKeyNumberAndChannels) {
 }
 
 TEST_F(DocumentTest, AnalysisFillsANewModifiedDocumentAndTheViewZooms) {
+  // With the console open, the analysis statistics appear in it.
+  wxCommandEvent showConsole(wxEVT_MENU, kCmdShowConsole);
+  wxGetApp().OnShowConsole(showConsole);
   ZTDocument* doc = Analyze(kChord);
   ASSERT_NE(doc, nullptr);
+  ASSERT_NE(ZTApp::sConsole, nullptr);
+  wxLog::FlushActive();
+  EXPECT_TRUE(ZTApp::sConsole->TextControl()->GetValue().Contains("Total partials:"));
+  SaveScreenshot(ZTApp::sConsole, "console-after-analysis");
+  ZTApp::sConsole->Destroy();
   EXPECT_EQ(doc->GetTitle(), "Analysis-chord_vibrato_mono_16bit_44k.wav");
   EXPECT_TRUE(doc->IsDirty());
   EXPECT_EQ(doc->sampleRate, 44100.0);
