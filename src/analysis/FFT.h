@@ -34,14 +34,14 @@ public:
   ZTFFT& operator=(const ZTFFT&) = delete;
 
   bool Ready() const;
+  int Size() const { return size_; }
+  int Log2Size() const { return log2Size_; }
 
-  // How later constructions plan. Measured plans run about twice as fast
+  // How later constructions plan. Measured plans run up to twice as fast
   // but take FFTW about a second per new size and process to make;
   // estimated plans (the default) take well under a millisecond. Any
   // thread; affects objects constructed afterwards.
   static void SetMeasuredPlans(bool measured);
-  int Size() const { return size_; }
-  int Log2Size() const { return log2Size_; }
 
   // Forward transform of (re, im), each Size() floats, in place.
   void DFT(float* re, float* im);

@@ -92,6 +92,26 @@ TEST(FFTTest, ImpulseGivesFlatSpectrumAndRoundTripScalesByN) {
   }
 }
 
+// The work arrays run the same plan as DFT, without the copies: the same
+// bits come out.
+TEST(FFTTest, TransformInWorkArraysEqualsDFT) {
+  const int n = 512;
+  ZTFFT fft(n);
+  ASSERT_TRUE(fft.Ready());
+  std::vector<float> re(n), im(n);
+  for (int i = 0; i < n; ++i) {
+    re[i] = float(std::cos(0.37 * i * i));
+    im[i] = float(i % 11) / 11.0f;
+  }
+  std::copy(re.begin(), re.end(), fft.WorkReal());
+  std::copy(im.begin(), im.end(), fft.WorkImag());
+  fft.DFTWork();
+  const std::vector<float> workRe(fft.WorkReal(), fft.WorkReal() + n), workIm(fft.WorkImag(), fft.WorkImag() + n);
+  fft.DFT(re.data(), im.data());
+  EXPECT_EQ(re, workRe);
+  EXPECT_EQ(im, workIm);
+}
+
 TEST(FFTTest, VectorMultiplyIsElementWiseAndMayAlias) {
   std::vector<float> a = {1, 2, 3, -4}, b = {0.5f, 0.5f, -1, 2};
   vector_multiply(a.data(), b.data(), a.data(), a.size());
