@@ -105,11 +105,9 @@ void ZTApp::OnEventLoopEnter(wxEventLoopBase* loop) {
   if (!sMenuWindow) sMenuWindow = new ZTMenuWindow;
   SetExitOnFrameDelete(false);
 
-  for (int i = 1; i < argc; ++i) {
-    const wxString path = argv[i];
-    if (!wxFileName::FileExists(path)) continue;
-    if (DoOpen(path)) sAppRequireNew = false;
-  }
+  wxArrayString files;
+  for (int i = 1; i < argc; ++i) files.Add(argv[i]);
+  if (OpenLaunchFiles(files)) sAppRequireNew = false;
   if (sAppRequireNew) OnNew(none);
   sAppRequireNew = false;
   sAppLaunching = false;
@@ -149,6 +147,15 @@ void ZTApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& ev
   if (((event.IsCommandEvent() && type != wxEVT_UPDATE_UI) || type == wxEVT_MENU_OPEN) &&
       ZTDocument::sCurrentDocument)
     ZTDocument::sCurrentDocument->DoEnableDisableUI();
+}
+
+bool ZTApp::OpenLaunchFiles(const wxArrayString& paths) {
+  bool opened = false;
+  for (const wxString& path : paths) {
+    if (!wxFileName::FileExists(path)) continue; // not a file: skipped without a word
+    if (DoOpen(path)) opened = true;
+  }
+  return opened;
 }
 
 void ZTApp::MacOpenFile(const wxString& path) {

@@ -6,6 +6,7 @@
 // Everything lives in class statics and runs on the main thread.
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class ZTToolWindow;
@@ -61,6 +62,9 @@ public:
   // Opens path into a new document: a sound file through the analysis
   // dialog, an analysis file through the readers. True on success.
   bool DoOpen(const wxString& path);
+  // Opens the files named on the command line, skipping names that are no
+  // existing file. True when at least one opened.
+  bool OpenLaunchFiles(const wxArrayString& paths);
   // The analysis dialog (for path, or none) and the analysis into a new
   // document window. True when a document was made.
   bool DoAnalyzeDialog(const wxString& path, bool phaseVocoder);

@@ -127,6 +127,21 @@ TEST_F(DocumentTest, EveryCorpusAnalysisFileOpensIntoAWindowOrSaysWhy) {
   EXPECT_GE(opened, 30) << "most of the corpus are readable analyses";
 }
 
+TEST_F(DocumentTest, CommandLineFilesOpenAndMissingOnesAreSkippedSilently) {
+  wxArrayString files;
+  files.Add(wxString::FromUTF8(Path("no-such-file.sdif")));
+  files.Add("--gtest_like_flag");
+  bool opened = true;
+  WithoutDialogs([&] { opened = wxGetApp().OpenLaunchFiles(files); });
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+  files.Add(wxString::FromUTF8(CorpusFile("csound-utils/pluck_A2_hetro.sdif")));
+  WithoutDialogs([&] { opened = wxGetApp().OpenLaunchFiles(files); });
+  EXPECT_TRUE(opened);
+  ASSERT_EQ(ZTDocument::sAllDocuments.size(), 1u);
+  EXPECT_EQ(ZTDocument::sAllDocuments[0]->GetTitle(), "pluck_A2_hetro.sdif");
+}
+
 TEST_F(DocumentTest, ASoundFileGivenToOpenGoesToTheAnalysisDialog) {
   const std::string sound = CorpusFile("sounds/stereo_speechL_sweepR_16bit_44k.wav");
   wxString chosen, channels;
