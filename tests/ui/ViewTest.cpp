@@ -189,6 +189,17 @@ TEST(ViewTest, ScrollBarsKeepTheirEndsAndTheCentreWhenZooming) {
   scroller->DoScroll(1000000, 0, true, false);
   EXPECT_EQ(scroller->HorizontalPosition(), view->VirtualWidth() - width);
 
+  // The Home and End keys' commands and a line step to the right.
+  wxCommandEvent home(wxEVT_MENU, kCmdScrollHome), end(wxEVT_MENU, kCmdScrollEnd), right(wxEVT_MENU, kCmdScrollRight);
+  doc->ProcessWindowEvent(home);
+  EXPECT_EQ(scroller->HorizontalPosition(), 0);
+  ZTScroller::ResetLineSteps();
+  doc->ProcessWindowEvent(right);
+  EXPECT_EQ(scroller->HorizontalPosition(), 24);
+  doc->ProcessWindowEvent(end);
+  EXPECT_EQ(scroller->HorizontalPosition(), view->VirtualWidth() - width);
+  EXPECT_EQ(scroller->VerticalPosition(), view->VirtualHeight() - view->GetClientSize().y) << "lowest frequencies";
+
   // Zoomed out until it all fits, the bar is disabled at 0.
   for (int i = 0; i < 12; ++i) scroller->ZoomXY(0.8f, 1.0f);
   EXPECT_EQ(scroller->HorizontalPosition(), 0);
