@@ -328,7 +328,10 @@ int ZT_Par::UnFlatten(FILE* file) {
     return -1;
   }
 
+  // Storage reserved for rows of the old width must go before the width
+  // changes, or capacity would count rows of the new width in it.
   RemoveElems(0, count);
+  SetStorage(0);
   dataTypeCount = header.width;
   if (remaining >= 0) {
     SetStorage(header.count);

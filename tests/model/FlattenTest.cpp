@@ -116,6 +116,15 @@ TEST_P(FlattenRoundTripTest, RestoresRowsStatisticsAndWidthButNotTheSelection) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, FlattenRoundTripTest, ::testing::Values(1, 3, 4, 5, 9));
 
+TEST(FlattenTest, ReadsIntoStorageReservedForAnotherWidth) {
+  auto par = MakeRamp(12, 0.0f, 0.25f, 4);
+  File file = FileOf(FlattenToBytes(*par, 0));
+  ZT_Par back(1, 12); // room for 12 one-value rows, a quarter of the record
+  EXPECT_EQ(back.UnFlatten(file.get()), 0);
+  EXPECT_EQ(back.capacity, 12);
+  EXPECT_EQ(RowsOf(back), RowsOf(*par));
+}
+
 TEST(FlattenTest, EmptyPartialIsAHeaderOnly) {
   ZT_Par empty(4, 0);
   const std::string bytes = FlattenToBytes(empty, 0);
