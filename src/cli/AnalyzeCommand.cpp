@@ -125,12 +125,18 @@ int RunAnalyze(const AnalyzeOptions& options) {
     return 1;
   }
 
+  if (result.set->count == 0) {
+    // The partial formats have no empty form.
+    ShowErrorDialog("No partials found in \"" + FileName(options.input) + "\"",
+                    "nothing was written; try lower thresholds");
+    return 1;
+  }
   const wxString output = wxString::FromUTF8(options.output);
   const bool written = formatIt->second == 0
                            ? SaveDocumentData(output, *result.set, info, result.sampleRate)
                            : ExportDocumentData(output, *result.set, formatIt->second);
   if (!written) {
-    ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"", "see the messages above");
+    ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"", " ");
     return 1;
   }
   return 0;

@@ -126,6 +126,7 @@ TEST(AnalyzeCommandTest, BadInputFailsWithOneLineAndNoOutput) {
       {{mono, "--channel", "0"}, "Invalid channel"},
       {{mono, "--pvoc", "--hop", "0"}, "hop size"},
       {{mono, "--format", "mp3"}, "Unknown output format"},
+      {{mono, "--min-amp", "0"}, "No partials found in \"mono.wav\""}, // nothing above 0 dB
   };
   for (const Case& c : cases) {
     const std::string out = dir + "/out.sdif";
