@@ -296,7 +296,9 @@ void ZTDocument::SetPartials(boost::scoped_ptr<ZT_ParSet>& set, bool resetView) 
     partials.swap(set);
   }
   float ceiling = 22100.0f;
-  for (int i = 0; i < partials->count; ++i) ceiling = std::max(ceiling, partials->Partial(i)->maxFreq);
+  // Frequencies that are not numbers (a broken file) do not move the top.
+  for (int i = 0; i < partials->count; ++i)
+    if (std::isfinite(partials->Partial(i)->maxFreq)) ceiling = std::max(ceiling, partials->Partial(i)->maxFreq);
   if (ceiling > 22100.0f) ceiling += 100.0f;
   view->SetFreqLimits(0.0f, std::ceil(ceiling));
   view->SetPartials(partials.get());

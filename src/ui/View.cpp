@@ -8,6 +8,9 @@
 #include "ui/ToolModel.h"
 
 #include <wx/dcbuffer.h>
+
+#include <algorithm>
+#include <cmath>
 #include <wx/graphics.h>
 
 wxBEGIN_EVENT_TABLE(ZTView, wxWindow)
@@ -31,8 +34,14 @@ ZTView::~ZTView() = default;
 
 void ZTView::UpdateScrollerParent(wxWindow* parent) { scroller_ = dynamic_cast<ZTScroller*>(parent); }
 
-int ZTView::VirtualWidth() const { return static_cast<int>((timeEnd_ - timeOrigin_) * hScale_ + 0.5f); }
-int ZTView::VirtualHeight() const { return static_cast<int>((freqCeiling_ - freqFloor_) * vScale_ + 0.5f); }
+// Held below 2^28 pixels so that scroll positions and sums of them stay in
+// range whatever times and frequencies a file holds.
+int ZTView::VirtualWidth() const {
+  return std::min(std::max(PixelOf((timeEnd_ - timeOrigin_) * hScale_ + 0.5f), 0), 1 << 28);
+}
+int ZTView::VirtualHeight() const {
+  return std::min(std::max(PixelOf((freqCeiling_ - freqFloor_) * vScale_ + 0.5f), 0), 1 << 28);
+}
 
 void ZTView::UpdateVirtualSize() { SetVirtualSize(VirtualWidth(), VirtualHeight()); }
 
@@ -50,7 +59,7 @@ ZTViewMapping ZTView::Mapping() const {
 void ZTView::SetPartials(ZT_ParSet* set) {
   set_ = set;
   timeOrigin_ = 0.0f;
-  timeEnd_ = set ? set->endTime : 0.0f;
+  timeEnd_ = set && std::isfinite(set->endTime) ? set->endTime : 0.0f;
   UpdateVirtualSize();
   if (scroller_) scroller_->AdjustScrollbars(true);
   Refresh(true);
@@ -58,7 +67,7 @@ void ZTView::SetPartials(ZT_ParSet* set) {
 
 void ZTView::SetFreqLimits(float, float high) {
   freqFloor_ = 0.0f;
-  if (high > freqCeiling_) {
+  if (std::isfinite(high) && high > freqCeiling_) {
     freqCeiling_ = high;
     UpdateVirtualSize();
   }
@@ -67,6 +76,7 @@ void ZTView::SetFreqLimits(float, float high) {
 void ZTView::UpdateTimeLimits() {
   if (!set_) return;
   timeOrigin_ = 0.0f;
+  if (!std::isfinite(set_->endTime)) return;
   if (set_->endTime > timeEnd_ || set_->endTime < 0.9f * timeEnd_) {
     timeEnd_ = set_->endTime;
     UpdateVirtualSize();

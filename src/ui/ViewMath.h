@@ -10,6 +10,15 @@
 
 #include <vector>
 
+// A pixel coordinate from a computed value, truncated toward zero. Values
+// beyond a billion pixels (or not a number, from a broken file) are held at
+// that bound instead of overflowing.
+inline int PixelOf(double value) {
+  if (!(value > -1e9)) return -1000000000;
+  if (value > 1e9) return 1000000000;
+  return static_cast<int>(value);
+}
+
 // Maps time and frequency to client pixels of the view. Virtual pixels run
 // from the graph's left (time origin) and top (frequency ceiling); scrollX
 // and scrollY are the scroll offsets in virtual pixels.
@@ -22,8 +31,8 @@ struct ZTViewMapping {
   int scrollX = 0;
   int scrollY = 0;
 
-  int X(float t) const { return static_cast<int>((t - timeOrigin) * hScale + 0.5f) - scrollX; }
-  int Y(float f) const { return virtualHeight - static_cast<int>((f - freqFloor) * vScale + 0.5f) - scrollY; }
+  int X(float t) const { return PixelOf((t - timeOrigin) * hScale + 0.5f) - scrollX; }
+  int Y(float f) const { return virtualHeight - PixelOf((f - freqFloor) * vScale + 0.5f) - scrollY; }
   float Time(int x) const { return (x + scrollX) / hScale + timeOrigin; }
   float Frequency(int y) const { return (virtualHeight - y - scrollY) / vScale + freqFloor; }
 };

@@ -18,6 +18,7 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -99,6 +100,29 @@ TEST(ViewTest, PartialsOutsideTheUpdateBoxAreSkipped) {
   visible.UpdateTimeSet();
   mixed.UpdateTimeSet();
   EXPECT_EQ(Paint(mixed, 200.0f).segments, Paint(visible, 200.0f).segments);
+}
+
+TEST(ViewTest, ABrokenFilesValuesNeitherOverflowNorHang) {
+  ZTDocument* doc = OnlyDocument();
+  ASSERT_NE(doc, nullptr);
+  boost::scoped_ptr<ZT_ParSet> set(new ZT_ParSet);
+  set->AppendElem(MakePartial(10, 0.0f, 0.01f, 1e30f, 0.1f));
+  set->AppendElem(MakePartial(10, 1e30f, 1e29f, 440.0f, 0.1f));
+  set->AppendElem(MakePartial(10, 0.0f, 0.01f, std::nanf(""), std::nanf("")));
+  set->minTimeSpan = 0.01f;
+  set->UpdateTimeSet();
+  doc->SetPartials(set, true);
+  ZTView* view = doc->View();
+  EXPECT_LE(view->VirtualWidth(), 1 << 28);
+  EXPECT_LE(view->VirtualHeight(), 1 << 28);
+  wxCommandEvent zoom(wxEVT_MENU, kCmdZoomIn), end(wxEVT_MENU, kCmdScrollEnd);
+  doc->ProcessWindowEvent(zoom);
+  doc->ProcessWindowEvent(end);
+  doc->RefreshContent();
+  doc->Update();
+  PumpEvents();
+  Paint(*doc->Partials(), 200.0f);
+  doc->SetDirty(false);
 }
 
 TEST(ViewTest, ShadingColoursOfPlainAndSelectedLines) {
