@@ -10,11 +10,14 @@ inline float fast_atan2f(float y, float x) {
   const float ax = std::fabs(x), ay = std::fabs(y);
   const float big = ax > ay ? ax : ay;
   const float small = ax > ay ? ay : ax;
-  const float t = big == 0.0f ? 0.0f : small / big; // [0, 1]; NaN stays NaN
+  // Divisions are unconditional (only their operands are selected), so
+  // that a loop over this function becomes straight-line vector code.
+  const float t = small / (big == 0.0f ? 1.0f : big); // [0, 1]; NaN stays NaN
   // Range reduction about tan(pi/8), then the odd polynomial of the
   // Cephes single-precision arctangent on [-0.4142, 0.4142].
   const bool upper = t > 0.41421356f;
-  const float u = upper ? (t - 1.0f) / (t + 1.0f) : t;
+  const float reduced = (t - 1.0f) / (t + 1.0f);
+  const float u = upper ? reduced : t;
   const float z = u * u;
   float r = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * u + u;
   r += upper ? 0.78539816f : 0.0f;

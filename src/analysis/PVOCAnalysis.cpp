@@ -39,6 +39,10 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
       for (unsigned k = 0; k < bins; ++k) partials[k]->count = rows;
     }
   } countRows{partials, bins, framesDone};
+  // Where each partial's next row goes: the storage was sized for every
+  // frame up front, so these pointers stay valid for the whole run.
+  std::vector<float*> nextRow(bins);
+  for (unsigned k = 0; k < bins; ++k) nextRow[k] = partials[k]->data;
 
   // The frame is placed straight into the transform's own arrays.
   float* const re = fft.WorkReal();
@@ -77,10 +81,11 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
 
     const float time = static_cast<float>(static_cast<double>(centre - firstFrame) / sampleRate);
     // Magnitudes and phases first, in passes the compiler can vectorise.
-    for (unsigned k = 0; k < bins; ++k) {
-      magnitude[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
-      phase[k] = fast_atan2f(im[k], re[k]);
-    }
+    float* const mag = magnitude.data();
+    float* const ph = phase.data();
+    for (unsigned k = 0; k < bins; ++k) mag[k] = re[k] * re[k] + im[k] * im[k];
+    for (unsigned k = 0; k < bins; ++k) ph[k] = fast_atan2f(im[k], re[k]);
+    for (unsigned k = 0; k < bins; ++k) mag[k] = std::sqrt(mag[k]);
     for (unsigned k = 0; k < bins; ++k) {
       // Both sides of the spectrum, except DC and Nyquist, which have one.
       const float m = (k > 0 && k < bins - 1) ? 2.0f * magnitude[k] : magnitude[k];
@@ -97,7 +102,8 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
         }
         frequency += delta * toHz;
       }
-      float* row = partials[k]->Elem(j);
+      float* row = nextRow[k];
+      nextRow[k] += 4;
       row[0] = time;
       row[1] = static_cast<float>(frequency);
       row[2] = m;
