@@ -52,7 +52,8 @@ long FileBytes(const std::string& path) {
 
 void Report(benchmark::State& state, long bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
-  state.counters["breakpoints/s"] = benchmark::Counter(kBreakpoints, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["breakpoints/s"] =
+      benchmark::Counter(kBreakpoints, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
@@ -92,7 +93,8 @@ void BM_ReadTextPartials(benchmark::State& state) {
   WriteTextPartialsFormat(path.c_str(), SharedSet());
   for (auto _ : state) {
     ZT_ParSet set;
-    if (!ReadTextPartialsFormat(path.c_str(), set) || set.count != kPartials) state.SkipWithError("read failed");
+    if (!ReadTextPartialsFormat(path.c_str(), set) || set.count != kPartials)
+      state.SkipWithError("read failed");
   }
   Report(state, FileBytes(path));
 }

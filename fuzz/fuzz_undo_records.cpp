@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZT_Par* par = set.Partial(i);
     float out[64];
     bool interpolated = false;
-    if (par->GetDataTypeCount() <= 64) par->InterpAllValues(0.5f * (par->startTime + par->endTime), out, interpolated);
+    if (par->GetDataTypeCount() <= 64)
+      par->InterpAllValues(0.5f * (par->startTime + par->endTime), out, interpolated);
     par->MaxAmp();
     par->UpdateStats();
   }

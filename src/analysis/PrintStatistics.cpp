@@ -19,16 +19,21 @@ void PrintStatistics(const ZT_ParSet& set, const ZTPropertyMap* info) {
     points += partial->count;
     shortest = i == 0 ? partial->count : std::min(shortest, partial->count);
     longest = std::max(longest, partial->count);
-    const float duration = partial->count > 0 ? partial->Elem(partial->count - 1)[0] - partial->Elem(0)[0] : 0.0f;
-    if (duration < 0.5f) ++underHalf;
-    else if (duration < 1.0f) ++underOne;
-    else ++longer;
+    const float duration =
+        partial->count > 0 ? partial->Elem(partial->count - 1)[0] - partial->Elem(0)[0] : 0.0f;
+    if (duration < 0.5f)
+      ++underHalf;
+    else if (duration < 1.0f)
+      ++underOne;
+    else
+      ++longer;
   }
   const int elements = set.count > 0 ? set.Partial(0)->dataTypeCount : 0;
   wxLogMessage("Total partials: %d    Total points %d", set.count, static_cast<int>(points));
   wxLogMessage("Elements per point %d", elements);
   wxLogMessage("Required storage %f MB",
-               ((static_cast<double>(set.count) * 23 + static_cast<double>(points) * elements) * 4 + 68) / 1048576.0);
+               ((static_cast<double>(set.count) * 23 + static_cast<double>(points) * elements) * 4 + 68) /
+                   1048576.0);
   wxLogMessage("Minimum length partial: %d pts.", shortest);
   wxLogMessage("Maximum length partial: %d pts.", longest);
   wxLogMessage("%d partials less than %f seconds", underHalf, 0.5);

@@ -20,9 +20,12 @@ struct ConvertOptions {
 
 const std::map<std::string, int>& ExportIds() {
   static const std::map<std::string, int> ids = {
-      {"1trc-resampled", kExportSdif1TRCResampled}, {"1trc-exact", kExportSdif1TRCExact},
-      {"rbep", kExportSdifRBEP},                    {"text-frames", kExportTextFrames},
-      {"text-partials", kExportTextPartials},       {"coll", kExportColl},
+      {"1trc-resampled", kExportSdif1TRCResampled},
+      {"1trc-exact", kExportSdif1TRCExact},
+      {"rbep", kExportSdifRBEP},
+      {"text-frames", kExportTextFrames},
+      {"text-partials", kExportTextPartials},
+      {"coll", kExportColl},
   };
   return ids;
 }

@@ -45,7 +45,7 @@ unsigned CountOf(double value) {
 
 struct AtsState {
   float last[5] = {0, 0, 0, 0, 0}; // time, frequency, amplitude, phase, noise
-  int partial = 0;                  // index in the set
+  int partial = 0;                 // index in the set
   bool zeroSpan = true;
 };
 
@@ -95,7 +95,8 @@ bool ReadATSStream(FILE* file, ZT_ParSet& set) {
   }
   const unsigned partials = CountOf(header.par);
   const unsigned frames = CountOf(header.fra);
-  const int typeNumber = std::isfinite(header.typ) && std::fabs(header.typ) < 1e9 ? static_cast<int>(header.typ) : 0;
+  const int typeNumber =
+      std::isfinite(header.typ) && std::fabs(header.typ) < 1e9 ? static_cast<int>(header.typ) : 0;
   const AtsType* type = TypeOf(typeNumber);
   if (!type) {
     wxLogError("ReadATSFile: unkown frame point type %d", typeNumber);
@@ -106,7 +107,8 @@ bool ReadATSStream(FILE* file, ZT_ParSet& set) {
 
   // One frame must fit in what is left of the file before anything is
   // allocated for the counts the header claims.
-  const std::size_t perFrame = static_cast<std::size_t>(partials) * static_cast<std::size_t>(type->doublesPerPartial);
+  const std::size_t perFrame =
+      static_cast<std::size_t>(partials) * static_cast<std::size_t>(type->doublesPerPartial);
   const long left = SDIF_BytesLeft(file);
   if (left >= 0 && perFrame * sizeof(double) > static_cast<std::size_t>(left)) {
     wxLogError("ReadATSFile: error reading data for frame %d", 0);
@@ -114,8 +116,9 @@ bool ReadATSStream(FILE* file, ZT_ParSet& set) {
   }
   const std::size_t frameBytes =
       (perFrame + (type->frameTime ? 1 : 0) + (type->noise ? kNoiseBands : 0)) * sizeof(double);
-  const unsigned framesInFile =
-      left >= 0 && frameBytes > 0 ? static_cast<unsigned>(std::min<std::size_t>(frames, left / frameBytes)) : frames;
+  const unsigned framesInFile = left >= 0 && frameBytes > 0
+                                    ? static_cast<unsigned>(std::min<std::size_t>(frames, left / frameBytes))
+                                    : frames;
 
   const int base = set.count;
   if (!exclude) {

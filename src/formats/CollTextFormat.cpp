@@ -38,20 +38,23 @@ struct framePoint {
 
 bool pfreqcomp(const framePoint& a, const framePoint& b) { return a.values[1] < b.values[1]; }
 
-bool WriteColl(FILE* file, void* context) { return WriteCollTextStream(file, *static_cast<ZT_ParSet*>(context)); }
+bool WriteColl(FILE* file, void* context) {
+  return WriteCollTextStream(file, *static_cast<ZT_ParSet*>(context));
+}
 
 } // namespace
 
 bool ReadCollTextStream(FILE* file, ZT_ParSet& set) {
   const int first = std::fgetc(file);
   if (first != '0' && first != ' ') return false;
-  if (std::fseek(file, 0, SEEK_SET) != 0) wxLogError("ReadCollTextFormat: fseek error %s", std::strerror(errno));
+  if (std::fseek(file, 0, SEEK_SET) != 0)
+    wxLogError("ReadCollTextFormat: fseek error %s", std::strerror(errno));
 
   ZTTokenReader reader(file, ",;");
   std::string token;
   bool unusedLineEnd = false;
   int endChar = 0;
-  bool inLine = false;   // the index of the current line has been read
+  bool inLine = false; // the index of the current line has been read
   bool expectFrequency = true;
   int pair = 0;
   double time = 0.0, previous = 0.0;
@@ -85,8 +88,10 @@ bool ReadCollTextStream(FILE* file, ZT_ParSet& set) {
     int c = endChar;
     while (c != EOF && c != ';' && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','))
       c = std::fgetc(file);
-    if (c == ';') inLine = false;
-    else if (c != EOF) std::ungetc(c, file);
+    if (c == ';')
+      inLine = false;
+    else if (c != EOF)
+      std::ungetc(c, file);
   }
   return true;
 }

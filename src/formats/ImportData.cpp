@@ -75,9 +75,10 @@ bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
 
   if (Cancelled() || noValidFrames) return false;
   if (!read) {
-    ShowErrorDialog("The format of \"" + name + "\" appears to be invalid.",
-                    "Analysis data must be in SDIF, SNDAN MQ, SNDAN AN, ATS, or text format.\n\nAudio data must be "
-                    "in AIFF, WAV, SND, or SF format. Compressed formats such as MP3, M4A and WMA are not supported.");
+    ShowErrorDialog(
+        "The format of \"" + name + "\" appears to be invalid.",
+        "Analysis data must be in SDIF, SNDAN MQ, SNDAN AN, ATS, or text format.\n\nAudio data must be "
+        "in AIFF, WAV, SND, or SF format. Compressed formats such as MP3, M4A and WMA are not supported.");
     return false;
   }
 
@@ -85,8 +86,10 @@ bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
   double sampleRate = 44100.0;
   double stored = 0.0;
   if (GetPropertyValue(info, "SamplingRate", stored)) {
-    if (stored != 0.0) sampleRate = stored;
-    else wxLogError("could not read analysis sampling rate");
+    if (stored != 0.0)
+      sampleRate = stored;
+    else
+      wxLogError("could not read analysis sampling rate");
   }
   wxString writer;
   const bool ours = GetPropertyValue(info, "WrittenBy", writer) && writer.StartsWith("ZOLTA_Version");

@@ -31,8 +31,8 @@
 
 struct ZTImportedData {
   std::unique_ptr<ZT_ParSet> set;
-  ZTPropertyMap info;               // 1NVT entries of an SDIF file, else empty
-  double sampleRate = 44100.0;      // Hz
+  ZTPropertyMap info;                // 1NVT entries of an SDIF file, else empty
+  double sampleRate = 44100.0;       // Hz
   bool writtenByThisProgram = false; // "WrittenBy" begins with "ZOLTA_Version"
 };
 

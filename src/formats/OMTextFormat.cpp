@@ -34,9 +34,14 @@ bool ReadOMTextStream(FILE* file, ZT_ParSet& set) {
       field = 1;
     } else {
       switch (field) {
-      case 1: frequency = static_cast<float>(std::strtod(token.c_str(), nullptr)); break;
-      case 2: amplitude = static_cast<float>(std::strtod(token.c_str(), nullptr)); break;
-      case 3: break;
+      case 1:
+        frequency = static_cast<float>(std::strtod(token.c_str(), nullptr));
+        break;
+      case 2:
+        amplitude = static_cast<float>(std::strtod(token.c_str(), nullptr));
+        break;
+      case 3:
+        break;
       case 4: {
         const int index = static_cast<int>(std::strtol(token.c_str(), nullptr, 10));
         ZT_Par*& partial = partials[index];

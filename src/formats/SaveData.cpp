@@ -27,13 +27,21 @@ bool ExportDocumentData(const wxString& path, ZT_ParSet& set, int exportFormat) 
   const wxCharBuffer file = path.fn_str();
   const ZTPropertyMap none;
   switch (exportFormat) {
-  case kExportTextFrames: return WriteTextFrameFormat(file.data(), set);
-  case kExportTextPartials: return WriteTextPartialsFormat(file.data(), set);
-  case kExportSdif1TRCResampled: return WriteSDIFFile(file.data(), set, none, kSdifWrite1TRCResampled);
-  case kExportSdif1TRCExact: return WriteSDIFFile(file.data(), set, none, kSdifWrite1TRCExact);
-  case kExportSdifRBEP: return WriteSDIFFile(file.data(), set, none, kSdifWriteRBEP);
-  case kExportColl: return WriteCollTextFormat(file.data(), set);
-  default: ShowErrorDialog("Unknown export format.", " "); return false;
+  case kExportTextFrames:
+    return WriteTextFrameFormat(file.data(), set);
+  case kExportTextPartials:
+    return WriteTextPartialsFormat(file.data(), set);
+  case kExportSdif1TRCResampled:
+    return WriteSDIFFile(file.data(), set, none, kSdifWrite1TRCResampled);
+  case kExportSdif1TRCExact:
+    return WriteSDIFFile(file.data(), set, none, kSdifWrite1TRCExact);
+  case kExportSdifRBEP:
+    return WriteSDIFFile(file.data(), set, none, kSdifWriteRBEP);
+  case kExportColl:
+    return WriteCollTextFormat(file.data(), set);
+  default:
+    ShowErrorDialog("Unknown export format.", " ");
+    return false;
   }
 }
 

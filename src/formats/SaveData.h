@@ -16,12 +16,12 @@
 
 // The export formats, by command id.
 enum ZTExportFormat : int {
-  kExportTextFrames = 7000,     // "Text - Resampled Frames"
-  kExportTextPartials = 7001,   // "Text - Partials"
+  kExportTextFrames = 7000,        // "Text - Resampled Frames"
+  kExportTextPartials = 7001,      // "Text - Partials"
   kExportSdif1TRCResampled = 7002, // "SDIF 1TRC - Resampled Frames"
-  kExportSdif1TRCExact = 7003,  // "SDIF 1TRC - Exact Interpolated"
-  kExportSdifRBEP = 7004,       // "SDIF RBEP"
-  kExportColl = 7005,           // coll text (no menu item)
+  kExportSdif1TRCExact = 7003,     // "SDIF 1TRC - Exact Interpolated"
+  kExportSdifRBEP = 7004,          // "SDIF RBEP"
+  kExportColl = 7005,              // coll text (no menu item)
 };
 
 // The document file: adds to info, each only when absent, "Date" (now),

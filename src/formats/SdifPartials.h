@@ -44,7 +44,8 @@ bool InitializeSDIF();
 bool ReadSDIFFile(const char* path, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames = nullptr);
 // The same on an open stream positioned at the global header; size is the
 // stream's length in bytes for progress (0 when unknown).
-bool ReadSDIFStream(FILE* file, long size, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames = nullptr);
+bool ReadSDIFStream(FILE* file, long size, ZT_ParSet& set, ZTPropertyMap& info,
+                    bool* noValidFrames = nullptr);
 // The frame loop, on a stream positioned at the first frame.
 bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bool* noValidFrames = nullptr);
 
@@ -63,8 +64,8 @@ bool Write1TYPData(FILE* file, ZT_ParSet& set);
 // and column count must be set; sizes, rows and time are filled in here.
 struct SDIF_FrameHeader;
 struct SDIF_MatrixHeader;
-bool WriteSDIFFrame(FILE* file, SDIF_MatrixHeader& matrixHeader, SDIF_FrameHeader& frameHeader, const float* data,
-                    int count, double time);
+bool WriteSDIFFrame(FILE* file, SDIF_MatrixHeader& matrixHeader, SDIF_FrameHeader& frameHeader,
+                    const float* data, int count, double time);
 // The document layout (type "1TRC") and the RBEP export (type "RBEP"):
 // every breakpoint once, at frame time + offset, at most one row per
 // partial in a frame.

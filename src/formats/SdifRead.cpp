@@ -60,8 +60,10 @@ SDIFmemMatrix FindMatrix(SDIFmemFrame frame, const char* type) {
 
 void PurgeStates(ZTSdifStates& states, double frameTime) {
   for (auto it = states.begin(); it != states.end();) {
-    if (it->second.last[0] < frameTime - kPurgeAge) it = states.erase(it);
-    else ++it;
+    if (it->second.last[0] < frameTime - kPurgeAge)
+      it = states.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -105,8 +107,10 @@ bool ReadSDIFFile(const char* path, ZT_ParSet& set, ZTPropertyMap& info, bool* n
   if (SDIF_OpenRead(path, &file) != ESDIF_SUCCESS) return false;
   long size = 0;
   struct stat st;
-  if (fstat(fileno(file), &st) == 0) size = static_cast<long>(st.st_size);
-  else wxLogError("ReadSDIFFile: error getting file size, stat failed: %s", std::strerror(errno));
+  if (fstat(fileno(file), &st) == 0)
+    size = static_cast<long>(st.st_size);
+  else
+    wxLogError("ReadSDIFFile: error getting file size, stat failed: %s", std::strerror(errno));
 
   const bool result = Read1TRCData(file, set, size, info, noValidFrames);
   if (result) SetReadProgress(file, size, true);
@@ -155,7 +159,8 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
     if (n <= 8) wxLogMessage("frame %d, type %s, streamId %ld", n, type, static_cast<long>(header.streamID));
 
     bool candidate = false;
-    if (onlyType) candidate = SDIF_Char4Eq(header.frameType, onlyType);
+    if (onlyType)
+      candidate = SDIF_Char4Eq(header.frameType, onlyType);
     else
       for (const char* t : kCandidateTypes) candidate = candidate || SDIF_Char4Eq(header.frameType, t);
 
@@ -173,8 +178,10 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
           if (handled == 0) return false;
           break;
         }
-        if (is1TYP) Parse1TYPFrame(mem.frame, types);
-        else Parse1NVTFrame(mem.frame, info);
+        if (is1TYP)
+          Parse1TYPFrame(mem.frame, types);
+        else
+          Parse1NVTFrame(mem.frame, info);
         continue;
       }
     } else if (requestStream) {
@@ -214,7 +221,8 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
     if (IsSpectrumType(header.frameType)) {
       SDIFHandle1STFFrame(mem.frame, matrix, type.c_str(), valuesPerPoint, set);
     } else {
-      SDIFHandle1TRCFrame(settings, mem.frame, matrix, type.c_str(), valuesPerPoint, types, columns, states, set);
+      SDIFHandle1TRCFrame(settings, mem.frame, matrix, type.c_str(), valuesPerPoint, types, columns, states,
+                          set);
       if (!purgeSet) {
         purgeSet = true;
         purgeTime = header.time;
@@ -233,7 +241,8 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
       ShowErrorDialog(wxString::Format("No valid frames found in SDIF file for requested stream ID %ld.",
                                        requestedStream),
                       " ");
-    else ShowErrorDialog("No valid frames found in SDIF file.", " ");
+    else
+      ShowErrorDialog("No valid frames found in SDIF file.", " ");
     if (noValidFrames) *noValidFrames = true;
   }
   return true;

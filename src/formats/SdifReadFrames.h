@@ -45,7 +45,7 @@ constexpr int kSdifMaxValuesPerPoint = 16;
 void SDIFHandle1TRCFrame(const ZTSdifReaderSettings& settings, SDIFmemFrame frame, SDIFmemMatrix matrix,
                          const char* matrixType, int& valuesPerPoint, const ZTSdifTypeDictionary& types,
                          std::vector<colMap>& columns, ZTSdifStates& states, ZT_ParSet& set);
-void SDIFHandle1STFFrame(SDIFmemFrame frame, SDIFmemMatrix matrix, const char* matrixType, int& valuesPerPoint,
-                         ZT_ParSet& set);
+void SDIFHandle1STFFrame(SDIFmemFrame frame, SDIFmemMatrix matrix, const char* matrixType,
+                         int& valuesPerPoint, ZT_ParSet& set);
 void Parse1NVTFrame(SDIFmemFrame frame, ZTPropertyMap& info);
 void Parse1TYPFrame(SDIFmemFrame frame, ZTSdifTypeDictionary& types);

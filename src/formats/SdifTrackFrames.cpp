@@ -58,8 +58,8 @@ bool CheckTrackMatrix(const SDIF_MatrixHeader& header, const char* matrixType) {
 // Decides the breakpoint width and the extra column mappings from the
 // first track matrix; false when this matrix cannot decide (the next
 // frame tries again).
-bool DecideColumns(int columnCount, const char* matrixType, const ZTSdifTypeDictionary& types, int& valuesPerPoint,
-                   std::vector<colMap>& columns) {
+bool DecideColumns(int columnCount, const char* matrixType, const ZTSdifTypeDictionary& types,
+                   int& valuesPerPoint, std::vector<colMap>& columns) {
   columns.clear();
   if (columnCount < 4) {
     valuesPerPoint = 3;
@@ -131,7 +131,8 @@ public:
       const float* b = state.partial->Elem(state.partial->count - 1);
       const float dt = b[0] - a[0];
       const float df = std::fabs(b[1] - a[1]);
-      if (dt > 0 && (row[0] - b[0] > 8 * dt || std::fabs(row[1] - b[1]) > 16 * df)) return StartNew(state, row);
+      if (dt > 0 && (row[0] - b[0] > 8 * dt || std::fabs(row[1] - b[1]) > 16 * df))
+        return StartNew(state, row);
     }
     Append(state, row);
   }
@@ -149,9 +150,11 @@ private:
     float values[kSdifMaxValuesPerPoint];
     std::memcpy(values, row, sizeof(values));
     ZT_Par* partial = state.partial;
-    if (s_.excludeZeroAmplitudes && s_.normalizeZeroPointFrequency && values[2] == 0.0f && partial->count > 0) {
+    if (s_.excludeZeroAmplitudes && s_.normalizeZeroPointFrequency && values[2] == 0.0f &&
+        partial->count > 0) {
       const float previous = partial->Elem(partial->count - 1)[1];
-      if (values[1] == 0.0f || std::fabs(values[1] - previous) > kNormalizeFrequencyLimit) values[1] = previous;
+      if (values[1] == 0.0f || std::fabs(values[1] - previous) > kNormalizeFrequencyLimit)
+        values[1] = previous;
     }
     partial->AppendElem(values, partial->dataTypeCount);
   }
@@ -208,9 +211,12 @@ void SDIFHandle1TRCFrame(const ZTSdifReaderSettings& settings, SDIFmemFrame fram
     for (const colMap& m : columns) {
       if (m.column >= columnCount) continue; // a later frame with fewer columns
       const float v = in[m.column];
-      if (m.target >= 0 && m.target < kSdifMaxValuesPerPoint) row[m.target] = v;
-      else if (m.target == -2) offset = v;
-      else if (m.target == -3) skip = v != 0.0f;
+      if (m.target >= 0 && m.target < kSdifMaxValuesPerPoint)
+        row[m.target] = v;
+      else if (m.target == -2)
+        offset = v;
+      else if (m.target == -3)
+        skip = v != 0.0f;
     }
     const double time = settings.ignoreFrameTimeOffsets ? frameTime : frameTime + offset;
     row[0] = static_cast<float>(time);
@@ -221,8 +227,8 @@ void SDIFHandle1TRCFrame(const ZTSdifReaderSettings& settings, SDIFmemFrame fram
   }
 }
 
-void SDIFHandle1STFFrame(SDIFmemFrame frame, SDIFmemMatrix matrix, const char* matrixType, int& valuesPerPoint,
-                         ZT_ParSet& set) {
+void SDIFHandle1STFFrame(SDIFmemFrame frame, SDIFmemMatrix matrix, const char* matrixType,
+                         int& valuesPerPoint, ZT_ParSet& set) {
   const SDIF_MatrixHeader& header = matrix->header;
   if (!CheckTrackMatrix(header, matrixType)) return;
   if (valuesPerPoint == 0) valuesPerPoint = 4;
@@ -249,8 +255,10 @@ void SDIFHandle1STFFrame(SDIFmemFrame frame, SDIFmemMatrix matrix, const char* m
     if (partial->count > 0) {
       float* previous = partial->Elem(partial->count - 1);
       float advance = row[3] - previous[3];
-      if (advance > static_cast<float>(M_PI)) advance -= static_cast<float>(2 * M_PI);
-      else if (advance < static_cast<float>(-M_PI)) advance += static_cast<float>(2 * M_PI);
+      if (advance > static_cast<float>(M_PI))
+        advance -= static_cast<float>(2 * M_PI);
+      else if (advance < static_cast<float>(-M_PI))
+        advance += static_cast<float>(2 * M_PI);
       const float dt = row[0] - previous[0];
       // Frames at one time give no rate; the earlier estimate stays.
       if (dt > 0) previous[1] += advance / dt / static_cast<float>(2 * M_PI);

@@ -106,11 +106,12 @@ bool Write1NVTData(FILE* file, const ZTPropertyMap& info) {
 bool Write1TYPData(FILE* file, ZT_ParSet& set) {
   const bool bandwidth = set.count > 0 && set.Partial(0)->dataTypeCount > 4;
   return WriteTextFrame(file, "1TYP", -1,
-                        bandwidth ? "{ 1MTD 1TRC { time_offset, bandwidth } }" : "{ 1MTD 1TRC { time_offset } }");
+                        bandwidth ? "{ 1MTD 1TRC { time_offset, bandwidth } }"
+                                  : "{ 1MTD 1TRC { time_offset } }");
 }
 
-bool WriteSDIFFrame(FILE* file, SDIF_MatrixHeader& matrixHeader, SDIF_FrameHeader& frameHeader, const float* data,
-                    int count, double time) {
+bool WriteSDIFFrame(FILE* file, SDIF_MatrixHeader& matrixHeader, SDIF_FrameHeader& frameHeader,
+                    const float* data, int count, double time) {
   matrixHeader.rowCount = matrixHeader.columnCount > 0 ? count / matrixHeader.columnCount : 0;
   frameHeader.time = time;
   frameHeader.matrixCount = 1;
@@ -190,9 +191,12 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
         holder = frameNumber;
         const float offset = static_cast<float>(p.time - frameTime);
         frame.insert(frame.end(), {p.index, p.frequency, p.amplitude, p.phase});
-        if (rbep) frame.insert(frame.end(), {p.noise, offset});
-        else if (columns == 6) frame.insert(frame.end(), {offset, p.noise});
-        else frame.push_back(offset);
+        if (rbep)
+          frame.insert(frame.end(), {p.noise, offset});
+        else if (columns == 6)
+          frame.insert(frame.end(), {offset, p.noise});
+        else
+          frame.push_back(offset);
         ++i;
         continue;
       }
@@ -209,8 +213,8 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
       markValues = 0;
     }
   }
-  if (!frame.empty() &&
-      !WriteSDIFFrame(file, matrixHeader, frameHeader, frame.data(), static_cast<int>(frame.size()), frameTime))
+  if (!frame.empty() && !WriteSDIFFrame(file, matrixHeader, frameHeader, frame.data(),
+                                        static_cast<int>(frame.size()), frameTime))
     return false;
   SetReadProgress(slots, slots, true);
   return true;
@@ -309,7 +313,8 @@ bool WriteSDIFStream(FILE* file, ZT_ParSet& set, const ZTPropertyMap& info, int 
   }
   if (!Write1NVTData(file, info)) return false;
   if (mode == kSdifWriteRBEP) return WriteTimeOffsetFrameData(file, set, "RBEP");
-  if (mode <= kSdifWriteDocument) return Write1TYPData(file, set) && WriteTimeOffsetFrameData(file, set, "1TRC");
+  if (mode <= kSdifWriteDocument)
+    return Write1TYPData(file, set) && WriteTimeOffsetFrameData(file, set, "1TRC");
   if (mode == kSdifWrite1TRCResampled) return WriteExact1TRCData(file, set, true, true);
   if (mode == kSdifWrite1TRCExact) return WriteExact1TRCData(file, set, true, false);
   return false;
@@ -320,7 +325,8 @@ bool WriteSDIFFile(const char* path, ZT_ParSet& set, const ZTPropertyMap& info, 
   StTempFileStream out(wxString(path, wxConvFile));
   bool openFailed = false;
   if (!out.Open(&openFailed)) {
-    wxLogError(openFailed ? "WriteSDIFFile: could not open tempfile \"%s\"" : "WriteSDIFFile: could not fdopen tempfile \"%s\"",
+    wxLogError(openFailed ? "WriteSDIFFile: could not open tempfile \"%s\""
+                          : "WriteSDIFFile: could not fdopen tempfile \"%s\"",
                path);
     return false;
   }

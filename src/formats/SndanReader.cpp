@@ -34,7 +34,8 @@ std::int16_t BigInt16(const unsigned char* p) {
 }
 
 float deemp(float amplitude, float frequency, float samplingRate) {
-  return static_cast<float>(amplitude / (std::sqrt(EE - EM * std::cos(2.0 * M_PI * frequency / samplingRate)) * 32768.0));
+  return static_cast<float>(amplitude /
+                            (std::sqrt(EE - EM * std::cos(2.0 * M_PI * frequency / samplingRate)) * 32768.0));
 }
 
 long FileSize(FILE* file) {
@@ -62,7 +63,7 @@ bool rdat(FILE* file, HEADER* h, const char* expected) {
     wxLogError("SNDAN rdat: fseek error %s", std::strerror(errno));
     return false;
   }
-  std::string* strings[] = {&h->performer, &h->instrument, &h->date, &h->pitch, &h->dyn,
+  std::string* strings[] = {&h->performer, &h->instrument, &h->date, &h->pitch,    &h->dyn,
                             &h->vibra,     &h->part,       &h->type, &h->comments, &h->andate};
   for (int i = 0; i < 8; ++i)
     if (!gstring(file, *strings[i])) return false;
@@ -144,8 +145,8 @@ bool ReadSNDAN_MQStream(FILE* file, ZT_ParSet& set) {
     peaks.resize(bytes);
     const std::size_t got = std::fread(peaks.data(), 1, bytes, file);
     if (got != bytes) {
-      wxLogError("ReadSNDAN_MQFormat: failed reading peak buffer rcount %d != bytes %d", static_cast<int>(got),
-                 static_cast<int>(bytes));
+      wxLogError("ReadSNDAN_MQFormat: failed reading peak buffer rcount %d != bytes %d",
+                 static_cast<int>(got), static_cast<int>(bytes));
       return false;
     }
     for (int j = 0; j < n; ++j) {
@@ -189,8 +190,10 @@ bool ReadSNDAN_ANStream(FILE* file, ZT_ParSet& set) {
   const long left = SDIF_BytesLeft(file);
   const long fileSize = left >= 0 && position >= 0 ? position + left : -1;
 
-  const std::size_t phaseCount = full ? static_cast<std::size_t>(header.fftlen) / 2 : static_cast<std::size_t>(harmonics);
-  const std::size_t frameValues = full ? static_cast<std::size_t>(header.fftlen) : 2 * static_cast<std::size_t>(harmonics);
+  const std::size_t phaseCount =
+      full ? static_cast<std::size_t>(header.fftlen) / 2 : static_cast<std::size_t>(harmonics);
+  const std::size_t frameValues =
+      full ? static_cast<std::size_t>(header.fftlen) : 2 * static_cast<std::size_t>(harmonics);
   const std::size_t itemBytes = compact ? 2 : 4;
   const std::size_t phaseBytes = phaseCount * 4, frameBytes = frameValues * itemBytes;
   if ((left >= 0 && phaseBytes > static_cast<std::size_t>(left))) {
@@ -204,8 +207,8 @@ bool ReadSNDAN_ANStream(FILE* file, ZT_ParSet& set) {
   }
 
   const double v = full || type == "compressed" ? 1.0 / (header.fftlen * 0.5 * 0.54)
-                   : compact                     ? header.smax
-                                                 : 1.0;
+                   : compact                    ? header.smax
+                                                : 1.0;
   const double c = header.fa > 0 ? header.fa / 32768.0 : header.fa == 0 ? 0.125 : 1.0;
   if (frameBytes == 0) {
     SetReadProgress(1, 1, true);
@@ -217,16 +220,18 @@ bool ReadSNDAN_ANStream(FILE* file, ZT_ParSet& set) {
     const long remaining = fileSize >= 0 ? fileSize - std::ftell(file) : -1;
     if (i >= header.npts && (fileSize < 0 || remaining < static_cast<long>(frameBytes))) break;
     if (remaining >= 0 && static_cast<std::size_t>(remaining) < frameBytes) {
-      wxLogError("ReadSNDAN_ANFormat: error reading frame %d, read %d bytes, expected %d bytes, error %d, feof %d",
-                 static_cast<int>(i), static_cast<int>(remaining), static_cast<int>(frameBytes), 0, 1);
+      wxLogError(
+          "ReadSNDAN_ANFormat: error reading frame %d, read %d bytes, expected %d bytes, error %d, feof %d",
+          static_cast<int>(i), static_cast<int>(remaining), static_cast<int>(frameBytes), 0, 1);
       return false;
     }
     buffer.resize(frameBytes);
     const std::size_t got = std::fread(buffer.data(), 1, frameBytes, file);
     if (got != frameBytes) {
-      wxLogError("ReadSNDAN_ANFormat: error reading frame %d, read %d bytes, expected %d bytes, error %d, feof %d",
-                 static_cast<int>(i), static_cast<int>(got), static_cast<int>(frameBytes), std::ferror(file),
-                 std::feof(file) ? 1 : 0);
+      wxLogError(
+          "ReadSNDAN_ANFormat: error reading frame %d, read %d bytes, expected %d bytes, error %d, feof %d",
+          static_cast<int>(i), static_cast<int>(got), static_cast<int>(frameBytes), std::ferror(file),
+          std::feof(file) ? 1 : 0);
       return false;
     }
     const bool progressing = fileSize > 0 ? SetReadProgress(static_cast<double>(std::ftell(file)), fileSize)
@@ -241,7 +246,8 @@ bool ReadSNDAN_ANStream(FILE* file, ZT_ParSet& set) {
         amplitudeValue = a;
         deviation = c * k * (static_cast<double>(d) - 32768.0);
       } else {
-        const std::size_t index = full ? static_cast<std::size_t>(4 * k) : static_cast<std::size_t>(2 * (k - 1));
+        const std::size_t index =
+            full ? static_cast<std::size_t>(4 * k) : static_cast<std::size_t>(2 * (k - 1));
         amplitudeValue = BigFloat(&buffer[index * 4]);
         deviation = BigFloat(&buffer[(index + 1) * 4]);
       }

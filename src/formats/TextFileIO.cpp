@@ -32,4 +32,6 @@ long TextBytesLeft(FILE* file) {
   return left < 0 ? LONG_MAX : left;
 }
 
-bool ReadHeaderLine(FILE* file, char (&line)[1024]) { return std::fgets(line, sizeof(line), file) != nullptr; }
+bool ReadHeaderLine(FILE* file, char (&line)[1024]) {
+  return std::fgets(line, sizeof(line), file) != nullptr;
+}

@@ -45,7 +45,9 @@ std::vector<std::string> Words(const char* line) {
   return words;
 }
 
-bool StartsWith(const char* line, const char* prefix) { return std::strncmp(line, prefix, std::strlen(prefix)) == 0; }
+bool StartsWith(const char* line, const char* prefix) {
+  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
 
 struct framePoint {
   int index;
@@ -54,7 +56,9 @@ struct framePoint {
 
 bool pfreqcomp(const framePoint& a, const framePoint& b) { return a.values[1] < b.values[1]; }
 
-bool WriteFrames(FILE* file, void* context) { return WriteTextFrameStream(file, *static_cast<ZT_ParSet*>(context)); }
+bool WriteFrames(FILE* file, void* context) {
+  return WriteTextFrameStream(file, *static_cast<ZT_ParSet*>(context));
+}
 
 } // namespace
 
@@ -120,9 +124,12 @@ bool ReadTextFrameStream(FILE* file, ZT_ParSet& set) {
       int index = 0;
       for (int code : codes) {
         int ok;
-        if (code == -1) ok = std::fscanf(file, "%d", &index);
-        else if (code == 1 || code == 2) ok = std::fscanf(file, "%f", &point[code]);
-        else if (code == -2) ok = std::fscanf(file, "%*s") == 0 ? 1 : 0;
+        if (code == -1)
+          ok = std::fscanf(file, "%d", &index);
+        else if (code == 1 || code == 2)
+          ok = std::fscanf(file, "%f", &point[code]);
+        else if (code == -2)
+          ok = std::fscanf(file, "%*s") == 0 ? 1 : 0;
         else {
           float dropped;
           ok = std::fscanf(file, "%f", &dropped);
@@ -155,7 +162,8 @@ bool WriteTextFrameStream(FILE* file, ZT_ParSet& set) {
   quotient = std::min(quotient, 4294967295.0);
   const unsigned frames = static_cast<unsigned>(quotient) + 1u;
 
-  std::fprintf(file, "par-text-frame-format\npoint-type index frequency amplitude\npartials-count %d\n", set.count);
+  std::fprintf(file, "par-text-frame-format\npoint-type index frequency amplitude\npartials-count %d\n",
+               set.count);
   std::fprintf(file, "frame-count %d\nframe-data\n", static_cast<int>(frames));
   int widest = 0;
   for (int p = 0; p < set.count; ++p) widest = std::max(widest, set.Partial(p)->dataTypeCount);
@@ -177,7 +185,8 @@ bool WriteTextFrameStream(FILE* file, ZT_ParSet& set) {
     }
     std::sort(rows.begin(), rows.end(), pfreqcomp);
     std::fprintf(file, "%f %u", t, static_cast<unsigned>(rows.size()));
-    for (const framePoint& row : rows) std::fprintf(file, " %d %f %f", row.index, row.values[1], row.values[2]);
+    for (const framePoint& row : rows)
+      std::fprintf(file, " %d %f %f", row.index, row.values[1], row.values[2]);
     std::fputc('\n', file);
     if (std::ferror(file)) return false;
   }

@@ -44,9 +44,13 @@ std::vector<std::string> Words(const char* line) {
   return words;
 }
 
-bool StartsWith(const char* line, const char* prefix) { return std::strncmp(line, prefix, std::strlen(prefix)) == 0; }
+bool StartsWith(const char* line, const char* prefix) {
+  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
 
-bool WritePartials(FILE* file, void* context) { return WriteTextPartialsStream(file, *static_cast<ZT_ParSet*>(context)); }
+bool WritePartials(FILE* file, void* context) {
+  return WriteTextPartialsStream(file, *static_cast<ZT_ParSet*>(context));
+}
 
 } // namespace
 
@@ -109,8 +113,10 @@ bool ReadTextPartialsStream(FILE* file, ZT_ParSet& set) {
       float point[3] = {0, 0, 0};
       for (int code : codes) {
         int ok;
-        if (code >= 0 && code <= 2) ok = std::fscanf(file, "%f", &point[code]);
-        else if (code == -2) ok = std::fscanf(file, "%*s") == 0 ? 1 : 0;
+        if (code >= 0 && code <= 2)
+          ok = std::fscanf(file, "%f", &point[code]);
+        else if (code == -2)
+          ok = std::fscanf(file, "%*s") == 0 ? 1 : 0;
         else {
           float dropped;
           ok = std::fscanf(file, "%f", &dropped);
@@ -128,13 +134,16 @@ bool ReadTextPartialsStream(FILE* file, ZT_ParSet& set) {
 }
 
 bool WriteTextPartialsStream(FILE* file, ZT_ParSet& set) {
-  std::fprintf(file, "par-text-partials-format\npoint-type time frequency amplitude\npartials-count %d\npartials-data\n",
-               set.count);
+  std::fprintf(
+      file,
+      "par-text-partials-format\npoint-type time frequency amplitude\npartials-count %d\npartials-data\n",
+      set.count);
   for (int i = 0; i < set.count; ++i) {
     if (!SetReadProgress(i, set.count)) return false;
     const ZT_Par* partial = set.Partial(i);
     if (partial->count < 1 || partial->dataTypeCount < 3) continue;
-    std::fprintf(file, "%d %d %f %f\n", i, partial->count, partial->Elem(0)[0], partial->Elem(partial->count - 1)[0]);
+    std::fprintf(file, "%d %d %f %f\n", i, partial->count, partial->Elem(0)[0],
+                 partial->Elem(partial->count - 1)[0]);
     for (int j = 0; j < partial->count; ++j) {
       const float* bp = partial->Elem(j);
       std::fprintf(file, j == 0 ? "%f %f %f" : " %f %f %f", bp[0], bp[1], bp[2]);
@@ -147,7 +156,8 @@ bool WriteTextPartialsStream(FILE* file, ZT_ParSet& set) {
 }
 
 bool ReadTextPartialsFormat(const char* path, ZT_ParSet& set) {
-  return ReadTextFile("ReadTextPartialsFormat", path, [&](FILE* f) { return ReadTextPartialsStream(f, set); });
+  return ReadTextFile("ReadTextPartialsFormat", path,
+                      [&](FILE* f) { return ReadTextPartialsStream(f, set); });
 }
 
 bool WriteTextPartialsFormat(const char* path, ZT_ParSet& set) {

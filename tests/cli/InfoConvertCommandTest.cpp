@@ -42,7 +42,9 @@ bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
 std::string Corpus(const std::string& relative) { return std::string(ZOLTA_CORPUS_DIR) + "/" + relative; }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(InfoCommand, PrintsTheStatisticsWithTheInformationEntries) {
   const std::string dir = MakeTestDir("cli-info");
@@ -58,7 +60,8 @@ TEST(InfoCommand, RefusesFilesWithoutPartials) {
   struct Case {
     std::string file, message;
   } cases[] = {
-      {Corpus("sounds/speech_mono_16bit_44k.wav"), "The format of \"speech_mono_16bit_44k.wav\" appears to be invalid."},
+      {Corpus("sounds/speech_mono_16bit_44k.wav"),
+       "The format of \"speech_mono_16bit_44k.wav\" appears to be invalid."},
       {Corpus("CNMAT-Externs/Cbass.res.sdif"), "No valid frames found in SDIF file."},
       {dir + "/missing.sdif", "Error opening analysis file \"missing.sdif\"."},
   };
@@ -72,10 +75,12 @@ TEST(InfoCommand, RefusesFilesWithoutPartials) {
 
 TEST(ConvertCommand, EveryFormatWritesAFileThatReadsBack) {
   const std::string dir = MakeTestDir("cli-convert");
-  const char* formats[] = {"sdif", "1trc-resampled", "1trc-exact", "rbep", "text-frames", "text-partials", "coll"};
+  const char* formats[] = {"sdif",        "1trc-resampled", "1trc-exact", "rbep",
+                           "text-frames", "text-partials",  "coll"};
   for (const char* format : formats) {
     const std::string out = dir + "/out-" + format;
-    const CliResult r = RunCli(dir, {"convert", Corpus("csound-utils/pluck_A2_hetro.sdif"), "-o", out, "--format", format});
+    const CliResult r =
+        RunCli(dir, {"convert", Corpus("csound-utils/pluck_A2_hetro.sdif"), "-o", out, "--format", format});
     ASSERT_EQ(r.status, 0) << format << ": " << r.err;
     const CliResult back = RunCli(dir, {"info", out});
     EXPECT_EQ(back.status, 0) << format << ": " << back.err;
@@ -96,7 +101,8 @@ TEST(ConvertCommand, FailureLeavesNothingUnderTheOutputName) {
   EXPECT_TRUE(Contains(noPartials.err, "Could not write")) << noPartials.err;
   EXPECT_FALSE(Exists(out));
 
-  const CliResult unreadable = RunCli(dir, {"convert", Corpus("sounds/speech_mono_16bit_44k.wav"), "-o", out});
+  const CliResult unreadable =
+      RunCli(dir, {"convert", Corpus("sounds/speech_mono_16bit_44k.wav"), "-o", out});
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_FALSE(Exists(out));
 

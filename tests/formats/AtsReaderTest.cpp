@@ -18,7 +18,8 @@ struct AtsFile {
     bytes.append(reinterpret_cast<char*>(b), 8);
   }
   AtsFile(int partials, int frames, int type, bool big = false) : bigEndian(big) {
-    for (double v : {123.0, 44100.0, 441.0, 1765.0, double(partials), double(frames), 1.0, 8000.0, 2.0, double(type)})
+    for (double v :
+         {123.0, 44100.0, 441.0, 1765.0, double(partials), double(frames), 1.0, 8000.0, 2.0, double(type)})
       D(v);
   }
 };
@@ -77,7 +78,8 @@ TEST(AtsReader, WithoutExclusionEveryFilePartialIsOnePartial) {
 
 TEST(AtsReader, ZeroRunsSplitPartialsWithHeldBackRows) {
   ZT_ParSet set;
-  ASSERT_TRUE(Read(TypeTwo({{0, 0, 0.3, 0.3, 0, 0, 0, 0.2}, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}}).bytes, set));
+  ASSERT_TRUE(
+      Read(TypeTwo({{0, 0, 0.3, 0.3, 0, 0, 0, 0.2}, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}}).bytes, set));
   ASSERT_EQ(set.count, 3);
   // Partials come in the order they start: file partial 1 opens in frame 0.
   EXPECT_EQ(set.Partial(0)->count, 8);
@@ -95,8 +97,12 @@ TEST(AtsReader, ZeroRunsSplitPartialsWithHeldBackRows) {
 
 TEST(AtsReader, TypeFiveTakesTimesPerPartial) {
   AtsFile f(2, 1, 5);
-  f.D(0.10); f.D(0.5); f.D(100);
-  f.D(0.12); f.D(0.5); f.D(200);
+  f.D(0.10);
+  f.D(0.5);
+  f.D(100);
+  f.D(0.12);
+  f.D(0.5);
+  f.D(200);
   ZT_ParSet set;
   ASSERT_TRUE(Read(f.bytes, set));
   ASSERT_EQ(set.count, 2);
@@ -109,7 +115,10 @@ TEST(AtsReader, TypeFiveTakesTimesPerPartial) {
 TEST(AtsReader, NoiseTypesSkipTheBandsAndWidenRows) {
   AtsFile f(1, 2, 4);
   for (int j = 0; j < 2; ++j) {
-    f.D(0.01 * j); f.D(0.5); f.D(440); f.D(1.0);
+    f.D(0.01 * j);
+    f.D(0.5);
+    f.D(440);
+    f.D(1.0);
     for (int b = 0; b < 25; ++b) f.D(9.0);
   }
   ZT_ParSet set;
@@ -129,7 +138,11 @@ TEST(AtsReader, DamagedFilesFailWithTheirMessage) {
   std::string shortData = TypeTwo({{0.1, 0.2, 0.3}}).bytes;
   shortData.resize(shortData.size() - 8);
   AtsFile moreFrames(1, 50, 1);
-  for (int j = 0; j < 3; ++j) { moreFrames.D(0.01 * j); moreFrames.D(0.5); moreFrames.D(100); }
+  for (int j = 0; j < 3; ++j) {
+    moreFrames.D(0.01 * j);
+    moreFrames.D(0.5);
+    moreFrames.D(100);
+  }
   AtsFile badType(1, 1, 9);
   AtsFile huge(1 << 30, 1 << 30, 1);
   const Case cases[] = {{shortData, "ReadATSFile: error reading data for frame 2"},

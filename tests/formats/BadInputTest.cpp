@@ -18,7 +18,8 @@ std::string ValidSdif() {
   SdifFile file;
   file.Frame("1NVT", -1, -3, {TextMatrix("1NVT", "SamplingRate\t44100\n")});
   file.Frame("1TYP", -1, -1, {TextMatrix("1TYP", "{ 1MTD 1TRC { time_offset, bandwidth } }")});
-  for (int f = 0; f < 6; ++f) file.Track("1TRC", 0.01 * f, 6, {1, 440, 0.5, 0, 0.001, 0.1, 2, 880, 0.25, 0, 0, 0.2});
+  for (int f = 0; f < 6; ++f)
+    file.Track("1TRC", 0.01 * f, 6, {1, 440, 0.5, 0, 0.001, 0.1, 2, 880, 0.25, 0, 0, 0.2});
   return file.Bytes();
 }
 
@@ -28,7 +29,11 @@ std::string ValidAts() {
   for (double v : {123.0, 44100.0, 441.0, 1765.0, 2.0, 3.0, 1.0, 900.0, 0.03, 4.0}) d(v);
   for (int j = 0; j < 3; ++j) {
     d(0.01 * j);
-    for (int p = 0; p < 2; ++p) { d(0.5); d(440.0 * (p + 1)); d(0.1); }
+    for (int p = 0; p < 2; ++p) {
+      d(0.5);
+      d(440.0 * (p + 1));
+      d(0.1);
+    }
     for (int b = 0; b < 25; ++b) d(0.0);
   }
   return bytes;
@@ -49,13 +54,17 @@ bool ImportBytes(const std::string& bytes) {
   const bool ok = ImportAnalysisData(wxString::FromUTF8(path), data);
   // A success carries a prepared set; a failure says why, unless a reader's
   // own alert already did.
-  if (ok) EXPECT_NE(data.set, nullptr);
-  else EXPECT_FALSE(TestHost().errors.empty());
+  if (ok)
+    EXPECT_NE(data.set, nullptr);
+  else
+    EXPECT_FALSE(TestHost().errors.empty());
   return ok;
 }
 
 TEST(BadInput, EveryTruncationIsReadInPartOrRefused) {
-  const std::string files[] = {ValidSdif(), ValidAts(), ValidMQ(), "par-text-partials-format\npoint-type time frequency amplitude\npartials-count 1\npartials-data\n0 2 0 1\n0 100 0.5 1 200 0.5\n"};
+  const std::string files[] = {ValidSdif(), ValidAts(), ValidMQ(),
+                               "par-text-partials-format\npoint-type time frequency "
+                               "amplitude\npartials-count 1\npartials-data\n0 2 0 1\n0 100 0.5 1 200 0.5\n"};
   for (const std::string& whole : files) {
     ASSERT_TRUE(ImportBytes(whole));
     for (std::size_t cut = 0; cut < whole.size(); cut += 11) {
@@ -105,7 +114,8 @@ TEST(BadInput, GarbageMatricesAndNonNumbers) {
   frame.Tag("1TRC").I32(16).F64(0).I32(0).I32(0x7fffffff);
   EXPECT_FALSE(ImportBytes(manyMatrices.Bytes() + frame.bytes));
 
-  EXPECT_FALSE(ImportBytes("par-text-frame-format\npoint-type index frequency amplitude\nframe-data\n0 1 x y z\n"));
+  EXPECT_FALSE(
+      ImportBytes("par-text-frame-format\npoint-type index frequency amplitude\nframe-data\n0 1 x y z\n"));
   EXPECT_TRUE(TestHost().LoggedError("ReadTextFrameFormat: point index/freq/amp fscanf error"));
   EXPECT_FALSE(ImportBytes(""));
   EXPECT_FALSE(ImportBytes(std::string(4096, '\xFF')));

@@ -17,8 +17,8 @@ std::string Corpus(const std::string& relative) { return std::string(ZOLTA_CORPU
 
 struct TrackCase {
   const char* file;
-  int partials;     // distinct indices (zero-amplitude splitting off)
-  int pointsEach;   // breakpoints of every partial; 0 when they differ
+  int partials;   // distinct indices (zero-amplitude splitting off)
+  int pointsEach; // breakpoints of every partial; 0 when they differ
   int width;
   float firstTime, lastTime; // seconds: the notes' frame times, plus the time offsets where a file has them
 };
@@ -49,34 +49,33 @@ TEST_P(CorpusTracks, ImportsWithTheNotedShape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CorpusTracks,
-    ::testing::Values(
-        TrackCase{"csound-utils/saw110_48k_hetro.sdif", 20, 256, 4, 0.0f, 1.9922f},
-        TrackCase{"csound-utils/pluck_A2_hetro.sdif", 24, 200, 4, 0.0f, 2.985f},
-        TrackCase{"csound-utils/speech_hetro.sdif", 16, 300, 4, 0.0f, 3.427f},
-        TrackCase{"CNMAT-Externs/moanin.add.sdif", 80, 0, 4, 0.0f, 9.61f},
-        TrackCase{"CNMAT-Externs/bass.sdif", 1987, 0, 4, 0.0f, 7.38f},
-        TrackCase{"CNMAT-Externs/lick5.sdif", 81, 0, 4, 0.0f, 1.8246f},
-        TrackCase{"CNMAT-Externs/ivory.speedy.loud.sdif", 71, 0, 4, 0.0f, 1.615f},
-        TrackCase{"openmusic/africa.trc.sdif", 127, 0, 4, 0.0232f, 5.2071f},
-        TrackCase{"openmusic/africa.hrm.sdif", 8, 0, 4, 0.0232f, 5.2071f},
-        TrackCase{"openmusic/file01.sdif", 20, 200, 4, 0.0f, 0.9993f},
-        TrackCase{"SDIF/test2.sdif", 10, 2, 4, 0.0f, 1.0f},
-        TrackCase{"SDIF/New5.sdif", 1, 1, 4, 0.0f, 0.0f},
-        TrackCase{"loris/blandcello.sdif", 75, 0, 5, 0.003f, 5.042f},
-        TrackCase{"loris/meow1.fund.sdif", 1, 126, 5, 0.0f, 1.1054f},
-        TrackCase{"loris/one_synth_phase_test.sdif", 1, 1837, 5, 0.0069f, 4.374f},
-        TrackCase{"csound-utils/pluck_A2_F1.ats", 65, 202, 3, 0.0f, 2.01f},
-        TrackCase{"csound-utils/pluck_A2_F2.ats", 65, 202, 4, 0.0f, 2.01f},
-        TrackCase{"csound-utils/pluck_A2_F3.ats", 65, 202, 4, 0.0f, 2.01f},
-        TrackCase{"csound-utils/pluck_A2_F4.ats", 65, 202, 5, 0.0f, 2.01f},
-        TrackCase{"csound-utils/speech_F4.ats", 123, 278, 5, 0.0f, 277 * 551 / 44100.0f},
-        TrackCase{"csound-utils/saw110_48k_F3.ats", 106, 202, 4, 0.0f, 2.01f},
-        TrackCase{"csound-manual/fox.ats", 139, 278, 5, 0.0f, 2.77f},
-        TrackCase{"csound-manual/beats.ats", 362, 42, 3, 0.0f, 41 * 2205 / 44100.0f},
-        TrackCase{"csound-manual/cage.ats", 228, 36, 5, 0.0f, 3.18f},
-        TrackCase{"ats-cuda/cl.ats", 42, 253, 5, 0.0f, 2.52f},
-        TrackCase{"ats-cuda/pat-waing.ats", 121, 65, 5, 0.0f, 64 * 2400 / 48000.0f},
-        TrackCase{"ats-cuda/viola.ats", 348, 138, 5, 0.0f, 137 * 2205 / 44100.0f}),
+    ::testing::Values(TrackCase{"csound-utils/saw110_48k_hetro.sdif", 20, 256, 4, 0.0f, 1.9922f},
+                      TrackCase{"csound-utils/pluck_A2_hetro.sdif", 24, 200, 4, 0.0f, 2.985f},
+                      TrackCase{"csound-utils/speech_hetro.sdif", 16, 300, 4, 0.0f, 3.427f},
+                      TrackCase{"CNMAT-Externs/moanin.add.sdif", 80, 0, 4, 0.0f, 9.61f},
+                      TrackCase{"CNMAT-Externs/bass.sdif", 1987, 0, 4, 0.0f, 7.38f},
+                      TrackCase{"CNMAT-Externs/lick5.sdif", 81, 0, 4, 0.0f, 1.8246f},
+                      TrackCase{"CNMAT-Externs/ivory.speedy.loud.sdif", 71, 0, 4, 0.0f, 1.615f},
+                      TrackCase{"openmusic/africa.trc.sdif", 127, 0, 4, 0.0232f, 5.2071f},
+                      TrackCase{"openmusic/africa.hrm.sdif", 8, 0, 4, 0.0232f, 5.2071f},
+                      TrackCase{"openmusic/file01.sdif", 20, 200, 4, 0.0f, 0.9993f},
+                      TrackCase{"SDIF/test2.sdif", 10, 2, 4, 0.0f, 1.0f},
+                      TrackCase{"SDIF/New5.sdif", 1, 1, 4, 0.0f, 0.0f},
+                      TrackCase{"loris/blandcello.sdif", 75, 0, 5, 0.003f, 5.042f},
+                      TrackCase{"loris/meow1.fund.sdif", 1, 126, 5, 0.0f, 1.1054f},
+                      TrackCase{"loris/one_synth_phase_test.sdif", 1, 1837, 5, 0.0069f, 4.374f},
+                      TrackCase{"csound-utils/pluck_A2_F1.ats", 65, 202, 3, 0.0f, 2.01f},
+                      TrackCase{"csound-utils/pluck_A2_F2.ats", 65, 202, 4, 0.0f, 2.01f},
+                      TrackCase{"csound-utils/pluck_A2_F3.ats", 65, 202, 4, 0.0f, 2.01f},
+                      TrackCase{"csound-utils/pluck_A2_F4.ats", 65, 202, 5, 0.0f, 2.01f},
+                      TrackCase{"csound-utils/speech_F4.ats", 123, 278, 5, 0.0f, 277 * 551 / 44100.0f},
+                      TrackCase{"csound-utils/saw110_48k_F3.ats", 106, 202, 4, 0.0f, 2.01f},
+                      TrackCase{"csound-manual/fox.ats", 139, 278, 5, 0.0f, 2.77f},
+                      TrackCase{"csound-manual/beats.ats", 362, 42, 3, 0.0f, 41 * 2205 / 44100.0f},
+                      TrackCase{"csound-manual/cage.ats", 228, 36, 5, 0.0f, 3.18f},
+                      TrackCase{"ats-cuda/cl.ats", 42, 253, 5, 0.0f, 2.52f},
+                      TrackCase{"ats-cuda/pat-waing.ats", 121, 65, 5, 0.0f, 64 * 2400 / 48000.0f},
+                      TrackCase{"ats-cuda/viola.ats", 348, 138, 5, 0.0f, 137 * 2205 / 44100.0f}),
     [](const auto& info) {
       std::string name = info.param.file;
       for (char& ch : name)
@@ -94,7 +93,7 @@ TEST(Corpus, HarmonicsOfTheSawtoothAnalysis) {
     float values[4];
     bool interpolated = false;
     ASSERT_TRUE(data.set->Partial(k - 1)->InterpAllValues(1.0f, values, interpolated));
-    EXPECT_NEAR(values[1], 109.97f * k, 0.1f * k);     // the notes give 109.97 Hz steps
+    EXPECT_NEAR(values[1], 109.97f * k, 0.1f * k);         // the notes give 109.97 Hz steps
     EXPECT_NEAR(values[2], 0.279f / k, 0.1f * 0.279f / k); // amplitude within 10 % of 0.279 / k
   }
 }
@@ -171,14 +170,16 @@ INSTANTIATE_TEST_SUITE_P(
     Files, CorpusRefused,
     ::testing::Values(RefusedCase{"CNMAT-Externs/Cbass.res.sdif", kNoFrames},
                       RefusedCase{"CNMAT-Externs/unit_test1.sdif", kNoFrames},
-                      RefusedCase{"CNMAT-Externs/unit_test2.sdif", kNoFrames}, RefusedCase{"SDIF/fall.sdif", kNoFrames},
-                      RefusedCase{"SDIF/lic.sdif", kNoFrames}, RefusedCase{"SDIF/mrk.sdif", kNoFrames},
+                      RefusedCase{"CNMAT-Externs/unit_test2.sdif", kNoFrames},
+                      RefusedCase{"SDIF/fall.sdif", kNoFrames}, RefusedCase{"SDIF/lic.sdif", kNoFrames},
+                      RefusedCase{"SDIF/mrk.sdif", kNoFrames},
                       RefusedCase{"SDIF/xpianoRes.m5.FIL.sdif", kNoFrames},
                       RefusedCase{"openmusic/africa.cs.sdif", kNoFrames},
                       RefusedCase{"openmusic/take6.cseq.sdif", kNoFrames},
                       RefusedCase{"openmusic/tenor.FOF.sdif", kNoFrames},
                       RefusedCase{"csound-utils/edge_pluck_type0.ats", kInvalid},
-                      RefusedCase{"csound-manual/kickroll.het", kInvalid}, RefusedCase{"loris/fromKyma.spc", kInvalid},
+                      RefusedCase{"csound-manual/kickroll.het", kInvalid},
+                      RefusedCase{"loris/fromKyma.spc", kInvalid},
                       RefusedCase{"sounds/speech_mono_16bit_44k.wav", kInvalid},
                       RefusedCase{"sounds/bell_mono_24bit_44k.aiff", kInvalid},
                       RefusedCase{"sounds/pluck_D3_mono_float32_44k.caf", kInvalid},

@@ -64,7 +64,8 @@ struct SdifMatrix {
   std::string text;           // for data type 0x0301
 };
 
-inline SdifMatrix FloatMatrix(const std::string& type, int columns, std::vector<double> values, std::int32_t dataType = 4) {
+inline SdifMatrix FloatMatrix(const std::string& type, int columns, std::vector<double> values,
+                              std::int32_t dataType = 4) {
   SdifMatrix m;
   m.type = type;
   m.dataType = dataType;
@@ -88,11 +89,13 @@ inline SdifMatrix TextMatrix(const std::string& type, const std::string& text) {
 struct SdifFile {
   BigEndianBytes out;
   SdifFile() { out.Tag("SDIF").I32(8).I32(3).I32(1); }
-  SdifFile& Frame(const std::string& type, double time, std::int32_t stream, const std::vector<SdifMatrix>& matrices) {
+  SdifFile& Frame(const std::string& type, double time, std::int32_t stream,
+                  const std::vector<SdifMatrix>& matrices) {
     BigEndianBytes body;
     for (const SdifMatrix& m : matrices) {
       body.Tag(m.type.c_str()).I32(m.dataType).I32(m.rows).I32(m.columns);
-      if (m.dataType == 0x0301) body.Raw(m.text);
+      if (m.dataType == 0x0301)
+        body.Raw(m.text);
       else
         for (double v : m.values) m.dataType == 8 ? body.F64(v) : body.F32(static_cast<float>(v));
       body.Pad8();
@@ -102,7 +105,8 @@ struct SdifFile {
     return *this;
   }
   // A one-matrix track frame.
-  SdifFile& Track(const std::string& type, double time, int columns, std::vector<double> rows, std::int32_t stream = 0) {
+  SdifFile& Track(const std::string& type, double time, int columns, std::vector<double> rows,
+                  std::int32_t stream = 0) {
     return Frame(type, time, stream, {FloatMatrix(type, columns, std::move(rows))});
   }
   const std::string& Bytes() const { return out.bytes; }

@@ -56,7 +56,8 @@ TEST(ImportData, SampleRateAndWriterDefaults) {
   ZTPropertyMap zero, other;
   zero["SamplingRate"] = wxVariant(0L);
   other["WrittenBy"] = wxVariant(wxString("Pm_Version_1.2.2"));
-  const Case cases[] = {{{}, 44100.0, false, false}, {zero, 44100.0, false, true}, {other, 44100.0, false, false}};
+  const Case cases[] = {
+      {{}, 44100.0, false, false}, {zero, 44100.0, false, true}, {other, 44100.0, false, false}};
   for (const Case& c : cases) {
     TestHost().Clear();
     auto set = SmallSet();
@@ -117,7 +118,8 @@ TEST(SaveData, EveryExportFormatReadsBack) {
                          kExportSdif1TRCExact, kExportSdifRBEP,     kExportColl};
   for (int format : formats) {
     auto set = SmallSet();
-    const std::string path = dir + "/out." + GetExportFileExtension(format, true).utf8_string() + std::to_string(format);
+    const std::string path =
+        dir + "/out." + GetExportFileExtension(format, true).utf8_string() + std::to_string(format);
     ASSERT_TRUE(ExportDocumentData(wxString::FromUTF8(path), *set, format)) << format;
     ZTImportedData data;
     ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(path), data)) << format;
@@ -148,8 +150,10 @@ namespace {
 TEST(PrintStatistics, ReportLinesInOrder) {
   ZT_ParSet set;
   set.AppendElem(MakePartial(5, {{0.0f, 100, 0.5f, 0, 0.1f}, {0.2f, 100, 0.5f, 0, 0.8f}}));
-  set.AppendElem(MakePartial(5, {{0.0f, 200, 0.5f, 0, 0.1f}, {0.3f, 200, 0.5f, 0, 0.2f}, {0.7f, 200, 0.5f, 0, 0.3f}}));
-  set.AppendElem(MakePartial(5, {{0.5f, 300, 0.5f, 0, 0}, {1.0f, 300, 0.5f}, {1.5f, 300, 0.5f}, {2.0f, 300, 0.5f}}));
+  set.AppendElem(
+      MakePartial(5, {{0.0f, 200, 0.5f, 0, 0.1f}, {0.3f, 200, 0.5f, 0, 0.2f}, {0.7f, 200, 0.5f, 0, 0.3f}}));
+  set.AppendElem(
+      MakePartial(5, {{0.5f, 300, 0.5f, 0, 0}, {1.0f, 300, 0.5f}, {1.5f, 300, 0.5f}, {2.0f, 300, 0.5f}}));
   ZTPropertyMap info;
   info["WrittenBy"] = wxVariant(wxString("me"));
   info["HopSize"] = wxVariant(256L);

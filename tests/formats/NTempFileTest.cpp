@@ -124,9 +124,11 @@ TEST(NTempFile, TargetThatCannotBeReplacedFailsAndIsKept) {
 TEST(NTempFile, MissingFolderFailsToOpen) {
   std::unique_ptr<ZT_ParSet> set(BigSet());
   EXPECT_FALSE(WriteSDIFFile("/nonexistent-folder/x.sdif", *set, {}, kSdifWriteDocument));
-  EXPECT_TRUE(TestHost().LoggedError("WriteSDIFFile: could not open tempfile \"/nonexistent-folder/x.sdif\""));
+  EXPECT_TRUE(
+      TestHost().LoggedError("WriteSDIFFile: could not open tempfile \"/nonexistent-folder/x.sdif\""));
   EXPECT_FALSE(WriteTextPartialsFormat("/nonexistent-folder/x.txt", *set));
-  EXPECT_TRUE(TestHost().LoggedError("WriteTextPartialsFormat: error opening file \"/nonexistent-folder/x.txt\""));
+  EXPECT_TRUE(
+      TestHost().LoggedError("WriteTextPartialsFormat: error opening file \"/nonexistent-folder/x.txt\""));
 }
 
 // Every writer, interrupted by a full disk or by a cancel, leaves the old
@@ -168,7 +170,8 @@ TEST_P(InterruptedWriteTest, CancelKeepsOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, InterruptedWriteTest,
-                         ::testing::Values(WriterCase{"sdif_document", SdifDocument}, WriterCase{"sdif_rbep", SdifRbep},
+                         ::testing::Values(WriterCase{"sdif_document", SdifDocument},
+                                           WriterCase{"sdif_rbep", SdifRbep},
                                            WriterCase{"sdif_resampled", SdifResampled},
                                            WriterCase{"text_partials", WriteTextPartialsFormat},
                                            WriterCase{"text_frames", WriteTextFrameFormat},

@@ -62,7 +62,7 @@ TEST(SdifRead, ExtendedZeroSpanStartsNewPartial) {
 
 TEST(SdifRead, NormalizesFrequencyOfZeroAmplitudeRows) {
   SdifFile file;
-  file.Track("1TRC", 0.0, 4, {1, 0, 0, 0});    // held back, frequency 0
+  file.Track("1TRC", 0.0, 4, {1, 0, 0, 0}); // held back, frequency 0
   file.Track("1TRC", 0.1, 4, {1, 440, 0.5, 0});
   file.Track("1TRC", 0.2, 4, {1, 3000, 0, 0}); // far from 440: takes 440
   ReadResult r = Read(file);
@@ -95,14 +95,16 @@ TEST_P(SdifColumnsTest, TrackColumnsDecideTheBreakpointWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, SdifColumnsTest,
-                         ::testing::Values(WidthCase{2, 3, 1.0f}, WidthCase{3, 3, 0.25f}, WidthCase{4, 4, 0.25f},
-                                           WidthCase{5, 5, 0.25f}, WidthCase{8, 5, 0.25f}));
+                         ::testing::Values(WidthCase{2, 3, 1.0f}, WidthCase{3, 3, 0.25f},
+                                           WidthCase{4, 4, 0.25f}, WidthCase{5, 5, 0.25f},
+                                           WidthCase{8, 5, 0.25f}));
 
 TEST(SdifRead, RbepColumnsGiveNoiseOffsetAndSkipFlag) {
   SdifFile file;
   file.Track("RBEP", 1.0, 7, {0, 100, 0.5, 0.25, 0.75, 0.004, 0.0});
-  file.Track("RBEP", 2.0, 7, {0, 100, 0.5, 0.25, 0.75, 0.0, 1.0, //
-                              1, 200, 0.5, 0.25, 0.75, 0.0, 0.0});
+  file.Track("RBEP", 2.0, 7,
+             {0, 100, 0.5, 0.25, 0.75, 0.0, 1.0, //
+              1, 200, 0.5, 0.25, 0.75, 0.0, 0.0});
   ReadResult r = Read(file);
   ASSERT_EQ(r.set->count, 2);
   const ZT_Par* p = r.set->Partial(0);
@@ -128,7 +130,9 @@ TEST(SdifRead, DeclaredColumnsMapByName) {
   EXPECT_TRUE(TestHost().errors.empty());
 
   SdifFile declared;
-  declared.Frame("1TYP", -1, -1, {TextMatrix("1TYP", "{\n 1MTD 1HRM { offset, bandwidth, Unknown }\n 1FTD XFRM { 1HRM tracks; }\n}")});
+  declared.Frame(
+      "1TYP", -1, -1,
+      {TextMatrix("1TYP", "{\n 1MTD 1HRM { offset, bandwidth, Unknown }\n 1FTD XFRM { 1HRM tracks; }\n}")});
   declared.Track("1HRM", 1.0, 7, {1, 100, 0.5, 0, 0.25, 0.3, 9});
   ReadResult r = Read(declared);
   ASSERT_EQ(r.set->count, 1);
@@ -206,8 +210,10 @@ TEST(SdifRead, SpectrumPhaseAdvanceRefinesFrequency) {
 
 TEST(SdifRead, NameValueTableFillsInformation) {
   SdifFile file;
-  file.Frame("1NVT", -INFINITY, -3,
-             {TextMatrix("1NVT", "WrittenBy\tTest_1\nSamplingRate\t48000\nEmpty\t\nWrittenBy\tSecond\nbroken line\n")});
+  file.Frame(
+      "1NVT", -INFINITY, -3,
+      {TextMatrix("1NVT",
+                  "WrittenBy\tTest_1\nSamplingRate\t48000\nEmpty\t\nWrittenBy\tSecond\nbroken line\n")});
   file.Frame("1NVT", -INFINITY, -3, {TextMatrix("1NVT", "Later\tignored\n")});
   file.Track("1TRC", 0.0, 4, {1, 100, 0.5, 0});
   ReadResult r = Read(file);
@@ -287,7 +293,8 @@ TEST(SdifRead, LaterFrameWithFewerColumnsReadsOnlyItsOwn) {
 }
 
 TEST(SdifRead, NotSdifIsRefusedQuietly) {
-  const std::string cases[] = {"", "SDI", "RIFF1234WAVEfmt ", std::string("SDIF\0\0\0\x08\0\0\0\x02\0\0\0\x01", 16)};
+  const std::string cases[] = {"", "SDI", "RIFF1234WAVEfmt ",
+                               std::string("SDIF\0\0\0\x08\0\0\0\x02\0\0\0\x01", 16)};
   for (const std::string& bytes : cases) {
     MemoryStream in(bytes);
     ZT_ParSet set;

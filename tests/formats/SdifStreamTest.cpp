@@ -1,5 +1,5 @@
-#include "formats/sdif/SdifMemFrame.h"
 #include "formats/sdif/SdifStream.h"
+#include "formats/sdif/SdifMemFrame.h"
 #include "support/RecordingHost.h"
 
 #include "FormatFixtures.h"
@@ -17,7 +17,8 @@ struct HeaderCase {
   long positionAfter; // -1 when not checked
 };
 
-std::string Header(const char* magic, std::int32_t size, std::int32_t version, std::int32_t types, int extra = 0) {
+std::string Header(const char* magic, std::int32_t size, std::int32_t version, std::int32_t types,
+                   int extra = 0) {
   BigEndianBytes b;
   b.Tag(magic).I32(size).I32(version).I32(types);
   b.bytes.append(static_cast<std::size_t>(extra), 'x');
@@ -37,15 +38,16 @@ TEST_P(SdifHeaderTest, BeginReadChecksTheGlobalHeader) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SdifHeaderTest,
-    ::testing::Values(HeaderCase{"plain", Header("SDIF", 8, 3, 1), ESDIF_SUCCESS, 16},
-                      HeaderCase{"extension_skipped", Header("SDIF", 16, 3, 1, 8) + "FRAM", ESDIF_SUCCESS, 24},
-                      HeaderCase{"size_not_multiple_of_8", Header("SDIF", 12, 3, 1, 4), ESDIF_BAD_SDIF_HEADER, -1},
-                      HeaderCase{"size_below_8", Header("SDIF", 0, 3, 1), ESDIF_BAD_SDIF_HEADER, -1},
-                      HeaderCase{"old_version", Header("SDIF", 8, 2, 1), ESDIF_OBSOLETE_FILE_VERSION, -1},
-                      HeaderCase{"old_types", Header("SDIF", 8, 3, 0), ESDIF_OBSOLETE_TYPES_VERSION, -1},
-                      HeaderCase{"wrong_magic", Header("SDIX", 8, 3, 1), ESDIF_BAD_SDIF_HEADER, -1},
-                      HeaderCase{"empty", "", ESDIF_READ_FAILED, -1},
-                      HeaderCase{"truncated", "SDIF\0\0", ESDIF_READ_FAILED, -1}),
+    ::testing::Values(
+        HeaderCase{"plain", Header("SDIF", 8, 3, 1), ESDIF_SUCCESS, 16},
+        HeaderCase{"extension_skipped", Header("SDIF", 16, 3, 1, 8) + "FRAM", ESDIF_SUCCESS, 24},
+        HeaderCase{"size_not_multiple_of_8", Header("SDIF", 12, 3, 1, 4), ESDIF_BAD_SDIF_HEADER, -1},
+        HeaderCase{"size_below_8", Header("SDIF", 0, 3, 1), ESDIF_BAD_SDIF_HEADER, -1},
+        HeaderCase{"old_version", Header("SDIF", 8, 2, 1), ESDIF_OBSOLETE_FILE_VERSION, -1},
+        HeaderCase{"old_types", Header("SDIF", 8, 3, 0), ESDIF_OBSOLETE_TYPES_VERSION, -1},
+        HeaderCase{"wrong_magic", Header("SDIX", 8, 3, 1), ESDIF_BAD_SDIF_HEADER, -1},
+        HeaderCase{"empty", "", ESDIF_READ_FAILED, -1},
+        HeaderCase{"truncated", "SDIF\0\0", ESDIF_READ_FAILED, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SdifStream, FrameHeaderAtEndIsEndOfDataAndTruncatedIsReadError) {
@@ -77,8 +79,13 @@ TEST(SdifStream, MatrixDataSizeIsPaddedAndRejectsImpossibleCounts) {
   struct Case {
     std::int32_t type, rows, columns;
     int size;
-  } cases[] = {{4, 3, 3, 40}, {0x0301, 10, 1, 16}, {8, 2, 3, 48}, {4, 0, 4, 0},
-               {4, -1, 4, -1}, {8, 0x7fffffff, 0x7fffffff, -1}, {4, 1 << 20, 1 << 10, -1}};
+  } cases[] = {{4, 3, 3, 40},
+               {0x0301, 10, 1, 16},
+               {8, 2, 3, 48},
+               {4, 0, 4, 0},
+               {4, -1, 4, -1},
+               {8, 0x7fffffff, 0x7fffffff, -1},
+               {4, 1 << 20, 1 << 10, -1}};
   for (const Case& c : cases) {
     SDIF_MatrixHeader h{{'1', 'T', 'R', 'C'}, c.type, c.rows, c.columns};
     EXPECT_EQ(SDIF_GetMatrixDataSize(&h), c.size) << c.rows << "x" << c.columns;
@@ -146,7 +153,8 @@ std::string Matrices(const std::vector<SdifMatrix>& matrices, SDIF_FrameHeader& 
 
 TEST(SdifMemFrame, ReusesBuffersAndGrowsToExactSize) {
   SDIF_FrameHeader h2, h1, h3;
-  const std::string two = Matrices({FloatMatrix("1TRC", 4, {1, 2, 3, 4, 5, 6, 7, 8}), FloatMatrix("XTRA", 2, {9, 10})}, h2);
+  const std::string two =
+      Matrices({FloatMatrix("1TRC", 4, {1, 2, 3, 4, 5, 6, 7, 8}), FloatMatrix("XTRA", 2, {9, 10})}, h2);
   const std::string one = Matrices({FloatMatrix("1TRC", 4, {11, 12, 13, 14})}, h1);
   const std::string big = Matrices({FloatMatrix("1TRC", 4, std::vector<double>(12, 1.0))}, h3);
 
@@ -187,7 +195,8 @@ TEST(SdifMemFrame, AbsurdMatrixSizeFailsWithoutAllocating) {
   BigEndianBytes negative;
   negative.Tag("1TRC").I32(4).I32(-5).I32(3);
   MemoryStream in2(negative.bytes);
-  EXPECT_EQ(SDIFmem_ReadFrameIntoExistingMemFrame(&h, in2.get(), &mem.frame, &mem.info), ESDIF_BAD_MATRIX_HEADER);
+  EXPECT_EQ(SDIFmem_ReadFrameIntoExistingMemFrame(&h, in2.get(), &mem.frame, &mem.info),
+            ESDIF_BAD_MATRIX_HEADER);
 }
 
 } // namespace

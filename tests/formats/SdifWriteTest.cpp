@@ -32,8 +32,11 @@ std::vector<FrameSummary> Frames(const std::string& bytes) {
     FrameSummary f{std::string(h.frameType, 4), h.time, m.rowCount, m.columnCount, {}, {}};
     std::vector<char> data(static_cast<std::size_t>(SDIF_GetMatrixDataSize(&m)) + 8);
     EXPECT_EQ(SDIF_ReadMatrixData(data.data(), in.get(), &m), ESDIF_SUCCESS);
-    if (m.matrixDataType == 0x0301) f.text.assign(data.data(), static_cast<std::size_t>(m.rowCount));
-    else f.values.assign(reinterpret_cast<float*>(data.data()), reinterpret_cast<float*>(data.data()) + m.rowCount * m.columnCount);
+    if (m.matrixDataType == 0x0301)
+      f.text.assign(data.data(), static_cast<std::size_t>(m.rowCount));
+    else
+      f.values.assign(reinterpret_cast<float*>(data.data()),
+                      reinterpret_cast<float*>(data.data()) + m.rowCount * m.columnCount);
     frames.push_back(f);
   }
   return frames;
@@ -67,7 +70,8 @@ std::unique_ptr<ZT_ParSet> MixedSet(int width) {
     std::vector<std::vector<float>> rows;
     const float start = 0.013f * p, step = 0.007f + 0.001f * p;
     for (int i = 0; i < 40 + p; ++i)
-      rows.push_back({start + step * i, 100.0f * (p + 1) + i, 0.01f + 0.001f * i, 0.1f * i - 2, 0.05f * (p % 3)});
+      rows.push_back(
+          {start + step * i, 100.0f * (p + 1) + i, 0.01f + 0.001f * i, 0.1f * i - 2, 0.05f * (p % 3)});
     set->AppendElem(MakePartial(width, rows));
   }
   Prepare(*set);
@@ -105,7 +109,8 @@ TEST_P(DocumentRoundTrip, SaveReadsBackToTheSamePartials) {
   ASSERT_GE(frames.size(), 3u);
   EXPECT_EQ(frames[0].type, "1NVT");
   EXPECT_EQ(frames[1].type, "1TYP");
-  EXPECT_EQ(frames[1].text, width >= 5 ? "{ 1MTD 1TRC { time_offset, bandwidth } }" : "{ 1MTD 1TRC { time_offset } }");
+  EXPECT_EQ(frames[1].text,
+            width >= 5 ? "{ 1MTD 1TRC { time_offset, bandwidth } }" : "{ 1MTD 1TRC { time_offset } }");
   const int columns = width >= 5 ? 6 : 5;
   for (std::size_t f = 2; f < frames.size(); ++f) {
     EXPECT_EQ(frames[f].columns, columns);
@@ -127,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Widths, DocumentRoundTrip, ::testing::Values(3, 4, 5));
 
 TEST(SdifWrite, CommonTimesShareFramesWithZeroOffsets) {
   ZT_ParSet set;
-  for (int p = 0; p < 3; ++p) set.AppendElem(MakePartial(4, {{0.0f, 100.0f * (p + 1), 0.5f}, {0.5f, 100.0f * (p + 1), 0.5f}, {1.0f, 100.0f * (p + 1), 0.5f}}));
+  for (int p = 0; p < 3; ++p)
+    set.AppendElem(MakePartial(
+        4, {{0.0f, 100.0f * (p + 1), 0.5f}, {0.5f, 100.0f * (p + 1), 0.5f}, {1.0f, 100.0f * (p + 1), 0.5f}}));
   Prepare(set);
   const auto frames = Frames(WriteToBytes(set, {}, kSdifWriteDocument));
   ASSERT_EQ(frames.size(), 5u);
@@ -240,6 +247,7 @@ TEST_P(ResampledExport, FramesFollowTheInterval) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, ResampledExport,
-                         ::testing::Values(IntervalCase{0.1, 0.1}, IntervalCase{-0.05, 0.05}, IntervalCase{0.0, 0.01}));
+                         ::testing::Values(IntervalCase{0.1, 0.1}, IntervalCase{-0.05, 0.05},
+                                           IntervalCase{0.0, 0.01}));
 
 } // namespace

@@ -27,14 +27,19 @@ BigEndianBytes Header(const std::string& type, float fundamental, std::int32_t h
 // Stored amplitude for a wanted linear amplitude (the reader undoes the
 // pre-emphasis and the 16-bit scale).
 float Emphasised(float amplitude, float frequency) {
-  return static_cast<float>(amplitude * std::sqrt(1.9025 - 1.9 * std::cos(2 * M_PI * frequency / 44100.0)) * 32768.0);
+  return static_cast<float>(amplitude * std::sqrt(1.9025 - 1.9 * std::cos(2 * M_PI * frequency / 44100.0)) *
+                            32768.0);
 }
 
 std::string MQ(const std::vector<std::vector<Peak>>& frames, int announced = -1) {
   BigEndianBytes b = Header("MQ", 0, 0, announced < 0 ? static_cast<int>(frames.size()) : announced);
   for (const auto& frame : frames) {
     b.U16(static_cast<std::uint16_t>(frame.size()));
-    for (const Peak& p : frame) b.F32(Emphasised(p.amplitude, p.frequency)).F32(p.frequency).F32(-p.phase).U16(static_cast<std::uint16_t>(p.link));
+    for (const Peak& p : frame)
+      b.F32(Emphasised(p.amplitude, p.frequency))
+          .F32(p.frequency)
+          .F32(-p.phase)
+          .U16(static_cast<std::uint16_t>(p.link));
   }
   return b.bytes;
 }
@@ -51,7 +56,8 @@ bool ReadAN(const std::string& bytes, ZT_ParSet& set) {
 
 TEST(SndanMQ, LinksContinuePartials) {
   ZT_ParSet set;
-  ASSERT_TRUE(ReadMQ(MQ({{{0.5f, 440, 1.0f, 1}, {0.25f, 880, 0, 0}}, {{0.5f, 441, 1.1f, 1}}, {{0.5f, 442, 1.2f, 0}}}), set));
+  ASSERT_TRUE(ReadMQ(
+      MQ({{{0.5f, 440, 1.0f, 1}, {0.25f, 880, 0, 0}}, {{0.5f, 441, 1.1f, 1}}, {{0.5f, 442, 1.2f, 0}}}), set));
   ASSERT_EQ(set.count, 2);
   const ZT_Par* linked = set.Partial(0);
   ASSERT_EQ(linked->count, 3);
@@ -79,7 +85,8 @@ TEST(SndanMQ, EarlyEndKeepsFramesWithAWarning) {
   ASSERT_TRUE(ReadMQ(MQ(frames, 100), set));
   ASSERT_EQ(set.count, 1);
   EXPECT_EQ(set.Partial(0)->count, 60);
-  EXPECT_TRUE(TestHost().LoggedError("ReadSNDAN_MQFormat: warning file ended early on frame 61, expected 100"));
+  EXPECT_TRUE(
+      TestHost().LoggedError("ReadSNDAN_MQFormat: warning file ended early on frame 61, expected 100"));
 }
 
 TEST(SndanMQ, BadPeaksAreRefused) {
@@ -147,7 +154,8 @@ TEST(SndanReaders, RefuseShortFilesQuietlyAndBadHeadersWithReasons) {
       {Header("simple", 100, 70000, 1).bytes, "ReadSNDAN_ANFormat: invalid partial count detected"},
       {Header("full", 100, 300, 1, 1024).bytes, "ReadSNDAN_ANFormat: invalid partial count detected"},
       {Header("full", 100, 1, 1, 16000000).bytes, "ReadSNDAN_ANFormat: error reading initial phases"},
-      {Header("simple", 100, 1, 5).bytes + std::string(4 + 8 + 3, '\0'), "ReadSNDAN_ANFormat: error reading frame 1"},
+      {Header("simple", 100, 1, 5).bytes + std::string(4 + 8 + 3, '\0'),
+       "ReadSNDAN_ANFormat: error reading frame 1"},
       {Header("simple", 100, 1, 1, 0).bytes, "SNDAN rdat: fftlen appears to be out of range"},
   };
   for (const Case& c : cases) {

@@ -38,7 +38,9 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // "%f" keeps six decimals; values above 1 keep float precision.
-void ExpectPrinted(float expected, float actual) { EXPECT_NEAR(expected, actual, 5e-7 + 1e-7 * std::fabs(expected)); }
+void ExpectPrinted(float expected, float actual) {
+  EXPECT_NEAR(expected, actual, 5e-7 + 1e-7 * std::fabs(expected));
+}
 
 TEST(TextPartials, RoundTripKeepsPartialsInOrderWithoutEmptyOnes) {
   ZT_ParSet set;
@@ -66,8 +68,9 @@ TEST(TextPartials, RoundTripKeepsPartialsInOrderWithoutEmptyOnes) {
 }
 
 TEST(TextPartials, ExtraColumnsAreReadAndDropped) {
-  const std::string text = "par-text-partials-format\npoint-type time frequency amplitude phase color\npartials-data\n"
-                           "7 2 0 1\n0 100 0.5 1.5 red\n1 200 0.25 2.5 blue\n";
+  const std::string text =
+      "par-text-partials-format\npoint-type time frequency amplitude phase color\npartials-data\n"
+      "7 2 0 1\n0 100 0.5 1.5 red\n1 200 0.25 2.5 blue\n";
   ZT_ParSet set;
   ASSERT_TRUE(ReadText(ReadTextPartialsStream, text, set));
   ASSERT_EQ(set.count, 1);
@@ -78,8 +81,9 @@ TEST(TextPartials, ExtraColumnsAreReadAndDropped) {
 }
 
 TEST(TextFrames, IndicesContinuePartialsInOrderOfFirstSight) {
-  const std::string text = "par-text-frame-format trailing\npoint-type index frequency amplitude\nframe-count 3\nframe-data\n"
-                           "0.0 2 3 100 0.5 7 700 0.1\n0.1 1 7 710 0.2\n0.2 1 3 110 0.5\n";
+  const std::string text =
+      "par-text-frame-format trailing\npoint-type index frequency amplitude\nframe-count 3\nframe-data\n"
+      "0.0 2 3 100 0.5 7 700 0.1\n0.1 1 7 710 0.2\n0.2 1 3 110 0.5\n";
   ZT_ParSet set;
   ASSERT_TRUE(ReadText(ReadTextFrameStream, text, set));
   ASSERT_EQ(set.count, 2);
@@ -167,7 +171,8 @@ TEST(Coll, LineTimesStepForwardOnlyAfterANonZeroTime) {
 
 TEST(Coll, WriterKeepsTheEightyLowestPairsPerLine) {
   ZT_ParSet set;
-  for (int p = 0; p < 100; ++p) set.AppendElem(MakePartial(3, {{0.0f, 1000.0f - p, 0.5f}, {0.1f, 2000.0f - p, 0.5f}}));
+  for (int p = 0; p < 100; ++p)
+    set.AppendElem(MakePartial(3, {{0.0f, 1000.0f - p, 0.5f}, {0.1f, 2000.0f - p, 0.5f}}));
   Prepare(set);
   const std::string text = WriteText(WriteCollTextStream, set);
   const auto lines = Lines(text);
@@ -186,7 +191,8 @@ TEST(Coll, WriterKeepsTheEightyLowestPairsPerLine) {
 
 // Every reader refuses another format quietly, so the import can go on.
 TEST(TextReaders, OtherFormatsAreRefusedWithoutMessages) {
-  const StreamReader readers[] = {ReadTextPartialsStream, ReadTextFrameStream, ReadOMTextStream, ReadCollTextStream};
+  const StreamReader readers[] = {ReadTextPartialsStream, ReadTextFrameStream, ReadOMTextStream,
+                                  ReadCollTextStream};
   const std::string inputs[] = {"SDIF\0\0\0\x08", "hello world\n", std::string("\0\0\0\0\0\xc0\x5e\x40", 8),
                                 "par-text-frame\n", "omT"};
   for (StreamReader reader : readers)
@@ -215,14 +221,15 @@ TEST_P(BadTextTest, RefusedOrPartlyReadWithItsMessage) {
   EXPECT_TRUE(TestHost().LoggedError(c.message)) << TestHost().AllLogs();
 }
 
-const std::string kPartialsHead = "par-text-partials-format\npoint-type time frequency amplitude\npartials-data\n";
+const std::string kPartialsHead =
+    "par-text-partials-format\npoint-type time frequency amplitude\npartials-data\n";
 const std::string kFramesHead = "par-text-frame-format\npoint-type index frequency amplitude\nframe-data\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadTextTest,
     ::testing::Values(
-        BadTextCase{"partials_no_data", ReadTextPartialsStream, "par-text-partials-format\npoint-type time frequency amplitude\n",
-                    false, "fgets error"},
+        BadTextCase{"partials_no_data", ReadTextPartialsStream,
+                    "par-text-partials-format\npoint-type time frequency amplitude\n", false, "fgets error"},
         BadTextCase{"partials_spec_lacks_time", ReadTextPartialsStream,
                     "par-text-partials-format\npoint-type frequency amplitude\npartials-data\n", false,
                     "ReadTextPartialsFormat: point spec must have at least index, freqency and amplitude"},
@@ -231,15 +238,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "ReadTextPartialsFormat: partials count parse error"},
         BadTextCase{"partials_line_not_numbers", ReadTextPartialsStream, kPartialsHead + "0 two 0 1\n", false,
                     "ReadTextPartialsFormat: partial index/count fscanf error"},
-        BadTextCase{"partials_point_not_number", ReadTextPartialsStream, kPartialsHead + "0 2 0 1\n0 100 0.5 1 abc 0.5\n",
-                    false, "ReadTextPartialsFormat: point time/freq/amp fscanf error"},
-        BadTextCase{"partials_absurd_count", ReadTextPartialsStream, kPartialsHead + "0 2000000000 0 1\n0 100 0.5\n",
-                    false, "ReadTextPartialsFormat: point time/freq/amp fscanf error"},
+        BadTextCase{"partials_point_not_number", ReadTextPartialsStream,
+                    kPartialsHead + "0 2 0 1\n0 100 0.5 1 abc 0.5\n", false,
+                    "ReadTextPartialsFormat: point time/freq/amp fscanf error"},
+        BadTextCase{"partials_absurd_count", ReadTextPartialsStream,
+                    kPartialsHead + "0 2000000000 0 1\n0 100 0.5\n", false,
+                    "ReadTextPartialsFormat: point time/freq/amp fscanf error"},
         BadTextCase{"frames_spec_lacks_index", ReadTextFrameStream,
                     "par-text-frame-format\npoint-type time frequency amplitude\nframe-data\n", false,
                     "ReadTextFrameFormat: point spec must have at least index, freqency and amplitude"},
-        BadTextCase{"frames_count_missing", ReadTextFrameStream, "par-text-frame-format\nframe-count\n", false,
-                    "ReadTextFrameFormat: frame count parse error"},
+        BadTextCase{"frames_count_missing", ReadTextFrameStream, "par-text-frame-format\nframe-count\n",
+                    false, "ReadTextFrameFormat: frame count parse error"},
         BadTextCase{"frames_no_data", ReadTextFrameStream, "par-text-frame-format\n", false,
                     "ReadTextFrameFormat: fgets error"},
         BadTextCase{"frames_line_not_numbers", ReadTextFrameStream, kFramesHead + "zero 1\n", false,

@@ -12,7 +12,9 @@ SDIFmemFreeFn sFree = My_Free;
 constexpr int kUncheckedBytes = 1 << 16;
 } // namespace
 
-void* My_Malloc(int bytes) { return bytes > 0 ? new (std::nothrow) char[static_cast<std::size_t>(bytes)] : nullptr; }
+void* My_Malloc(int bytes) {
+  return bytes > 0 ? new (std::nothrow) char[static_cast<std::size_t>(bytes)] : nullptr;
+}
 
 void My_Free(void* memory, int) { delete[] static_cast<char*>(memory); }
 
@@ -54,8 +56,8 @@ void SDIFmem_FreeMatrixInfo(SDIFmemMatrixInfo info) {
   }
 }
 
-SDIFresult SDIFmem_ReadFrameIntoExistingMemFrame(const SDIF_FrameHeader* header, FILE* file, SDIFmemFrame* frame,
-                                                 SDIFmemMatrixInfo* info) {
+SDIFresult SDIFmem_ReadFrameIntoExistingMemFrame(const SDIF_FrameHeader* header, FILE* file,
+                                                 SDIFmemFrame* frame, SDIFmemMatrixInfo* info) {
   if (!*frame) {
     auto* created = static_cast<SDIFmemFrame>(sAlloc(sizeof(SDIFmemFrameStruct)));
     if (!created) return ESDIF_OUT_OF_MEMORY;

@@ -52,8 +52,8 @@ void SDIFmem_FreeMatrixInfo(SDIFmemMatrixInfo info); // the records only
 // matrix count stay as they were. ESDIF_BAD_MATRIX_HEADER for negative
 // counts, ESDIF_READ_FAILED when a matrix is larger than the rest of the
 // stream.
-SDIFresult SDIFmem_ReadFrameIntoExistingMemFrame(const SDIF_FrameHeader* header, FILE* file, SDIFmemFrame* frame,
-                                                 SDIFmemMatrixInfo* info);
+SDIFresult SDIFmem_ReadFrameIntoExistingMemFrame(const SDIF_FrameHeader* header, FILE* file,
+                                                 SDIFmemFrame* frame, SDIFmemMatrixInfo* info);
 
 // Owns one frame and its buffer records for the length of a read.
 class StSDIFMemFrame {

@@ -82,21 +82,36 @@ SDIFresult SDIF_Init() { return ESDIF_SUCCESS; }
 
 const char* SDIF_GetErrorString(SDIFresult code) {
   switch (code) {
-  case ESDIF_SUCCESS: return "Everything's cool";
-  case ESDIF_SEE_ERRNO: return std::strerror(errno);
-  case ESDIF_BAD_SDIF_HEADER: return "Bad SDIF header";
-  case ESDIF_BAD_FRAME_HEADER: return "Frame header's size is too low for time tag and stream ID";
-  case ESDIF_SKIP_FAILED: return "fseek() failed while skipping over data";
-  case ESDIF_BAD_MATRIX_DATA_TYPE: return "Unknown matrix data type.";
-  case ESDIF_END_OF_DATA: return "End of data";
-  case ESDIF_BAD_MATRIX_HEADER: return "Bad SDIF matrix header";
-  case ESDIF_OBSOLETE_FILE_VERSION: return "Obsolete SDIF file from an old version of SDIF";
-  case ESDIF_OBSOLETE_TYPES_VERSION: return "Obsolete version of the standard SDIF frame and matrix types";
-  case ESDIF_WRITE_FAILED: return "I/O error: couldn't write";
-  case ESDIF_READ_FAILED: return "I/O error: couldn't read";
-  case ESDIF_OUT_OF_MEMORY: return "Out of memory";
-  case ESDIF_DUPLICATE_MATRIX_TYPE_IN_FRAME: return "Frame has two matrices with the same MatrixType";
-  default: return "Unknown SDIF error";
+  case ESDIF_SUCCESS:
+    return "Everything's cool";
+  case ESDIF_SEE_ERRNO:
+    return std::strerror(errno);
+  case ESDIF_BAD_SDIF_HEADER:
+    return "Bad SDIF header";
+  case ESDIF_BAD_FRAME_HEADER:
+    return "Frame header's size is too low for time tag and stream ID";
+  case ESDIF_SKIP_FAILED:
+    return "fseek() failed while skipping over data";
+  case ESDIF_BAD_MATRIX_DATA_TYPE:
+    return "Unknown matrix data type.";
+  case ESDIF_END_OF_DATA:
+    return "End of data";
+  case ESDIF_BAD_MATRIX_HEADER:
+    return "Bad SDIF matrix header";
+  case ESDIF_OBSOLETE_FILE_VERSION:
+    return "Obsolete SDIF file from an old version of SDIF";
+  case ESDIF_OBSOLETE_TYPES_VERSION:
+    return "Obsolete version of the standard SDIF frame and matrix types";
+  case ESDIF_WRITE_FAILED:
+    return "I/O error: couldn't write";
+  case ESDIF_READ_FAILED:
+    return "I/O error: couldn't read";
+  case ESDIF_OUT_OF_MEMORY:
+    return "Out of memory";
+  case ESDIF_DUPLICATE_MATRIX_TYPE_IN_FRAME:
+    return "Frame has two matrices with the same MatrixType";
+  default:
+    return "Unknown SDIF error";
   }
 }
 
@@ -148,7 +163,8 @@ SDIFresult SDIF_ReadMatrixHeader(SDIF_MatrixHeader* header, FILE* file) {
 SDIFresult SDIF_ReadMatrixData(void* buffer, FILE* file, const SDIF_MatrixHeader* header) {
   if (SDIF_GetMatrixDataSize(header) < 0) return ESDIF_BAD_MATRIX_HEADER;
   const int width = SDIF_GetMatrixDataTypeSize(header->matrixDataType);
-  const std::size_t items = static_cast<std::size_t>(header->rowCount) * static_cast<std::size_t>(header->columnCount);
+  const std::size_t items =
+      static_cast<std::size_t>(header->rowCount) * static_cast<std::size_t>(header->columnCount);
   SDIFresult r = ESDIF_SUCCESS;
   switch (width) {
   case 1:
@@ -215,7 +231,8 @@ SDIFresult SDIF_WriteMatrixHeader(const SDIF_MatrixHeader* header, FILE* file) {
 SDIFresult SDIF_WriteMatrixData(FILE* file, const SDIF_MatrixHeader* header, const void* data) {
   const int width = SDIF_GetMatrixDataTypeSize(header->matrixDataType);
   if (SDIF_GetMatrixDataSize(header) < 0) return ESDIF_BAD_MATRIX_HEADER;
-  const std::size_t items = static_cast<std::size_t>(header->rowCount) * static_cast<std::size_t>(header->columnCount);
+  const std::size_t items =
+      static_cast<std::size_t>(header->rowCount) * static_cast<std::size_t>(header->columnCount);
   SDIFresult r = ESDIF_SUCCESS;
   switch (width) {
   case 1:
@@ -239,9 +256,15 @@ SDIFresult SDIF_WriteMatrixData(FILE* file, const SDIF_MatrixHeader* header, con
   return ESDIF_SUCCESS;
 }
 
-SDIFresult SDIF_Write2(const void* src, std::size_t count, FILE* file) { return WriteItems(src, count, 2, file); }
-SDIFresult SDIF_Write4(const void* src, std::size_t count, FILE* file) { return WriteItems(src, count, 4, file); }
-SDIFresult SDIF_Write8(const void* src, std::size_t count, FILE* file) { return WriteItems(src, count, 8, file); }
+SDIFresult SDIF_Write2(const void* src, std::size_t count, FILE* file) {
+  return WriteItems(src, count, 2, file);
+}
+SDIFresult SDIF_Write4(const void* src, std::size_t count, FILE* file) {
+  return WriteItems(src, count, 4, file);
+}
+SDIFresult SDIF_Write8(const void* src, std::size_t count, FILE* file) {
+  return WriteItems(src, count, 8, file);
+}
 
 int SDIF_GetMatrixDataSize(const SDIF_MatrixHeader* header) {
   if (header->rowCount < 0 || header->columnCount < 0) return -1;
