@@ -40,6 +40,12 @@ struct CosineTable {
 };
 
 double WrapPhase(double phase) {
+  // Measured phases mostly lie within one turn already: no division then.
+  if (phase >= 0.0 && phase < kTwoPi) return phase;
+  if (phase < 0.0 && phase >= -kTwoPi) {
+    const double p = phase + kTwoPi;
+    return p < kTwoPi ? p : 0.0;
+  }
   double p = std::fmod(phase, kTwoPi);
   if (p < 0.0) p += kTwoPi;
   return p;
