@@ -247,18 +247,20 @@ bool SetupSegment(const ZT_Par& partial, int index, double t0, const ZTOscillato
   const long long T = end - start;
   if (T < 1) return false;
 
-  const double w0 = kTwoPiSingle * c.pitchRatio * F[1] / c.sampleRate;
-  const double w1 = kTwoPiSingle * c.pitchRatio * G[1] / c.sampleRate;
-  const double dT = T;
+  // One division per segment; the rest multiply by reciprocals.
+  const double perSample = kTwoPiSingle * c.pitchRatio / c.sampleRate;
+  const double w0 = perSample * F[1];
+  const double w1 = perSample * G[1];
+  const double dT = T, inv = 1.0 / dT, inv2 = inv * inv;
   const bool hasPhase = partial.GetDataTypeCount() >= 4;
   if (hasPhase && c.withPhase) {
     // Cubic phase from (phi0, w0) to (phi1 + 2 pi M, w1), M the number of
     // whole turns that keeps the frequency closest to linear.
     const double phi0 = WrapPhase(F[3]), phi1 = WrapPhase(G[3]);
-    const double M = std::trunc((phi0 + w0 * dT - phi1 + (w1 - w0) * dT / 2.0) / kTwoPi + 0.5);
+    const double M = std::trunc((phi0 + w0 * dT - phi1 + (w1 - w0) * dT / 2.0) * (1.0 / kTwoPi) + 0.5);
     const double delta = phi1 - phi0 - w0 * dT + kTwoPi * M;
-    const double alpha = 3.0 * delta / (dT * dT) - (w1 - w0) / dT;
-    const double beta = -2.0 * delta / (dT * dT * dT) + (w1 - w0) / (dT * dT);
+    const double alpha = 3.0 * delta * inv2 - (w1 - w0) * inv;
+    const double beta = -2.0 * delta * inv2 * inv + (w1 - w0) * inv2;
     s.phase = phi0;
     s.d1 = w0 + alpha + beta;
     s.d2 = 2.0 * alpha + 6.0 * beta;
@@ -266,7 +268,7 @@ bool SetupSegment(const ZT_Par& partial, int index, double t0, const ZTOscillato
   } else {
     if (isNew) s.phase = hasPhase ? WrapPhase(F[3]) : 0.0;
     s.d1 = w0;
-    s.d2 = (w1 - w0) / dT;
+    s.d2 = (w1 - w0) * inv;
     s.d3 = 0.0;
   }
 
@@ -276,14 +278,14 @@ bool SetupSegment(const ZT_Par& partial, int index, double t0, const ZTOscillato
   const bool lastSeg = s.segment + 1 == last && A1 != 0.0;
   double c0, c1, c2;
   if (first && lastSeg) { // up to the mean at the middle and back to 0
-    const double m = (A0 + A1) / 2.0, h = dT / 2.0;
-    c0 = 0.0, c1 = 2.0 * m / h, c2 = -m / (h * h);
+    const double m = (A0 + A1) / 2.0; // the middle is at h = T/2: 2m/h = 4m/T, m/h^2 = 4m/T^2
+    c0 = 0.0, c1 = 4.0 * m * inv, c2 = -4.0 * m * inv2;
   } else if (first) { // fade in to A1
-    c0 = 0.0, c1 = 2.0 * A1 / dT, c2 = -A1 / (dT * dT);
+    c0 = 0.0, c1 = 2.0 * A1 * inv, c2 = -A1 * inv2;
   } else if (lastSeg) { // fade out from A0
-    c0 = A0, c1 = 0.0, c2 = -A0 / (dT * dT);
+    c0 = A0, c1 = 0.0, c2 = -A0 * inv2;
   } else {
-    c0 = A0, c1 = (A1 - A0) / dT, c2 = 0.0;
+    c0 = A0, c1 = (A1 - A0) * inv, c2 = 0.0;
   }
   s.amp = c0;
   s.ampStep = c1 + c2;
@@ -291,7 +293,7 @@ bool SetupSegment(const ZT_Par& partial, int index, double t0, const ZTOscillato
 
   if (partial.GetDataTypeCount() > 4) {
     s.noise = c.noiseGain * F[4];
-    s.noiseStep = (c.noiseGain * G[4] - s.noise) / dT;
+    s.noiseStep = (c.noiseGain * G[4] - s.noise) * inv;
   } else {
     s.noise = c.noiseDefault;
     s.noiseStep = 0.0;
