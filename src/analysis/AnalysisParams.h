@@ -3,16 +3,16 @@
 // dialog, the command line and the runs.
 
 namespace zt_analysis_keys {
-constexpr const char* kFrequencyResolution = "frequency-resolution"; // double, Hz
-constexpr const char* kPVOCWindowSize = "pvoc-window-size";          // double, samples
-constexpr const char* kPVOCHopSize = "pvoc-hop-size";                // double, samples
-constexpr const char* kStartTime = "start-time";                     // double, s
-constexpr const char* kEndTime = "end-time";                         // double, s
-constexpr const char* kFileEndTime = "file-end-time";                // double, s
-constexpr const char* kAnalysisChannel = "analysis-channel";         // long, index
-constexpr const char* kAmplitudeMinimum = "amplitude-minimum";       // double, dB
+constexpr const char* kFrequencyResolution = "frequency-resolution";  // double, Hz
+constexpr const char* kPVOCWindowSize = "pvoc-window-size";           // double, samples
+constexpr const char* kPVOCHopSize = "pvoc-hop-size";                 // double, samples
+constexpr const char* kStartTime = "start-time";                      // double, s
+constexpr const char* kEndTime = "end-time";                          // double, s
+constexpr const char* kFileEndTime = "file-end-time";                 // double, s
+constexpr const char* kAnalysisChannel = "analysis-channel";          // long, index
+constexpr const char* kAmplitudeMinimum = "amplitude-minimum";        // double, dB
 constexpr const char* kAmplitudePeakThresh = "amplitude-peak-thresh"; // double, dB
-constexpr const char* kTimeReassignment = "time-reassignment";       // bool
+constexpr const char* kTimeReassignment = "time-reassignment";        // bool
 } // namespace zt_analysis_keys
 
 // What a run uses when the map lacks a key.

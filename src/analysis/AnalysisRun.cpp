@@ -39,16 +39,18 @@ void ShowRunError(const wxString& path, const wxString& reason) {
 // Frame range and channel from the map, checked against the file. Shows the
 // error and returns false for a start after the end or a channel the file
 // lacks.
-bool ReadRegion(const wxString& path, const ZTPropertyMap& params, const SF_INFO& info, AnalysisRegion& region) {
+bool ReadRegion(const wxString& path, const ZTPropertyMap& params, const SF_INFO& info,
+                AnalysisRegion& region) {
   namespace keys = zt_analysis_keys;
   // Frame positions travel as int through the window reads.
   const sf_count_t fileFrames = std::min<sf_count_t>(info.frames, std::numeric_limits<int>::max());
   region.firstFrame = 0;
   region.endFrame = static_cast<unsigned>(fileFrames);
   double start = 0.0, end = 0.0, fileEnd = 0.0;
-  if (GetPropertyValue(params, keys::kStartTime, start)) region.firstFrame = SecondsToFrame(start, info.samplerate);
-  if (GetPropertyValue(params, keys::kEndTime, end) && GetPropertyValue(params, keys::kFileEndTime, fileEnd) &&
-      fileEnd > end) {
+  if (GetPropertyValue(params, keys::kStartTime, start))
+    region.firstFrame = SecondsToFrame(start, info.samplerate);
+  if (GetPropertyValue(params, keys::kEndTime, end) &&
+      GetPropertyValue(params, keys::kFileEndTime, fileEnd) && fileEnd > end) {
     // Never past the file's last frame, whatever the map claims its
     // duration is.
     region.endFrame = std::min(SecondsToFrame(end, info.samplerate), static_cast<unsigned>(fileFrames));
@@ -62,7 +64,8 @@ bool ReadRegion(const wxString& path, const ZTPropertyMap& params, const SF_INFO
   region.channel = info.channels;
   GetPropertyValue(params, keys::kAnalysisChannel, region.channel);
   if (region.channel < 0 || region.channel > info.channels) {
-    ShowRunError(path, wxString::Format("The file has no channel %d (it has %d).", region.channel + 1, info.channels));
+    ShowRunError(
+        path, wxString::Format("The file has no channel %d (it has %d).", region.channel + 1, info.channels));
     return false;
   }
   return true;
@@ -155,14 +158,16 @@ bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalys
   // halfway through the allocation.
   const double bytes = 16.0 * frameCount * (fftSize / 2 + 1);
   if (bytes > kMaxPVOCBytes) {
-    ShowRunError(path, wxString::Format("The analysis would need %.1f GB for its partials; use a larger hop size.",
-                                        bytes / 1073741824.0));
+    ShowRunError(path,
+                 wxString::Format("The analysis would need %.1f GB for its partials; use a larger hop size.",
+                                  bytes / 1073741824.0));
     return false;
   }
 
   auto set = std::make_unique<ZT_ParSet>();
   if (!AnalyzePVOC(fftSize, windowSize, hopSize, sfInfo.samplerate, frameCount, file.get(), sfInfo.channels,
-                   region.channel, static_cast<int>(region.firstFrame), static_cast<int>(region.endFrame), *set))
+                   region.channel, static_cast<int>(region.firstFrame), static_cast<int>(region.endFrame),
+                   *set))
     return false;
 
   FinishSet(*set, false, set->count);
@@ -173,7 +178,8 @@ bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalys
   wxLogMessage("%s", rule);
   wxLogMessage("Total partials: %d    Total points %d", set->count, static_cast<int>(points));
   wxLogMessage("Elements per point %d", elements);
-  wxLogMessage("Required storage %f MB", ((set->count * 23.0 + points * double(elements)) * 4.0 + 68.0) / 1048576.0);
+  wxLogMessage("Required storage %f MB",
+               ((set->count * 23.0 + points * double(elements)) * 4.0 + 68.0) / 1048576.0);
   wxLogMessage("%s", rule);
 
   out.set = std::move(set);

@@ -27,9 +27,12 @@ void ComputeWindowSize(float resolutionHz, float sampleRate, int& fftSize, int& 
 
   const double periods = static_cast<double>(sampleRate / resolutionHz) * 4.0;
   int w = 0;
-  if (!(periods >= 0.0)) w = 0; // NaN or negative sample rate
-  else if (periods >= kMaxAnalysisWindow) w = kMaxAnalysisWindow;
-  else w = static_cast<int>(periods);
+  if (!(periods >= 0.0))
+    w = 0; // NaN or negative sample rate
+  else if (periods >= kMaxAnalysisWindow)
+    w = kMaxAnalysisWindow;
+  else
+    w = static_cast<int>(periods);
   if (w % 2 == 0) w += 1;
   windowSize = w;
 

@@ -2,8 +2,8 @@
 
 #include <fftw3.h>
 
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -41,7 +41,7 @@ ZTFFT::ZTFFT(int n) {
   dim.is = 1;
   dim.os = 1;
   plan_ = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, workRe_, workIm_, workRe_, workIm_,
-                                     sMeasuredPlans ? FFTW_MEASURE : FFTW_ESTIMATE);
+                                    sMeasuredPlans ? FFTW_MEASURE : FFTW_ESTIMATE);
 }
 
 ZTFFT::~ZTFFT() {

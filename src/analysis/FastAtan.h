@@ -19,7 +19,9 @@ inline float fast_atan2f(float y, float x) {
   const float reduced = (t - 1.0f) / (t + 1.0f);
   const float u = upper ? reduced : t;
   const float z = u * u;
-  float r = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * u + u;
+  float r = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) *
+                z * u +
+            u;
   r += upper ? 0.78539816f : 0.0f;
   r = ay > ax ? 1.57079633f - r : r;
   r = x < 0.0f ? 3.14159265f - r : r;

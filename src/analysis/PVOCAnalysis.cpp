@@ -13,10 +13,12 @@
 #include <limits>
 #include <vector>
 
-bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsigned sampleRate, unsigned frameCount,
-                 SNDFILE* file, unsigned channelCount, unsigned channel, int firstFrame, int endFrame, ZT_ParSet& set) {
+bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsigned sampleRate,
+                 unsigned frameCount, SNDFILE* file, unsigned channelCount, unsigned channel, int firstFrame,
+                 int endFrame, ZT_ParSet& set) {
   ZTFFT fft(static_cast<int>(fftSize));
-  if (!fft.Ready() || windowSize == 0 || windowSize > fftSize || hopSize == 0 || channelCount == 0) return false;
+  if (!fft.Ready() || windowSize == 0 || windowSize > fftSize || hopSize == 0 || channelCount == 0)
+    return false;
   if (channelCount == 1 || channel >= channelCount) channel = 0;
   if (frameCount > static_cast<unsigned>(std::numeric_limits<int>::max())) return false;
 
@@ -60,9 +62,9 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
   const unsigned firstRun = std::min(windowSize, fftSize - offset);
 
   const double binHz = static_cast<double>(sampleRate) / fftSize;
-  const double advance = kTwoPiFloat * hopSize / sampleRate;   // radians per Hz per hop
-  const double toHz = sampleRate / (hopSize * kTwoPiFloat);     // Hz per radian per hop
-  constexpr double kPi = 3.1415927410125732;                    // pi rounded to float
+  const double advance = kTwoPiFloat * hopSize / sampleRate; // radians per Hz per hop
+  const double toHz = sampleRate / (hopSize * kTwoPiFloat);  // Hz per radian per hop
+  constexpr double kPi = 3.1415927410125732;                 // pi rounded to float
 
   for (int j = 0; j < frames; ++j) {
     if (!SetReadProgress(j, frameCount, false)) return false;

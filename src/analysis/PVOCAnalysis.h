@@ -16,5 +16,6 @@ class ZT_ParSet;
 // channel 0. hopSize >= 1. False when the FFT cannot be set up, reading
 // fails or the user cancels (partials already appended stay: the caller
 // discards the set). Main thread.
-bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsigned sampleRate, unsigned frameCount,
-                 SNDFILE* file, unsigned channelCount, unsigned channel, int firstFrame, int endFrame, ZT_ParSet& set);
+bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsigned sampleRate,
+                 unsigned frameCount, SNDFILE* file, unsigned channelCount, unsigned channel, int firstFrame,
+                 int endFrame, ZT_ParSet& set);

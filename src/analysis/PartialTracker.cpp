@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kAmpHistory = 15;    // breakpoints summed in ampSum
-constexpr int kLengthLimit = 16;   // LengthComp's limit
+constexpr int kAmpHistory = 15;  // breakpoints summed in ampSum
+constexpr int kLengthLimit = 16; // LengthComp's limit
 constexpr int kCandidatesBelow = 5;
 constexpr int kCandidatesAbove = 4;
 constexpr int kValuesPerPoint = 4;
@@ -163,8 +163,8 @@ void ZTPartialTracker::Births(int k, std::vector<MagPeak>& peaks, float frameMax
     const MagPeak& peak = peaks[i];
     if (peak.claim) continue;
     const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
-    const double thresholdDb =
-        std::max(floorDb, static_cast<double>(frameMaxDb) + settings_.peakThreshDb - EmphasisDb(peak.frequency));
+    const double thresholdDb = std::max(floorDb, static_cast<double>(frameMaxDb) + settings_.peakThreshDb -
+                                                     EmphasisDb(peak.frequency));
     if (!(levelDb > thresholdDb)) continue;
 
     ZT_Par* par = new ZT_Par(kValuesPerPoint, 16);
@@ -172,7 +172,8 @@ void ZTPartialTracker::Births(int k, std::vector<MagPeak>& peaks, float frameMax
     if (settings_.timeReassignment) {
       const double leadTime = peak.time - halfHop;
       if (leadTime >= 0.0) {
-        const float phase0 = wrap_phase(static_cast<float>(peak.phase - peak.frequency * halfHop * kTwoPiFloat));
+        const float phase0 =
+            wrap_phase(static_cast<float>(peak.phase - peak.frequency * halfHop * kTwoPiFloat));
         const float lead[kValuesPerPoint] = {static_cast<float>(leadTime), peak.frequency, 0.0f, phase0};
         par->AppendElem(lead, kValuesPerPoint);
       }

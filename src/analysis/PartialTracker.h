@@ -14,10 +14,10 @@ class ZT_ParSet;
 
 // The tracking state of one live partial.
 struct PartialTrack {
-  ZT_Par* partial;   // owned by the set
+  ZT_Par* partial; // owned by the set
   int birthFrame;
-  int lastFrame;     // frame of the last breakpoint that came from a peak
-  double ampSum;     // amplitudes of the last 15 breakpoints
+  int lastFrame; // frame of the last breakpoint that came from a peak
+  double ampSum; // amplitudes of the last 15 breakpoints
   double maxAmp;
 };
 

@@ -59,9 +59,10 @@ unsigned ZeroPhaseOffset(unsigned windowSize, unsigned fftSize) {
 
 } // namespace
 
-bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize, unsigned sampleRate,
-                     unsigned frameCount, SNDFILE* file, unsigned channelCount, unsigned channel, unsigned firstFrame,
-                     unsigned endFrame, const ZTPropertyMap& params, ZT_ParSet& set) {
+bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize,
+                     unsigned sampleRate, unsigned frameCount, SNDFILE* file, unsigned channelCount,
+                     unsigned channel, unsigned firstFrame, unsigned endFrame, const ZTPropertyMap& params,
+                     ZT_ParSet& set) {
   const ZTTrackerSettings settings = ReadTrackerSettings(params, resolutionHz, hopSize, sampleRate);
   const bool reassign = settings.timeReassignment;
 
@@ -126,8 +127,8 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     const long long centre = static_cast<long long>(firstFrame) + static_cast<long long>(k) * hopSize;
     if (centre > std::numeric_limits<int>::max()) return false;
     if (!FillInputBuffer(static_cast<int>(centre), input.data(), scratch.data(), file, windowSize,
-                         static_cast<int>(channel), 1, static_cast<int>(channelCount), static_cast<int>(firstFrame),
-                         static_cast<int>(endFrame)))
+                         static_cast<int>(channel), 1, static_cast<int>(channelCount),
+                         static_cast<int>(firstFrame), static_cast<int>(endFrame)))
       return false;
 
     // The window occupies [offset, offset + firstRun) and [0, wrapped);

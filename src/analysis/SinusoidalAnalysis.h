@@ -23,6 +23,7 @@ class ZT_ParSet;
 // be set up ("FFT setup failed" logged), reading failed, or the user
 // cancelled through SetReadProgress. Partials made before a failure stay in
 // set: the caller discards it. Main thread.
-bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize, unsigned sampleRate,
-                     unsigned frameCount, SNDFILE* file, unsigned channelCount, unsigned channel, unsigned firstFrame,
-                     unsigned endFrame, const ZTPropertyMap& params, ZT_ParSet& set);
+bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize,
+                     unsigned sampleRate, unsigned frameCount, SNDFILE* file, unsigned channelCount,
+                     unsigned channel, unsigned firstFrame, unsigned endFrame, const ZTPropertyMap& params,
+                     ZT_ParSet& set);

@@ -77,10 +77,13 @@ bool FillInputBuffer(int centreFrame, float* dst, float* scratch, SNDFILE* file,
     ++placed;
   }
   long long d = pos < 0 ? 0 : static_cast<long long>(length - placed);
-  if (pos >= endFrame) d = 0;
-  else if (pos + d >= endFrame) d = endFrame - pos;
+  if (pos >= endFrame)
+    d = 0;
+  else if (pos + d >= endFrame)
+    d = endFrame - pos;
   if (placed < length && d > 0) {
-    if (!ReadSamples(file, static_cast<unsigned>(pos), scratch + placed * frameValues, static_cast<unsigned>(d)))
+    if (!ReadSamples(file, static_cast<unsigned>(pos), scratch + placed * frameValues,
+                     static_cast<unsigned>(d)))
       return false;
   }
   placed += static_cast<unsigned>(d);

@@ -8,10 +8,10 @@ struct PartialTrack;
 
 // One peak of the current frame.
 struct MagPeak {
-  float time;      // s, from the first analysed frame
-  float amplitude; // linear, sinusoid amplitude
-  float frequency; // Hz
-  float phase;     // radians (not wrapped after reassignment)
+  float time;                    // s, from the first analysed frame
+  float amplitude;               // linear, sinusoid amplitude
+  float frequency;               // Hz
+  float phase;                   // radians (not wrapped after reassignment)
   PartialTrack* claim = nullptr; // the track continuing with this peak
   float claimCost = 0.0f;
 };
@@ -24,16 +24,16 @@ struct FreqComp {
 
 // One frame's spectra and what turns them into peaks.
 struct ZTFrameSpectrum {
-  const float* re;    // windowed spectrum, fftSize values each
+  const float* re; // windowed spectrum, fftSize values each
   const float* im;
   const float* timeRe; // time-weighted spectrum, or null without reassignment
   const float* timeIm;
   const double* power; // re^2 + im^2 of bins 0 .. fftSize/2 - 1 (unscaled)
   unsigned fftSize;
-  double gain;         // spectrum value times gain = sinusoid amplitude
-  double sampleRate;   // Hz
-  unsigned hopSize;    // samples: the reassignment limit
-  float frameTime;     // s
+  double gain;       // spectrum value times gain = sinusoid amplitude
+  double sampleRate; // Hz
+  unsigned hopSize;  // samples: the reassignment limit
+  float frameTime;   // s
 };
 
 // Appends the frame's peaks in ascending bin order. A bin p in

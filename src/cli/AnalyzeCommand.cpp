@@ -57,8 +57,10 @@ wxString FileName(const std::string& path) { return wxFileName(wxString::FromUTF
 long ChannelIndex(const std::string& text, int channels, const std::string& path) {
   long number = 0;
   if (text == "mix") return channels;
-  if (text == "left") number = 1;
-  else if (text == "right") number = 2;
+  if (text == "left")
+    number = 1;
+  else if (text == "right")
+    number = 2;
   else {
     char* end = nullptr;
     errno = 0;
@@ -87,7 +89,8 @@ int RunAnalyze(const AnalyzeOptions& options) {
   SF_INFO sfInfo;
   wxString formatName;
   if (!CheckSoundFile(options.input.c_str(), sfInfo, formatName)) {
-    ShowErrorDialog("Error opening file \"" + FileName(options.input) + "\". This is not a valid sound file.", "");
+    ShowErrorDialog("Error opening file \"" + FileName(options.input) + "\". This is not a valid sound file.",
+                    "");
     return 1;
   }
   const long channel = ChannelIndex(options.channel, sfInfo.channels, options.input);
@@ -114,7 +117,8 @@ int RunAnalyze(const AnalyzeOptions& options) {
   bool analysed = false;
   {
     StProgressDialog progress("Analyze", "Analyzing file...");
-    analysed = options.pvoc ? RunPVOCAnalysis(input, params, result) : RunSinusoidalAnalysis(input, params, info, result);
+    analysed = options.pvoc ? RunPVOCAnalysis(input, params, result)
+                            : RunSinusoidalAnalysis(input, params, info, result);
   }
   if (!analysed) {
     // The run shows its own reason where it has one; say something when it
@@ -132,9 +136,8 @@ int RunAnalyze(const AnalyzeOptions& options) {
     return 1;
   }
   const wxString output = wxString::FromUTF8(options.output);
-  const bool written = formatIt->second == 0
-                           ? SaveDocumentData(output, *result.set, info, result.sampleRate)
-                           : ExportDocumentData(output, *result.set, formatIt->second);
+  const bool written = formatIt->second == 0 ? SaveDocumentData(output, *result.set, info, result.sampleRate)
+                                             : ExportDocumentData(output, *result.set, formatIt->second);
   if (!written) {
     ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"", " ");
     return 1;
@@ -146,12 +149,14 @@ int RunAnalyze(const AnalyzeOptions& options) {
 
 void RegisterAnalyzeCommand(CLI::App& app) {
   auto options = std::make_shared<AnalyzeOptions>();
-  CLI::App* sub = app.add_subcommand("analyze", "Analyse a sound file into partials and write them to a file");
+  CLI::App* sub =
+      app.add_subcommand("analyze", "Analyse a sound file into partials and write them to a file");
   sub->add_option("SOUND", options->input, "Sound file to analyse")->required();
   sub->add_option("-o,--output", options->output, "Partial file to write")->required();
   sub->add_option("--resolution", options->resolution, "Frequency resolution in Hz (default 40)");
   sub->add_option("--min-amp", options->minAmp, "Minimum amplitude threshold in dB (default -90)");
-  sub->add_option("--peak-thresh", options->peakThresh, "Amplitude threshold under the peak in dB (default -60)");
+  sub->add_option("--peak-thresh", options->peakThresh,
+                  "Amplitude threshold under the peak in dB (default -60)");
   sub->add_flag("--reassign", options->reassign, "Time reassignment (transient sharpening)");
   sub->add_option("--start", options->start, "Start time in seconds (default: the file's start)");
   sub->add_option("--end", options->end, "End time in seconds (default: the file's end)");
@@ -160,7 +165,8 @@ void RegisterAnalyzeCommand(CLI::App& app) {
                   "sdif (default), 1trc-resampled, 1trc-exact, rbep, text-frames, text-partials or coll");
   sub->add_flag("--pvoc", options->pvoc, "Phase-vocoder analysis: one partial per FFT bin");
   sub->add_option("--window", options->window, "Phase-vocoder window size in samples (default 4096)");
-  sub->add_option("--hop", options->hop, "Phase-vocoder hop size in samples (default: computed from the window)");
+  sub->add_option("--hop", options->hop,
+                  "Phase-vocoder hop size in samples (default: computed from the window)");
   AddCommand(sub, [options, sub]() {
     options->startGiven = sub->count("--start") > 0;
     options->endGiven = sub->count("--end") > 0;

@@ -52,7 +52,8 @@ int RunSubtract(const SubtractOptions& options) {
   bool done = false;
   {
     StProgressDialog progress("Subtract", "Subtracting files...");
-    done = SubtractSoundFiles(options.source.c_str(), options.subtrahend.c_str(), options.output.c_str(), &reason);
+    done = SubtractSoundFiles(options.source.c_str(), options.subtrahend.c_str(), options.output.c_str(),
+                              &reason);
   }
   if (!done) {
     // A refused format has been reported already.
@@ -72,9 +73,10 @@ void RegisterSubtractCommand(CLI::App& app) {
   sub->add_option("A", options->source, "Source sound file")->required();
   sub->add_option("B", options->subtrahend, "Sound file to subtract")->required();
   sub->add_option("-o,--output", options->output, "Sound file to write")->required();
-  sub->add_option("--file-format", options->fileFormat,
-                  "File format by name, e.g. \"WAV (Microsoft)\" (default: the extension of the output, else the "
-                  "preference)");
+  sub->add_option(
+      "--file-format", options->fileFormat,
+      "File format by name, e.g. \"WAV (Microsoft)\" (default: the extension of the output, else the "
+      "preference)");
   sub->add_option("--data-format", options->dataFormat,
                   "Data format by name, e.g. \"24 bit PCM\" (default: the preference)");
   AddCommand(sub, [options]() { return RunSubtract(*options); });

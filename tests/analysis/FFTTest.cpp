@@ -13,7 +13,7 @@ TEST(FFTTest, OnlyPowersOfTwoFromTwoAreReady) {
     int n;
     bool ready;
   };
-  const Case cases[] = {{-4, false}, {0, false}, {1, false}, {2, true}, {3, false},
+  const Case cases[] = {{-4, false}, {0, false}, {1, false},    {2, true},   {3, false},
                         {6, false},  {8, true},  {1000, false}, {4096, true}};
   for (const Case& c : cases) {
     ZTFFT fft(c.n);
@@ -23,12 +23,14 @@ TEST(FFTTest, OnlyPowersOfTwoFromTwoAreReady) {
 }
 
 // Direct O(n^2) DFT in double with the exponent sign given.
-std::vector<std::complex<double>> NaiveDFT(const std::vector<float>& re, const std::vector<float>& im, int sign) {
+std::vector<std::complex<double>> NaiveDFT(const std::vector<float>& re, const std::vector<float>& im,
+                                           int sign) {
   const size_t n = re.size();
   std::vector<std::complex<double>> out(n);
   for (size_t k = 0; k < n; ++k)
     for (size_t j = 0; j < n; ++j)
-      out[k] += std::complex<double>(re[j], im[j]) * std::polar(1.0, sign * 2.0 * M_PI * double(j * k % n) / double(n));
+      out[k] += std::complex<double>(re[j], im[j]) *
+                std::polar(1.0, sign * 2.0 * M_PI * double(j * k % n) / double(n));
   return out;
 }
 
@@ -53,8 +55,10 @@ TEST_P(FFTSizeTest, MatchesDirectSumUnscaledBothWays) {
       std::vector<float> r(n + 1), m(n + 1);
       std::copy(re.begin(), re.end(), r.begin() + offset);
       std::copy(im.begin(), im.end(), m.begin() + offset);
-      if (sign < 0) fft.DFT(r.data() + offset, m.data() + offset);
-      else fft.IDFT(r.data() + offset, m.data() + offset);
+      if (sign < 0)
+        fft.DFT(r.data() + offset, m.data() + offset);
+      else
+        fft.IDFT(r.data() + offset, m.data() + offset);
       for (int k = 0; k < n; ++k) {
         ASSERT_NEAR(r[k + offset], expected[k].real(), 1e-4 * n) << "sign " << sign << " bin " << k;
         ASSERT_NEAR(m[k + offset], expected[k].imag(), 1e-4 * n) << "sign " << sign << " bin " << k;
@@ -106,7 +110,8 @@ TEST(FFTTest, TransformInWorkArraysEqualsDFT) {
   std::copy(re.begin(), re.end(), fft.WorkReal());
   std::copy(im.begin(), im.end(), fft.WorkImag());
   fft.DFTWork();
-  const std::vector<float> workRe(fft.WorkReal(), fft.WorkReal() + n), workIm(fft.WorkImag(), fft.WorkImag() + n);
+  const std::vector<float> workRe(fft.WorkReal(), fft.WorkReal() + n),
+      workIm(fft.WorkImag(), fft.WorkImag() + n);
   fft.DFT(re.data(), im.data());
   EXPECT_EQ(re, workRe);
   EXPECT_EQ(im, workIm);

@@ -22,8 +22,8 @@ ZTPropertyMap PVOCParams(double window = 2048.0) {
 // Window 2048 -> FFT 2048, hop 512: 1025 partials.
 TEST(PVOCAnalysisTest, EveryBinIsAPartialWithOnePointPerFrame) {
   const long frames = 8192;
-  const std::string path = WriteTestSound(MakeTestDir("pvoc_grid"), "grid.wav", kRate, 1, frames,
-                                          Cosine(0.5, 1000.0, kRate));
+  const std::string path =
+      WriteTestSound(MakeTestDir("pvoc_grid"), "grid.wav", kRate, 1, frames, Cosine(0.5, 1000.0, kRate));
   ZTAnalysisOutput out;
   ASSERT_TRUE(RunPVOCAnalysis(path, PVOCParams(), out));
   ASSERT_TRUE(out.set);
@@ -47,8 +47,8 @@ TEST(PVOCAnalysisTest, InstantaneousFrequencyFromPhaseAdvance) {
   const double binHz = double(kRate) / 2048.0;
   for (double offset : {0.0, 0.25}) {
     const double f = (40.0 + offset) * binHz;
-    const std::string path = WriteTestSound(MakeTestDir("pvoc_freq"), "tone.wav", kRate, 1, kRate / 4,
-                                            Cosine(0.5, f, kRate, 0.3));
+    const std::string path =
+        WriteTestSound(MakeTestDir("pvoc_freq"), "tone.wav", kRate, 1, kRate / 4, Cosine(0.5, f, kRate, 0.3));
     ZTAnalysisOutput out;
     ASSERT_TRUE(RunPVOCAnalysis(path, PVOCParams(), out));
     const ZT_Par* par = out.set->Partial(40);
@@ -80,8 +80,8 @@ TEST(PVOCAnalysisTest, MixChoiceAnalysesTheLeftChannel) {
 }
 
 TEST(PVOCAnalysisTest, HopFromTheMapAndItsFailures) {
-  const std::string path = WriteTestSound(MakeTestDir("pvoc_hop"), "hop.wav", kRate, 1, 4096,
-                                          Cosine(0.5, 440.0, kRate));
+  const std::string path =
+      WriteTestSound(MakeTestDir("pvoc_hop"), "hop.wav", kRate, 1, 4096, Cosine(0.5, 440.0, kRate));
   ZTPropertyMap params = PVOCParams();
   params[keys::kPVOCHopSize] = wxVariant(1024.0);
   ZTAnalysisOutput out;

@@ -1,5 +1,5 @@
-#include "analysis/LinearPrediction.h"
 #include "analysis/PartialTracker.h"
+#include "analysis/LinearPrediction.h"
 
 #include "model/PartialSet.h"
 
@@ -32,7 +32,8 @@ protected:
   void Run(ZTPartialTracker& tracker, const std::vector<std::vector<Peak>>& frames) {
     for (const auto& frame : frames) {
       std::vector<MagPeak> peaks;
-      for (const Peak& p : frame) peaks.push_back(MagPeak{float(k * kHop / kRate), p.amplitude, p.frequency, 0.0f});
+      for (const Peak& p : frame)
+        peaks.push_back(MagPeak{float(k * kHop / kRate), p.amplitude, p.frequency, 0.0f});
       tracker.ProcessFrame(k++, peaks, 0.0f);
     }
   }
@@ -75,8 +76,10 @@ TEST_F(TrackerTest, ContinuationNeedsDriftLimitAndPitchStepLimit) {
     bool continues;
   };
   const Case cases[] = {
-      {30, 1000, 1029, true}, {30, 1000, 1031, false},  // drift limit: 0.75 x 40 Hz
-      {1e6f, 100, 140, true}, {1e6f, 100, 150, false},  // |dStep| < 3: ratio below about 1.434
+      {30, 1000, 1029, true},
+      {30, 1000, 1031, false}, // drift limit: 0.75 x 40 Hz
+      {1e6f, 100, 140, true},
+      {1e6f, 100, 150, false}, // |dStep| < 3: ratio below about 1.434
   };
   for (const Case& c : cases) {
     ZT_ParSet local;
@@ -138,7 +141,8 @@ TEST(LinearPredictionTest, BurgContinuesASinusoidAndShortHistoriesUseTheMean) {
   EXPECT_EQ(out[0], 4.0f);
   EXPECT_EQ(out[1], 4.0f);
 
-  const float flat[8] = {3, 3, 3, 3, 3, 3, 3, 3}; // all-zero after the mean: coefficients 1, prediction the mean
+  const float flat[8] = {3, 3, 3, 3,
+                         3, 3, 3, 3}; // all-zero after the mean: coefficients 1, prediction the mean
   predict_next_values(flat, 8, 3, out);
   for (float value : out) EXPECT_EQ(value, 3.0f);
 }

@@ -1,6 +1,6 @@
+#include "analysis/SinusoidalAnalysis.h"
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
-#include "analysis/SinusoidalAnalysis.h"
 #include "analysis/SoundInput.h"
 
 #include "SoundFixtures.h"
@@ -39,7 +39,8 @@ const ZT_Par* LongestNear(const ZT_ParSet& set, double frequency, double toleran
   const ZT_Par* best = nullptr;
   for (int i = 0; i < set.count; ++i) {
     const ZT_Par* par = set.Partial(i);
-    if (std::fabs(par->Elem(par->count / 2)[1] - frequency) < tolerance && (!best || par->count > best->count))
+    if (std::fabs(par->Elem(par->count / 2)[1] - frequency) < tolerance &&
+        (!best || par->count > best->count))
       best = par;
   }
   return best;
@@ -74,7 +75,8 @@ TEST_P(SteadySinusoidTest, BreakpointsCarryFrequencyAmplitudeAndCentrePhase) {
     if (centre < 2205 || centre > kRate / 2 - 2206 || bp[2] == 0.0f) continue;
     EXPECT_NEAR(bp[1], f, c.frequencyTolerance) << "t " << bp[0];
     EXPECT_NEAR(bp[2], amplitude, amplitude * c.amplitudeTolerance) << "t " << bp[0];
-    EXPECT_NEAR(Wrap(bp[3] - (2 * M_PI * f * centre / kRate + phase0)), 0.0, c.phaseTolerance) << "t " << bp[0];
+    EXPECT_NEAR(Wrap(bp[3] - (2 * M_PI * f * centre / kRate + phase0)), 0.0, c.phaseTolerance)
+        << "t " << bp[0];
     ++checked;
   }
   EXPECT_GE(checked, 28); // of 32 frames with whole windows
@@ -87,7 +89,8 @@ TEST_P(SteadySinusoidTest, BreakpointsCarryFrequencyAmplitudeAndCentrePhase) {
 // Blackman main lobe in dB is off by up to ~1% of a bin and the
 // interpolated value by ~1% of amplitude and a few hundredths of a radian.
 INSTANTIATE_TEST_SUITE_P(Bins, SteadySinusoidTest,
-                         ::testing::Values(SteadyCase{160, 1e-3, 1e-4, 1e-3}, SteadyCase{160.4, 0.03, 0.01, 0.05},
+                         ::testing::Values(SteadyCase{160, 1e-3, 1e-4, 1e-3},
+                                           SteadyCase{160.4, 0.03, 0.01, 0.05},
                                            SteadyCase{161.25, 0.03, 0.01, 0.05}));
 
 TEST(SinusoidalAnalysisTest, SilenceGivesNoPartials) {
@@ -115,10 +118,11 @@ TEST(SinusoidalAnalysisTest, TwoTonesGiveTwoLongPartials) {
 // A linear glide from 300 to 600 Hz in one second: one partial follows it.
 TEST(SinusoidalAnalysisTest, GlideIsOnePartialFollowingTheFrequency) {
   const double f0 = 300.0, rate = 300.0; // Hz, Hz per second
-  const std::string path = WriteTestSound(MakeTestDir("glide"), "glide.wav", kRate, 1, kRate, [&](long n, int) {
-    const double t = double(n) / kRate;
-    return float(0.5 * std::cos(2 * M_PI * (f0 * t + 0.5 * rate * t * t)));
-  });
+  const std::string path =
+      WriteTestSound(MakeTestDir("glide"), "glide.wav", kRate, 1, kRate, [&](long n, int) {
+        const double t = double(n) / kRate;
+        return float(0.5 * std::cos(2 * M_PI * (f0 * t + 0.5 * rate * t * t)));
+      });
   const ZTAnalysisOutput out = Analyze(path, Params());
   ASSERT_TRUE(out.set);
   const ZT_Par* par = LongestNear(*out.set, 450.0, 20.0);
@@ -165,8 +169,9 @@ TEST(SinusoidalAnalysisTest, ChannelChoiceAnalysesOneChannelOrTheSum) {
 // and its times start at 0.
 TEST(SinusoidalAnalysisTest, RegionStartsAtZeroAndIgnoresSoundOutsideIt) {
   const auto low = Cosine(0.5, 300.0, kRate), high = Cosine(0.5, 700.0, kRate);
-  const std::string path = WriteTestSound(MakeTestDir("region"), "region.wav", kRate, 1, kRate,
-                                          [&](long n, int c) { return n < kRate / 2 ? low(n, c) : high(n, c); });
+  const std::string path =
+      WriteTestSound(MakeTestDir("region"), "region.wav", kRate, 1, kRate,
+                     [&](long n, int c) { return n < kRate / 2 ? low(n, c) : high(n, c); });
   ZTPropertyMap params = Params();
   params[keys::kStartTime] = wxVariant(0.6);
   params[keys::kEndTime] = wxVariant(0.9);
@@ -229,8 +234,8 @@ TEST(SinusoidalAnalysisTest, ReassignedBirthHasLeadInPoint) {
 }
 
 TEST(SinusoidalAnalysisTest, RunFillsInformationMapWithoutReplacing) {
-  const std::string path = WriteTestSound(MakeTestDir("info"), "info.wav", kRate, 2, kRate / 10,
-                                          Cosine(0.5, 500.0, kRate));
+  const std::string path =
+      WriteTestSound(MakeTestDir("info"), "info.wav", kRate, 2, kRate / 10, Cosine(0.5, 500.0, kRate));
   ZTPropertyMap info;
   info["InputFile"] = wxVariant(wxString("kept"));
   ZTAnalysisOutput out;
@@ -279,7 +284,8 @@ TEST(SinusoidalAnalysisTest, FailuresReturnFalseWithTheRightReport) {
 
 // Direct calls with sizes or a channel the analysis cannot use.
 TEST(SinusoidalAnalysisTest, UnusableSizesOrChannelFailBeforeReading) {
-  const std::string path = WriteTestSound(MakeTestDir("direct"), "d.wav", kRate, 2, 1000, Cosine(0.5, 500.0, kRate));
+  const std::string path =
+      WriteTestSound(MakeTestDir("direct"), "d.wav", kRate, 2, 1000, Cosine(0.5, 500.0, kRate));
   SF_INFO info;
   ZTSoundFilePtr file = OpenSoundFileForReading(path.c_str(), info);
   ASSERT_TRUE(file);
@@ -287,7 +293,8 @@ TEST(SinusoidalAnalysisTest, UnusableSizesOrChannelFailBeforeReading) {
     unsigned fft, window, channel;
     const char* logged;
   };
-  const Case cases[] = {{3, 1, 0, "FFT setup failed"}, {1024, 2047, 0, "FFT setup failed"}, {1024, 511, 3, "no channel"}};
+  const Case cases[] = {
+      {3, 1, 0, "FFT setup failed"}, {1024, 2047, 0, "FFT setup failed"}, {1024, 511, 3, "no channel"}};
   for (const Case& c : cases) {
     TestHost().Clear();
     ZT_ParSet set;
@@ -300,8 +307,8 @@ TEST(SinusoidalAnalysisTest, UnusableSizesOrChannelFailBeforeReading) {
 
 // Resolutions the sizes refuse fall back to the defaults (FFT 8192).
 TEST(SinusoidalAnalysisTest, UnusableResolutionUsesDefaultSizes) {
-  const std::string path = WriteTestSound(MakeTestDir("resolution"), "r.wav", kRate, 1, kRate / 10,
-                                          Cosine(0.5, 500.0, kRate));
+  const std::string path =
+      WriteTestSound(MakeTestDir("resolution"), "r.wav", kRate, 1, kRate / 10, Cosine(0.5, 500.0, kRate));
   for (double resolution : {0.0, -40.0, std::nan("")}) {
     ZTPropertyMap info;
     ZTAnalysisOutput out;

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-std::string WriteTestSound(const std::string& dir, const std::string& name, int rate, int channels, long frames,
-                           const std::function<float(long, int)>& sample) {
+std::string WriteTestSound(const std::string& dir, const std::string& name, int rate, int channels,
+                           long frames, const std::function<float(long, int)>& sample) {
   const std::string path = dir + "/" + name;
   SF_INFO info;
   std::memset(&info, 0, sizeof info);
@@ -26,5 +26,7 @@ std::string WriteTestSound(const std::string& dir, const std::string& name, int 
 }
 
 std::function<float(long, int)> Cosine(double amplitude, double frequency, double rate, double phase) {
-  return [=](long n, int) { return float(amplitude * std::cos(2.0 * M_PI * frequency * double(n) / rate + phase)); };
+  return [=](long n, int) {
+    return float(amplitude * std::cos(2.0 * M_PI * frequency * double(n) / rate + phase));
+  };
 }

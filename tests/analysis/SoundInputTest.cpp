@@ -21,7 +21,8 @@ protected:
   }
   std::vector<float> Fill(int centre, unsigned length, int channel, int first, int end) {
     std::vector<float> dst(length, -1.0f), scratch(length * 2, -7.0f);
-    EXPECT_TRUE(FillInputBuffer(centre, dst.data(), scratch.data(), file.get(), length, channel, 1, 2, first, end));
+    EXPECT_TRUE(
+        FillInputBuffer(centre, dst.data(), scratch.data(), file.get(), length, channel, 1, 2, first, end));
     return dst;
   }
   std::string path;
@@ -35,11 +36,11 @@ TEST_F(SoundInputTest, WindowIsZeroOutsideTheRegionEvenWhereTheFileGoesOn) {
     std::vector<float> expected;
   };
   const std::vector<Case> cases = {
-      {0, 0, 0, 100, {0, 0, 1, 2, 3}},              // centred on frame 0: first (5-1)/2 zero
+      {0, 0, 0, 100, {0, 0, 1, 2, 3}},                 // centred on frame 0: first (5-1)/2 zero
       {10, 1, 0, 100, {1009, 1010, 1011, 1012, 1013}}, // inside, right channel
-      {20, 0, 19, 22, {0, 20, 21, 22, 0}},          // region [19, 22) inside a longer file
-      {99, 0, 0, 100, {98, 99, 100, 0, 0}},         // past the file's end
-      {-10, 0, 0, 100, {0, 0, 0, 0, 0}},            // wholly before
+      {20, 0, 19, 22, {0, 20, 21, 22, 0}},             // region [19, 22) inside a longer file
+      {99, 0, 0, 100, {98, 99, 100, 0, 0}},            // past the file's end
+      {-10, 0, 0, 100, {0, 0, 0, 0, 0}},               // wholly before
       {50, 2, 0, 100, {1098, 1100, 1102, 1104, 1106}}, // mix: sum, not mean
   };
   for (const Case& c : cases) EXPECT_EQ(Fill(c.centre, 5, c.channel, c.first, c.end), c.expected) << c.centre;

@@ -1,5 +1,5 @@
-#include <wx/dir.h>
 #include "analysis/SoundSubtraction.h"
+#include <wx/dir.h>
 
 #include "SoundFixtures.h"
 #include "host/Progress.h"
@@ -36,17 +36,20 @@ protected:
 TEST_F(SoundSubtractionTest, ResidualIsChannelSumDifferenceOverTheSourceLength) {
   // Values are multiples of 1/64 so float sums are exact. More than one
   // block (4096 frames) to cross a block boundary.
-  const auto a = WriteTestSound(dir, "a.wav", 8000, 2, 5000, [](long f, int c) { return ((f % 16) + c) / 64.0f; });
-  const auto bStereo = WriteTestSound(dir, "b2.wav", 8000, 2, 7000, [](long f, int c) { return (f % 5) / 64.0f * c; });
-  const auto bShort = WriteTestSound(dir, "b1.wav", 8000, 1, 4500, [](long f, int) { return (f % 3) / 64.0f; });
+  const auto a =
+      WriteTestSound(dir, "a.wav", 8000, 2, 5000, [](long f, int c) { return ((f % 16) + c) / 64.0f; });
+  const auto bStereo =
+      WriteTestSound(dir, "b2.wav", 8000, 2, 7000, [](long f, int c) { return (f % 5) / 64.0f * c; });
+  const auto bShort =
+      WriteTestSound(dir, "b1.wav", 8000, 1, 4500, [](long f, int) { return (f % 3) / 64.0f; });
   struct Case {
     std::string b;
     std::function<float(long)> expected;
   };
   const auto sumA = [](long f) { return (2 * (f % 16) + 1) / 64.0f; };
   const std::vector<Case> cases = {
-      {a, [](long) { return 0.0f; }},                                          // itself: zeros
-      {bStereo, [&](long f) { return sumA(f) - (f % 5) / 64.0f; }},             // (aL+aR)-(bL+bR)
+      {a, [](long) { return 0.0f; }},                                                  // itself: zeros
+      {bStereo, [&](long f) { return sumA(f) - (f % 5) / 64.0f; }},                    // (aL+aR)-(bL+bR)
       {bShort, [&](long f) { return sumA(f) - (f < 4500 ? (f % 3) / 64.0f : 0.0f); }}, // a's sum after b ends
   };
   for (const Case& c : cases) {

@@ -58,7 +58,8 @@ std::string WriteTone(const std::string& dir, const std::string& name, int rate,
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   std::vector<float> data(size_t(rate) * channels);
   for (int n = 0; n < rate; ++n)
-    for (int c = 0; c < channels; ++c) data[n * channels + c] = float(0.5 * std::cos(2 * M_PI * (440 + 220 * c) * n / rate));
+    for (int c = 0; c < channels; ++c)
+      data[n * channels + c] = float(0.5 * std::cos(2 * M_PI * (440 + 220 * c) * n / rate));
   sf_writef_float(file, data.data(), rate);
   sf_close(file);
   return path;
@@ -103,8 +104,8 @@ TEST(AnalyzeCommandTest, DocumentHoldsTheInformationMap) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string sdif = Slurp(out);
   EXPECT_NE(sdif.find("1NVT"), std::string::npos);
-  for (const char* key : {"InputFile", "InputChannel", "SamplingRate", "SampleFormat", "FFTSize", "WindowSize",
-                          "HopSize", "4411", "16384"})
+  for (const char* key : {"InputFile", "InputChannel", "SamplingRate", "SampleFormat", "FFTSize",
+                          "WindowSize", "HopSize", "4411", "16384"})
     EXPECT_NE(sdif.find(key), std::string::npos) << key;
 }
 
@@ -166,10 +167,12 @@ TEST(SubtractCommandTest, FormatFromFlagsExtensionOrPreference) {
     int format;
   };
   const std::vector<Case> cases = {
-      {"r.wav", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},                 // extension; data format preference
-      {"r.residual", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},            // the preferences' defaults
+      {"r.wav", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},       // extension; data format preference
+      {"r.residual", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, // the preferences' defaults
       {"r.caf", {"--data-format", "32 bit float"}, SF_FORMAT_CAF | SF_FORMAT_FLOAT},
-      {"r.wav", {"--file-format", "AU (Sun/NeXT)", "--data-format", "24 bit PCM"}, SF_FORMAT_AU | SF_FORMAT_PCM_24},
+      {"r.wav",
+       {"--file-format", "AU (Sun/NeXT)", "--data-format", "24 bit PCM"},
+       SF_FORMAT_AU | SF_FORMAT_PCM_24},
   };
   for (const Case& c : cases) {
     const std::string out = dir + "/" + c.out;
@@ -190,9 +193,9 @@ TEST(SubtractCommandTest, FormatFromFlagsExtensionOrPreference) {
 TEST(SubtractCommandTest, CorpusSoundsOfEveryFormatAndChannelCount) {
   const std::string dir = MakeTestDir("cli_subtract_corpus");
   const std::string b = Corpus("pluck_A2_mono_16bit_44k.wav");
-  for (const char* name : {"speech_mono_16bit_44k.wav", "bell_mono_24bit_44k.aiff", "pluck_D3_mono_float32_44k.caf",
-                           "triangle_chord_mono_float32_44k.au", "stereo_speechL_sweepR_16bit_44k.wav",
-                           "sines_8ch_16bit_44k.wav"}) {
+  for (const char* name : {"speech_mono_16bit_44k.wav", "bell_mono_24bit_44k.aiff",
+                           "pluck_D3_mono_float32_44k.caf", "triangle_chord_mono_float32_44k.au",
+                           "stereo_speechL_sweepR_16bit_44k.wav", "sines_8ch_16bit_44k.wav"}) {
     const std::string out = dir + "/residual.wav";
     const CliResult r = RunCli(dir, {"subtract", Corpus(name), b, "-o", out});
     EXPECT_EQ(r.status, 0) << name << ": " << r.err;
