@@ -40,21 +40,33 @@ void TerminalHost::ClearBar() {
   }
 }
 
+namespace {
+// An alert as one line: the statement, then its explanation, with the
+// explanation's line breaks folded into spaces.
+wxString OneLine(const wxString& message, const wxString& detail) {
+  wxString line = message.Strip(wxString::both);
+  const wxString extra = detail.Strip(wxString::both);
+  if (!extra.empty()) {
+    const wxUniChar last = line.empty() ? wxUniChar(' ') : line.Last();
+    line << (last == '.' || last == ':' || last == '!' || last == '?' ? " " : ": ") << extra;
+  }
+  line.Replace("\r", " ");
+  line.Replace("\n", " ");
+  while (line.Replace("  ", " ")) {
+  }
+  return line;
+}
+} // namespace
+
 void TerminalHost::ShowError(const wxString& message, const wxString& detail) {
   ClearBar();
-  wxString line = message;
-  const wxString extra = detail.Strip(wxString::both);
-  if (!extra.empty()) line << ": " << extra;
-  std::fprintf(stderr, "zolta-cli: %s\n", line.utf8_str().data());
+  std::fprintf(stderr, "zolta-cli: %s\n", OneLine(message, detail).utf8_str().data());
   errorShown_ = true;
 }
 
 int TerminalHost::ShowMessage(const wxString& message, const wxString& detail, long style) {
   ClearBar();
-  wxString line = message;
-  const wxString extra = detail.Strip(wxString::both);
-  if (!extra.empty()) line << ": " << extra;
-  std::fprintf(stderr, "zolta-cli: %s\n", line.utf8_str().data());
+  std::fprintf(stderr, "zolta-cli: %s\n", OneLine(message, detail).utf8_str().data());
   if (style & wxCANCEL) return wxID_CANCEL;
   if (style & wxNO) return wxID_NO;
   return wxID_OK;
@@ -62,10 +74,24 @@ int TerminalHost::ShowMessage(const wxString& message, const wxString& detail, l
 
 void TerminalHost::Log(wxLogLevel level, const wxString& text) {
   ClearBar();
-  if (level <= wxLOG_Warning) {
+  if (level > wxLOG_Warning) {
+    if (!quiet_) {
+      std::fprintf(stdout, "%s\n", text.utf8_str().data());
+      std::fflush(stdout);
+    }
+  } else if (verbose_) {
     std::fprintf(stderr, "%s\n", text.utf8_str().data());
-  } else if (!quiet_) {
-    std::fprintf(stdout, "%s\n", text.utf8_str().data());
-    std::fflush(stdout);
+  } else if (held_.size() < kMaxHeld) {
+    held_.push_back(text);
   }
+}
+
+void TerminalHost::Finish(bool succeeded) {
+  ClearBar();
+  if (succeeded) {
+    for (const wxString& line : held_) std::fprintf(stderr, "%s\n", line.utf8_str().data());
+  } else if (!errorShown_ && !held_.empty()) {
+    std::fprintf(stderr, "zolta-cli: %s\n", OneLine(held_.back(), wxEmptyString).utf8_str().data());
+  }
+  held_.clear();
 }

@@ -1,11 +1,18 @@
 #pragma once
-// The host seam on a terminal: errors as one line on stderr, log messages
+// The host seam on a terminal: alerts as one line on stderr, log messages
 // on stdout (statistics and reports are the output of info and analyze),
-// warnings and errors from the log on stderr, and a progress bar on stderr
-// when it is a terminal. Nothing here ever asks a question: a question gets
-// its cancel (or no) answer.
+// and a progress bar on stderr when it is a terminal. Nothing here ever asks
+// a question: a question gets its cancel (or no) answer.
+//
+// Warnings and errors from the log are diagnostics of the readers and
+// writers (a reader that did not recognise a file says why). They are held
+// back: a run that succeeds prints them on stderr at the end; a run that
+// fails prints only its one alert line, or the last diagnostic when no alert
+// was shown. With verbose, they go to stderr as they come.
 
 #include "host/HostServices.h"
+
+#include <vector>
 
 class TerminalHost final : public ZTHostServices {
 public:
@@ -20,6 +27,10 @@ public:
 
   // Messages logged at info level go to stdout unless quiet.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  void SetVerbose(bool verbose) { verbose_ = verbose; }
+  // Called once when the command has run: prints the held diagnostics as
+  // described above.
+  void Finish(bool succeeded);
   bool ErrorShown() const { return errorShown_; }
 
 private:
@@ -27,6 +38,9 @@ private:
   bool barOnTerminal_;
   bool barVisible_ = false;
   bool quiet_ = false;
+  bool verbose_ = false;
+  static constexpr std::size_t kMaxHeld = 200;
+  std::vector<wxString> held_;
   bool errorShown_ = false;
   wxString message_;
   int lastPermille_ = -1;

@@ -28,13 +28,19 @@ int main(int argc, char** argv) {
                "partial files."};
   app.set_version_flag("--version", std::string("zolta-cli ") + ZOLTA_VERSION);
   app.require_subcommand(0, 1);
+  bool verbose = false;
+  app.add_flag("-v,--verbose", verbose, "Print the readers' and writers' diagnostics on stderr as they come");
   RegisterCommands(app);
 
   int status = 0;
   try {
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) std::fputs(app.help().c_str(), stdout); // nothing to do: say what can be done
-    else status = RunSelectedCommand(app);
+    else {
+      host.SetVerbose(verbose);
+      status = RunSelectedCommand(app);
+      host.Finish(status == 0);
+    }
   } catch (const CLI::ParseError& e) {
     status = app.exit(e);
   }

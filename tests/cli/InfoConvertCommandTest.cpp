@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -69,6 +70,8 @@ TEST(InfoCommand, RefusesFilesWithoutPartials) {
     const CliResult r = RunCli(dir, {"info", c.file});
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+    // One line: the readers' own diagnostics stay back unless --verbose.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(Contains(r.out, "Total partials")) << r.out;
   }
 }
