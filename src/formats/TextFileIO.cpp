@@ -35,3 +35,22 @@ long TextBytesLeft(FILE* file) {
 bool ReadHeaderLine(FILE* file, char (&line)[1024]) {
   return std::fgets(line, sizeof(line), file) != nullptr;
 }
+
+std::vector<std::string> Words(const char* line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* c = line; *c; ++c) {
+    if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += *c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+bool StartsWith(const char* line, const char* prefix) {
+  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}

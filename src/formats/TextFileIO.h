@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 void LogTextOpenError(const char* who, const char* path);
 
@@ -31,3 +32,8 @@ long TextBytesLeft(FILE* file);
 // The first line of the stream (at most 1023 characters); false at the
 // end of the stream.
 bool ReadHeaderLine(FILE* file, char (&line)[1024]);
+
+// The words of a line, split at spaces, tabs and line ends.
+std::vector<std::string> Words(const char* line);
+
+bool StartsWith(const char* line, const char* prefix);

@@ -29,24 +29,6 @@ int PartialsColumnCode(const std::string& name) {
   return -2;
 }
 
-std::vector<std::string> Words(const char* line) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char* c = line; *c; ++c) {
-    if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += *c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
-bool StartsWith(const char* line, const char* prefix) {
-  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
-}
 
 bool WritePartials(FILE* file, void* context) {
   return WriteTextPartialsStream(file, *static_cast<ZT_ParSet*>(context));
