@@ -2,6 +2,7 @@
 
 #include "analysis/SoundSubtraction.h"
 #include "cli/Commands.h"
+#include "cli/SoundFormatOptions.h"
 #include "cli/TerminalHost.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
@@ -16,36 +17,13 @@ namespace {
 
 struct SubtractOptions {
   std::string source, subtrahend, output;
-  std::string fileFormat, dataFormat; // table names; empty: preference or extension
+  SoundFormatOptions formats;
 };
 
-wxString NameList(bool files) {
-  wxString list;
-  const int count = files ? kSoundFileFormatCount : kSoundDataFormatCount;
-  for (int i = 0; i < count; ++i) {
-    if (i) list << ", ";
-    list << "\"" << (files ? g_sound_file_formats[i].name : g_sound_data_formats[i].name) << "\"";
-  }
-  return list;
-}
-
 int RunSubtract(const SubtractOptions& options) {
-  wxString fileFormat = wxString::FromUTF8(options.fileFormat);
-  const wxString dataFormat = wxString::FromUTF8(options.dataFormat);
-  if (!fileFormat.empty() && FindSoundFileFormat(fileFormat) < 0) {
-    ShowErrorDialog("Unknown file format \"" + fileFormat + "\"", "use one of " + NameList(true));
-    return 1;
-  }
-  if (!dataFormat.empty() && FindSoundDataFormat(dataFormat) < 0) {
-    ShowErrorDialog("Unknown data format \"" + dataFormat + "\"", "use one of " + NameList(false));
-    return 1;
-  }
   const wxString output = wxString::FromUTF8(options.output);
-  if (fileFormat.empty()) {
-    // Without --file-format a known extension of the output chooses.
-    const int row = FindSoundFileFormatByExtension(wxFileName(output).GetExt());
-    if (row >= 0) fileFormat = g_sound_file_formats[row].name;
-  }
+  wxString fileFormat, dataFormat;
+  if (!ResolveSoundFormats(options.formats, output, fileFormat, dataFormat)) return 1;
 
   StSoundFormatOverride formats(fileFormat, dataFormat);
   wxString reason;
@@ -73,11 +51,6 @@ void RegisterSubtractCommand(CLI::App& app) {
   sub->add_option("A", options->source, "Source sound file")->required();
   sub->add_option("B", options->subtrahend, "Sound file to subtract")->required();
   sub->add_option("-o,--output", options->output, "Sound file to write")->required();
-  sub->add_option(
-      "--file-format", options->fileFormat,
-      "File format by name, e.g. \"WAV (Microsoft)\" (default: the extension of the output, else the "
-      "preference)");
-  sub->add_option("--data-format", options->dataFormat,
-                  "Data format by name, e.g. \"24 bit PCM\" (default: the preference)");
+  AddSoundFormatOptions(sub, options->formats);
   AddCommand(sub, [options]() { return RunSubtract(*options); });
 }

@@ -3,6 +3,7 @@
 
 #include "analysis/SoundInput.h"
 #include "cli/Commands.h"
+#include "cli/SoundFormatOptions.h"
 #include "formats/ImportData.h"
 #include "formats/NTempFile.h"
 #include "host/HostServices.h"
@@ -31,34 +32,16 @@ struct SynthOptions {
   double speed = 1.0;          // times the original speed
   double pitch = 0.0;          // semitones
   double gain = 0.0, noise = 0.0; // dB
-  std::string fileFormat, dataFormat;
+  SoundFormatOptions formats;
 };
 
 // Longest material rendered: what the time index covers.
 constexpr double kMaxSeconds = 24.0 * 3600.0;
 
-wxString NameList(bool files) {
-  wxString list;
-  const int count = files ? kSoundFileFormatCount : kSoundDataFormatCount;
-  for (int i = 0; i < count; ++i) {
-    if (i) list << ", ";
-    list << "\"" << (files ? g_sound_file_formats[i].name : g_sound_data_formats[i].name) << "\"";
-  }
-  return list;
-}
-
 int MethodFromPreference() {
   long method = 0;
   ReadPref("syn_file_method_default", &method);
   return method >= kOscillators && method <= kInverseFFT ? static_cast<int>(method) : kOscillators;
-}
-
-// The file format the output gets: the option, else a known extension of
-// the output, else (empty) the preference.
-wxString ChosenFileFormat(const SynthOptions& options, const wxString& output) {
-  if (!options.fileFormat.empty()) return wxString::FromUTF8(options.fileFormat);
-  const int row = FindSoundFileFormatByExtension(wxFileName(output).GetExt());
-  return row >= 0 ? wxString(g_sound_file_formats[row].name) : wxString();
 }
 
 bool Render(int method, ZTImportedData& data, const wxString& path, const SynthOptions& o) {
@@ -93,15 +76,8 @@ int RunSynth(const SynthOptions& o) {
   const wxString input = wxString::FromUTF8(o.input), output = wxString::FromUTF8(o.output);
   const wxString inputName = wxFileName(input).GetFullName();
 
-  const wxString fileFormat = ChosenFileFormat(o, output), dataFormat = wxString::FromUTF8(o.dataFormat);
-  if (!fileFormat.empty() && FindSoundFileFormat(fileFormat) < 0) {
-    ShowErrorDialog("Unknown file format \"" + fileFormat + "\"", "use one of " + NameList(true));
-    return 1;
-  }
-  if (!dataFormat.empty() && FindSoundDataFormat(dataFormat) < 0) {
-    ShowErrorDialog("Unknown data format \"" + dataFormat + "\"", "use one of " + NameList(false));
-    return 1;
-  }
+  wxString fileFormat, dataFormat;
+  if (!ResolveSoundFormats(o.formats, output, fileFormat, dataFormat)) return 1;
   if (method == kPhaseVocoder && (o.pitch != 0.0 || o.gain != 0.0 || o.noise != 0.0))
     wxLogWarning("--pitch, --gain and --noise do not apply to phase-vocoder resynthesis; only --speed does");
 
@@ -170,10 +146,6 @@ void RegisterSynthCommand(CLI::App& app) {
   sub->add_option("--noise", o->noise, "Noise level change in dB (-96 to 48); above 0 also widens partials without "
                                        "noise values")
       ->check(CLI::Range(-96.0, 48.0));
-  sub->add_option("--file-format", o->fileFormat,
-                  "File format by name, e.g. \"WAV (Microsoft)\" (default: the extension of the output, else the "
-                  "preference)");
-  sub->add_option("--data-format", o->dataFormat,
-                  "Data format by name, e.g. \"24 bit PCM\" (default: the preference)");
+  AddSoundFormatOptions(sub, o->formats);
   AddCommand(sub, [o]() { return RunSynth(*o); });
 }
