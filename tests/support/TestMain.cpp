@@ -4,6 +4,7 @@
 
 #include "host/HostServices.h"
 #include "host/Preferences.h"
+#include "support/PrivateRoot.h"
 #include "support/RecordingHost.h"
 
 #include <gtest/gtest.h>
@@ -20,29 +21,12 @@ class ClearHostListener : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override { sHost.Clear(); }
 };
 
-std::string MakePrivateRoot() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/zolta-test-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    std::exit(2);
-  }
-  return pattern;
-}
 } // namespace
 
 RecordingHost& TestHost() { return sHost; }
 
 int main(int argc, char** argv) {
-  const std::string root = MakePrivateRoot();
-  const std::string home = root + "/home", tmp = root + "/tmp";
-  wxFileName::Mkdir(home, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  wxFileName::Mkdir(tmp, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-  setenv("TMPDIR", tmp.c_str(), 1);
+  const std::string root = EnterPrivateRoot("zolta-test");
 
   ::testing::InitGoogleTest(&argc, argv);
   int status = 0;

@@ -5,6 +5,7 @@
 // runs when the event loop starts, and the tests run inside that loop.
 
 #include "GuiTestSupport.h"
+#include "support/PrivateRoot.h"
 
 #include "app/ZTApp.h"
 #include "ui/Document.h"
@@ -30,16 +31,6 @@ namespace {
 
 std::string sRoot;
 int sStatus = 0;
-
-std::string MakePrivateRoot() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/zolta-guitest-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    std::exit(2);
-  }
-  return pattern;
-}
 
 // Toolkit assertions are test failures, not dialogs.
 void AssertHandler(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -201,15 +192,8 @@ int ExpectFile::OnInvoked(wxFileDialog* dialog) const {
 }
 
 int main(int argc, char** argv) {
-  sRoot = MakePrivateRoot();
-  const std::string home = sRoot + "/home", tmp = sRoot + "/tmp";
-  wxFileName::Mkdir(home, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  wxFileName::Mkdir(tmp, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-  setenv("TMPDIR", tmp.c_str(), 1);
+  sRoot = EnterPrivateRoot("zolta-guitest");
+  const std::string home = sRoot + "/home";
   {
     std::ofstream asound(home + "/.asoundrc");
     asound << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
