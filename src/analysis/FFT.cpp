@@ -28,20 +28,23 @@ ZTFFT::ZTFFT(int n) {
   while ((1 << log2Size_) < n) ++log2Size_;
 
   std::lock_guard<std::mutex> lock(PlannerMutex());
-  // One block for both arrays: every object of a size then offers FFTW the
-  // same problem (alignment and real-to-imaginary distance), so a plan
-  // learnt once is reused from FFTW's wisdom.
-  workRe_ = fftwf_alloc_real(2 * static_cast<size_t>(n));
+  // One block for all arrays: every object of a size then offers FFTW the
+  // same problem (alignment and distances), so a plan learnt once is reused
+  // from FFTW's wisdom.
+  workRe_ = fftwf_alloc_real(4 * static_cast<size_t>(n));
   if (!workRe_) return;
   workIm_ = workRe_ + n;
+  spectrum_ = workRe_ + 2 * static_cast<size_t>(n);
   // FFTW's split transform is always forward (exponent -1); the inverse
   // runs the same plan with the real and imaginary parts exchanged.
+  // Split input at stride 1, interleaved output at stride 2.
   fftwf_iodim dim;
   dim.n = n;
   dim.is = 1;
-  dim.os = 1;
-  plan_ = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, workRe_, workIm_, workRe_, workIm_,
-                                    sMeasuredPlans ? FFTW_MEASURE : FFTW_ESTIMATE);
+  dim.os = 2;
+  const unsigned rigor = sMeasuredPlans ? FFTW_MEASURE : FFTW_ESTIMATE;
+  plan_ = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, workRe_, workIm_, spectrum_, spectrum_ + 1,
+                                    rigor | FFTW_PRESERVE_INPUT);
 }
 
 ZTFFT::~ZTFFT() {
@@ -59,8 +62,10 @@ void ZTFFT::Run(const float* inRe, const float* inIm, float* outRe, float* outIm
   std::memcpy(workRe_, inRe, bytes);
   std::memcpy(workIm_, inIm, bytes);
   fftwf_execute(static_cast<fftwf_plan>(plan_));
-  std::memcpy(outRe, workRe_, bytes);
-  std::memcpy(outIm, workIm_, bytes);
+  for (int k = 0; k < size_; ++k) {
+    outRe[k] = spectrum_[2 * k];
+    outIm[k] = spectrum_[2 * k + 1];
+  }
 }
 
 void ZTFFT::DFT(float* re, float* im) { Run(re, im, re, im); }

@@ -48,22 +48,33 @@ public:
   // Inverse transform of (re, im), each Size() floats, in place.
   void IDFT(float* re, float* im);
 
-  // The object's own arrays (Size() floats each, SIMD-aligned). Filling
-  // them and calling DFTWork transforms without the two copies in and out
-  // that DFT makes; their content is otherwise unspecified after any call.
+  // The object's own input arrays (Size() floats each, SIMD-aligned).
+  // DFTWork transforms them into Spectrum() and leaves them as they were,
+  // so a caller that fills the same positions every frame writes its zeros
+  // once. DFT and IDFT overwrite them.
   float* WorkReal() { return workRe_; }
   float* WorkImag() { return workIm_; }
+  // Forward transform of the work arrays, without the copies in and out
+  // that DFT makes. The result goes to Spectrum().
   void DFTWork();
+  // The last DFTWork result, interleaved: bin k's real part at [2k], its
+  // imaginary part at [2k + 1], all Size() bins.
+  const float* Spectrum() const { return spectrum_; }
 
 private:
   int size_ = 0;
   int log2Size_ = 0;
-  void* plan_ = nullptr; // fftwf_plan, forward, split, in place on work arrays
-  // The plan's own aligned arrays. A split plan only runs on arrays with the
-  // alignment and the real-to-imaginary distance it was made for, which a
-  // caller's arrays need not have; the data passes through these instead.
+  // fftwf_plan, forward, from the split work arrays to the interleaved
+  // spectrum. FFTW's in-place split transforms spend most of their time
+  // reshuffling data; out of place into interleaved output they run about
+  // twice as fast, copies back into split form included.
+  void* plan_ = nullptr;
+  // The plan's own aligned arrays, in one block. A plan only runs on arrays
+  // with the alignment it was made for, which a caller's arrays need not
+  // have; the data passes through these instead.
   float* workRe_ = nullptr;
   float* workIm_ = nullptr;
+  float* spectrum_ = nullptr;
 
   void Run(const float* inRe, const float* inIm, float* outRe, float* outIm);
 };

@@ -1,80 +1,135 @@
 #include "analysis/LinearPrediction.h"
 
+#include "analysis/Float4.h"
+
 #include <algorithm>
-#include <cstring>
+#include <vector>
+
+// Everything here works on two series at once, interleaved: element j of
+// series 0 at [2j], of series 1 at [2j + 1]. A vector then holds elements j
+// and j + 1 of both, the two series' sums gather in alternate lanes, and
+// their dependency chains (a sum, a division, the next stage) overlap. A
+// single series runs as a pair with itself.
 
 namespace {
-// Four floats as one SIMD register (GCC and Clang vector extension).
-typedef float Float4 __attribute__((vector_size(16)));
-} // namespace
 
-void memcof(const float* x, int n, int m, float* d) {
-  // Forward and backward prediction errors; stage s works on the first
-  // n - s of them.
-  float f[kMaxPredictionHistory];
-  float b[kMaxPredictionHistory];
-  float nextF[kMaxPredictionHistory];
-  float previous[16];
-  for (int j = 0; j + 1 < n; ++j) {
-    f[j] = x[j];
-    b[j] = x[j + 1];
+constexpr int kMaxOrder = 16;
+
+struct PairSums {
+  float num[2], den[2];
+};
+
+// Partial sums in vectors, two of each so that the loops run at the
+// multiplier's throughput instead of the adder's latency.
+struct SumLanes {
+  Float4 num[2] = {SplatFloat4(0.0f), SplatFloat4(0.0f)};
+  Float4 den[2] = {SplatFloat4(0.0f), SplatFloat4(0.0f)};
+  Float4 numTail = SplatFloat4(0.0f), denTail = SplatFloat4(0.0f);
+
+  void Add(int lane, Float4 f, Float4 b) {
+    num[lane] += f * b;
+    den[lane] += f * f + b * b;
   }
+  // One element of both series, in lanes 0 and 1.
+  void AddOne(const float* f, const float* b) {
+    const Float4 fv = {f[0], f[1], 0.0f, 0.0f}, bv = {b[0], b[1], 0.0f, 0.0f};
+    numTail += fv * bv;
+    denTail += fv * fv + bv * bv;
+  }
+  PairSums Total() const {
+    const Float4 n = (num[0] + num[1]) + numTail, d = (den[0] + den[1]) + denTail;
+    return {{n[0] + n[2], n[1] + n[3]}, {d[0] + d[2], d[1] + d[3]}};
+  }
+};
+
+// num = sum f[j] b[j] and den = sum f[j]^2 + b[j]^2 over j < terms, per
+// series.
+PairSums StageSums(const float* f, const float* b, int terms) {
+  SumLanes lanes;
+  int j = 0;
+  for (; j + 4 <= terms; j += 4) {
+    lanes.Add(0, LoadFloat4(f + 2 * j), LoadFloat4(b + 2 * j));
+    lanes.Add(1, LoadFloat4(f + 2 * j + 4), LoadFloat4(b + 2 * j + 4));
+  }
+  for (; j < terms; ++j) lanes.AddOne(f + 2 * j, b + 2 * j);
+  return lanes.Total();
+}
+
+// One stage's update of the prediction errors, in place, fused with the
+// next stage's sums: f[k] -= ds * b[k] and b[k] = b[k+1] - ds * f[k+1] for
+// k < count, each from the old values. In place is safe in ascending order:
+// f[k+1] and b[k+1] are read before they are written.
+PairSums UpdateAndSum(float* f, float* b, int count, const float ds[2]) {
+  const Float4 ds4 = {ds[0], ds[1], ds[0], ds[1]};
+  SumLanes lanes;
+  const auto step = [&](int at, int lane) {
+    const Float4 fv = LoadFloat4(f + 2 * at), bv = LoadFloat4(b + 2 * at);
+    const Float4 fNext = LoadFloat4(f + 2 * at + 2), bNext = LoadFloat4(b + 2 * at + 2);
+    const Float4 nf = fv - ds4 * bv, nb = bNext - ds4 * fNext;
+    StoreFloat4(f + 2 * at, nf);
+    StoreFloat4(b + 2 * at, nb);
+    lanes.Add(lane, nf, nb);
+  };
+  int k = 0;
+  for (; k + 4 <= count; k += 4) {
+    step(k, 0);
+    step(k + 2, 1);
+  }
+  if (k + 2 <= count) {
+    step(k, 0);
+    k += 2;
+  }
+  for (; k < count; ++k) {
+    for (int s = 0; s < 2; ++s) {
+      const int at = 2 * k + s;
+      const float nf = f[at] - ds[s] * b[at], nb = b[at + 2] - ds[s] * f[at + 2];
+      f[at] = nf;
+      b[at] = nb;
+    }
+    lanes.AddOne(f + 2 * k, b + 2 * k);
+  }
+  return lanes.Total();
+}
+
+// Burg's recursion on two interleaved series of n values each: m
+// coefficients of each into d0 and d1.
+void MemcofPair(const float* x, int n, int m, float* d0, float* d1) {
+  // Forward and backward prediction errors; stage s works on the first
+  // n - s of them. With one spare element past the end, so that a vector
+  // load of element k + 1 never leaves the arrays.
+  float f[2 * kMaxPredictionHistory + 4];
+  float b[2 * kMaxPredictionHistory + 4];
+  for (int j = 0; j + 1 < n; ++j) {
+    f[2 * j] = x[2 * j];
+    f[2 * j + 1] = x[2 * j + 1];
+    b[2 * j] = x[2 * j + 2];
+    b[2 * j + 1] = x[2 * j + 3];
+  }
+  float* const d[2] = {d0, d1};
+  float previous[2][kMaxOrder];
+  PairSums sums = StageSums(f, b, n - 1);
   for (int s = 1; s <= m; ++s) {
     const int terms = n - s;
-    // Four interleaved partial sums in one vector: the loop runs at the
-    // multiplier's throughput instead of its latency (this is the
-    // analysis' hottest loop after the FFT).
-    Float4 num4 = {0, 0, 0, 0}, den4 = {0, 0, 0, 0};
-    int j = 0;
-    for (; j + 4 <= terms; j += 4) {
-      Float4 fv, bv;
-      std::memcpy(&fv, f + j, sizeof fv);
-      std::memcpy(&bv, b + j, sizeof bv);
-      num4 += fv * bv;
-      den4 += fv * fv + bv * bv;
+    float ds[2];
+    for (int series = 0; series < 2; ++series) {
+      const float num = sums.num[series], den = sums.den[series];
+      ds[series] = terms >= 1 && !(num == 0.0f && den == 0.0f) ? 2.0f * num / den : 1.0f;
+      float* const coefficients = d[series];
+      const float* const kept = previous[series];
+      coefficients[s - 1] = ds[series];
+      for (int i = 1; i < s; ++i) coefficients[i - 1] = kept[i - 1] - ds[series] * kept[s - i - 1];
     }
-    for (; j < terms; ++j) {
-      num4[0] += f[j] * b[j];
-      den4[0] += f[j] * f[j] + b[j] * b[j];
-    }
-    const float num = (num4[0] + num4[1]) + (num4[2] + num4[3]);
-    const float den = (den4[0] + den4[1]) + (den4[2] + den4[3]);
-    float ds = 1.0f;
-    if (terms >= 1 && !(num == 0.0f && den == 0.0f)) ds = 2.0f * num / den;
-    d[s - 1] = ds;
-    for (int i = 1; i < s; ++i) d[i - 1] = previous[i - 1] - ds * previous[s - i - 1];
     if (s == m) return;
-    for (int i = 0; i < s; ++i) previous[i] = d[i];
-    // f[j] -= ds * b[j] and b[j] = b[j+1] - ds * f[j+1], each from the
-    // stage's old values: two independent passes.
-    for (int k = 0; k < terms - 1; ++k) nextF[k] = f[k] - ds * b[k];
-    for (int k = 0; k < terms - 1; ++k) b[k] = b[k + 1] - ds * f[k + 1];
-    for (int k = 0; k < terms - 1; ++k) f[k] = nextF[k];
+    for (int series = 0; series < 2; ++series) std::copy(d[series], d[series] + s, previous[series]);
+    sums = UpdateAndSum(f, b, terms - 1, ds);
   }
 }
 
-void predict_next_values(const float* v, int n, int count, float* out) {
-  if (n < 1 || count < 1) return;
-  if (n < 5) {
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) sum += v[i];
-    const float mean = sum / static_cast<float>(n);
-    for (int i = 0; i < count; ++i) out[i] = mean;
-    return;
-  }
-  const int k = std::min(n, kMaxPredictionHistory);
-  const float* last = v + (n - k);
-  float sum = 0.0f;
-  for (int i = 0; i < k; ++i) sum += last[i];
-  const float mean = sum / static_cast<float>(k);
-  float x[kMaxPredictionHistory];
-  for (int i = 0; i < k; ++i) x[i] = last[i] - mean;
-
-  const int order = std::min(n - 1, 6);
-  float d[6];
-  memcof(x, k, order, d);
-  float reg[6]; // newest first
-  for (int j = 0; j < order; ++j) reg[j] = x[k - 1 - j];
+// Runs the recursion d (order coefficients) on from the newest values of x
+// (one series of an interleaved pair, k values, mean removed).
+void Extrapolate(const float* x, int k, const float* d, int order, float mean, int count, float* out) {
+  float reg[kMaxOrder]; // newest first
+  for (int j = 0; j < order; ++j) reg[j] = x[2 * (k - 1 - j)];
   for (int step = 0; step < count; ++step) {
     float s = 0.0f;
     for (int j = 0; j < order; ++j) s += d[j] * reg[j];
@@ -82,4 +137,59 @@ void predict_next_values(const float* v, int n, int count, float* out) {
     for (int j = order - 1; j > 0; --j) reg[j] = reg[j - 1];
     reg[0] = s;
   }
+}
+
+// predict_next_values_pair on the last k = min(n, 64) values of two
+// interleaved series of n.
+void PredictPair(const float* last, int k, int n, int count, float* out1, float* out2) {
+  float* const out[2] = {out1, out2};
+  // The means, in four lanes.
+  Float4 sum4 = SplatFloat4(0.0f);
+  int j = 0;
+  for (; j + 2 <= k; j += 2) sum4 += LoadFloat4(last + 2 * j);
+  float mean[2];
+  for (int series = 0; series < 2; ++series) {
+    float sum = sum4[series] + sum4[series + 2];
+    if (j < k) sum += last[2 * j + series];
+    mean[series] = sum / static_cast<float>(k);
+  }
+  if (n < 5) {
+    for (int series = 0; series < 2; ++series) std::fill(out[series], out[series] + count, mean[series]);
+    return;
+  }
+  float x[2 * kMaxPredictionHistory];
+  for (int i = 0; i < k; ++i) {
+    x[2 * i] = last[2 * i] - mean[0];
+    x[2 * i + 1] = last[2 * i + 1] - mean[1];
+  }
+  const int order = std::min(n - 1, 6);
+  float d[2][6];
+  MemcofPair(x, k, order, d[0], d[1]);
+  for (int series = 0; series < 2; ++series)
+    Extrapolate(x + series, k, d[series], order, mean[series], count, out[series]);
+}
+
+} // namespace
+
+void memcof(const float* x, int n, int m, float* d) {
+  float pair[2 * kMaxPredictionHistory];
+  for (int j = 0; j < n; ++j) pair[2 * j] = pair[2 * j + 1] = x[j];
+  float unused[kMaxOrder];
+  MemcofPair(pair, n, m, d, unused);
+}
+
+void predict_next_values(const float* v, int n, int count, float* out) {
+  if (n < 1 || count < 1) return;
+  const int k = std::min(n, kMaxPredictionHistory);
+  const float* last = v + (n - k);
+  float pair[2 * kMaxPredictionHistory];
+  for (int j = 0; j < k; ++j) pair[2 * j] = pair[2 * j + 1] = last[j];
+  std::vector<float> unused(static_cast<size_t>(count));
+  PredictPair(pair, k, n, count, out, unused.data());
+}
+
+void predict_next_values_pair(const float* v, int n, int count, float* out1, float* out2) {
+  if (n < 1 || count < 1) return;
+  const int k = std::min(n, kMaxPredictionHistory);
+  PredictPair(v + 2 * (n - k), k, n, count, out1, out2);
 }

@@ -13,4 +13,10 @@ void memcof(const float* x, int n, int m, float* d);
 // values. out holds count floats.
 void predict_next_values(const float* v, int n, int count, float* out);
 
+// predict_next_values for two series of the same length at once, given
+// interleaved (v[2i] from the first series, v[2i + 1] from the second).
+// Their recursions run side by side in the same vector registers, so the
+// pair costs little more than one series. out1 and out2 hold count floats.
+void predict_next_values_pair(const float* v, int n, int count, float* out1, float* out2);
+
 constexpr int kMaxPredictionHistory = 64;

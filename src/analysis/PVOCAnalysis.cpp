@@ -46,14 +46,18 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
   std::vector<float*> nextRow(bins);
   for (unsigned k = 0; k < bins; ++k) nextRow[k] = partials[k]->data;
 
-  // The frame is placed straight into the transform's own arrays.
-  float* const re = fft.WorkReal();
-  float* const im = fft.WorkImag();
+  // The frame is placed straight into the transform's own arrays, which the
+  // transform leaves as they were: the zeros around the window, and the
+  // imaginary parts, are written once.
+  float* const frameSignal = fft.WorkReal();
+  std::memset(frameSignal, 0, sizeof(float) * fftSize);
+  std::memset(fft.WorkImag(), 0, sizeof(float) * fftSize);
+  const float* const spectrum = fft.Spectrum();
   std::vector<float> input(windowSize);
   std::vector<float> scratch(static_cast<size_t>(windowSize) * channelCount);
   // Phases in float: they are stored as float, and their error (a few
   // 1e-8 rad) moves the frequency estimate by well under a millihertz.
-  std::vector<float> magnitude(bins), phase(bins), previousPhase(bins);
+  std::vector<float> binRe(bins), binIm(bins), magnitude(bins), phase(bins), previousPhase(bins);
 
   long r = (1L - static_cast<long>(windowSize)) / 2;
   r %= static_cast<long>(fftSize);
@@ -75,16 +79,20 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
       return false;
     vector_multiply(input.data(), window.data(), input.data(), windowSize);
 
-    std::memset(re, 0, sizeof(float) * fftSize);
-    std::memset(im, 0, sizeof(float) * fftSize);
-    std::memcpy(re + offset, input.data(), sizeof(float) * firstRun);
-    std::memcpy(re, input.data() + firstRun, sizeof(float) * (windowSize - firstRun));
+    std::memcpy(frameSignal + offset, input.data(), sizeof(float) * firstRun);
+    std::memcpy(frameSignal, input.data() + firstRun, sizeof(float) * (windowSize - firstRun));
     fft.DFTWork();
 
     const float time = static_cast<float>(static_cast<double>(centre - firstFrame) / sampleRate);
     // Magnitudes and phases first, in passes the compiler can vectorise.
     float* const mag = magnitude.data();
     float* const ph = phase.data();
+    float* const re = binRe.data();
+    float* const im = binIm.data();
+    for (unsigned k = 0; k < bins; ++k) {
+      re[k] = spectrum[2 * k];
+      im[k] = spectrum[2 * k + 1];
+    }
     for (unsigned k = 0; k < bins; ++k) mag[k] = re[k] * re[k] + im[k] * im[k];
     for (unsigned k = 0; k < bins; ++k) ph[k] = fast_atan2f(im[k], re[k]);
     for (unsigned k = 0; k < bins; ++k) mag[k] = std::sqrt(mag[k]);

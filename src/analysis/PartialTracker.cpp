@@ -17,19 +17,32 @@ constexpr int kValuesPerPoint = 4;
 
 // Pitch distance in the analysis' own unit: 12 ln(a/b) ln 2, so an octave
 // is about 5.77 units. The step limit of 3 and the cost weights are tuned
-// to this unit.
-inline float PitchDistance(float a, float b) { return 12.0f * std::log(a / b) / 1.4426950408889634f; }
+// to this unit. Taken as a difference of logarithms, so that each peak's
+// logarithm is computed once per frame rather than once per candidate.
+inline float PitchDistance(float logA, float logB) { return 12.0f * (logA - logB) / 1.4426950408889634f; }
 
 } // namespace
 
-void PredictNextPoints(const PartialTrack& track, float* out, int count, int field) {
+void PredictNextFrequencyAndAmplitude(const PartialTrack& track, float* frequency, float* amplitude, int count) {
   const ZT_Par& par = *track.partial;
   const int n = par.count;
   const int k = std::min(n, kMaxPredictionHistory);
-  float values[kMaxPredictionHistory];
-  for (int i = 0; i < k; ++i) values[i] = par.Elem(n - k + i)[field];
-  // With n < 5 all breakpoints are in values, whose mean is the prediction.
-  predict_next_values(values, k, count, out);
+  float values[2 * kMaxPredictionHistory];
+  for (int i = 0; i < k; ++i) {
+    const float* row = par.Elem(n - k + i);
+    values[2 * i] = row[1];
+    values[2 * i + 1] = row[2];
+  }
+  // With n < 5 all breakpoints are in values, whose means are the
+  // predictions.
+  predict_next_values_pair(values, k, count, frequency, amplitude);
+}
+
+void PredictNextPoints(const PartialTrack& track, float* out, int count, int field) {
+  float frequency[3], amplitude[3];
+  PredictNextFrequencyAndAmplitude(track, frequency, amplitude, count);
+  const float* chosen = field == 1 ? frequency : amplitude;
+  std::copy(chosen, chosen + count, out);
 }
 
 bool LengthComp::operator()(const PartialTrack& a, const PartialTrack& b) const {
@@ -84,6 +97,12 @@ void ZTPartialTracker::SortTracks() {
 void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
   SortTracks();
   if (peaks.empty()) return;
+  logFrequency_.resize(peaks.size());
+  log10Amplitude_.resize(peaks.size());
+  for (size_t i = 0; i < peaks.size(); ++i) {
+    logFrequency_[i] = std::log(peaks[i].frequency);
+    log10Amplitude_[i] = std::log10(peaks[i].amplitude);
+  }
   const float infinity = std::numeric_limits<float>::infinity();
   const float limit = settings_.driftLimitHz;
   for (size_t t = tracks_.size(); t-- > 0;) {
@@ -92,13 +111,14 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     const int gap = k - track.lastFrame;
     if (gap < 1 || gap > 3) continue;
     const float fLast = par.Elem(par.count - 1)[1];
+    const float logLast = std::log(fLast);
     const bool hasSlope = par.count >= 2;
-    const float slope = hasSlope ? PitchDistance(fLast, par.Elem(par.count - 2)[1]) : 0.0f;
+    const float slope = hasSlope ? PitchDistance(logLast, std::log(par.Elem(par.count - 2)[1])) : 0.0f;
 
     float fp[3], ap[3];
-    PredictNextPoints(track, fp, gap, 1);
-    PredictNextPoints(track, ap, gap, 2);
+    PredictNextFrequencyAndAmplitude(track, fp, ap, gap);
     const float fPred = fp[gap - 1], aPred = ap[gap - 1];
+    const float logPred = std::log(fPred), log10Pred = std::log10(aPred);
 
     const auto first = std::lower_bound(peaks.begin(), peaks.end(), fPred, FreqComp());
     const long at = first - peaks.begin();
@@ -108,11 +128,11 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     float best = infinity;
     long winner = -1;
     for (long c = from; c < to; ++c) {
-      const float f = peaks[c].frequency, a = peaks[c].amplitude;
-      const float dPitch = PitchDistance(f, fPred);
-      const float dStep = PitchDistance(f, fLast) / static_cast<float>(gap);
+      const float f = peaks[c].frequency;
+      const float dPitch = PitchDistance(logFrequency_[c], logPred);
+      const float dStep = PitchDistance(logFrequency_[c], logLast) / static_cast<float>(gap);
       const float dSlope = hasSlope ? dStep - slope : 4.0f * dStep;
-      const float dAmp = 20.0f * std::log10(a / aPred) / 12.0f;
+      const float dAmp = 20.0f * (log10Amplitude_[c] - log10Pred) / 12.0f;
       const float cost = std::sqrt(dPitch * dPitch + dAmp * dAmp + dSlope * dSlope);
       const bool near = std::fabs(f - fPred) < limit || std::fabs(f - fLast) < limit;
       if (cost < best && near && std::fabs(dStep) < 3.0f) {

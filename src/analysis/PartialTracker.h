@@ -26,6 +26,10 @@ struct PartialTrack {
 // LinearPrediction.h). count <= 3.
 void PredictNextPoints(const PartialTrack& track, float* out, int count, int field);
 
+// PredictNextPoints for frequency and amplitude together, at about the cost
+// of one of them.
+void PredictNextFrequencyAndAmplitude(const PartialTrack& track, float* frequency, float* amplitude, int count);
+
 // Orders tracks so that the ones that should choose first come last: while
 // both are shorter than limit breakpoints by length, otherwise by mean
 // amplitude over min(limit, length) breakpoints.
@@ -71,4 +75,6 @@ private:
   int gapLimit_;
   std::vector<PartialTrack> tracks_;
   std::vector<PartialTrack> sortScratch_;
+  // ln(frequency) and log10(amplitude) of the current frame's peaks.
+  std::vector<float> logFrequency_, log10Amplitude_;
 };

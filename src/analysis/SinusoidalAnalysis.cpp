@@ -6,6 +6,7 @@
 #include "analysis/PartialTracker.h"
 #include "analysis/SoundInput.h"
 #include "analysis/SpectralPeaks.h"
+#include "analysis/SpectrumPower.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
@@ -99,7 +100,15 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
   float* const im = fft.WorkImag();
   float* const timeRe = reassign ? timeFFT.WorkReal() : nullptr;
   float* const timeIm = reassign ? timeFFT.WorkImag() : nullptr;
-  std::vector<double> power(n / 2);
+  // The transforms leave their input arrays alone, and every frame fills
+  // the same positions of them: everything else is zero once and for all.
+  std::memset(re, 0, sizeof(float) * n);
+  std::memset(im, 0, sizeof(float) * n);
+  if (reassign) {
+    std::memset(timeRe, 0, sizeof(float) * n);
+    std::memset(timeIm, 0, sizeof(float) * n);
+  }
+  std::vector<float> roughPower(n / 2), blockMax(n / 2 / kPowerBlockBins + 1);
   std::vector<float> input(windowSize);
   std::vector<float> scratch(static_cast<size_t>(windowSize) * channelCount);
   std::vector<MagPeak> peaks;
@@ -109,14 +118,12 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
   const unsigned offset = ZeroPhaseOffset(windowSize, fftSize);
   // Window sample i goes to (offset + i) mod fftSize: two straight runs.
   const unsigned firstRun = std::min(windowSize, fftSize - offset);
-  const unsigned wrapped = windowSize - firstRun;
 
   ZTFrameSpectrum frame;
-  frame.re = re;
-  frame.im = im;
-  frame.timeRe = timeRe;
-  frame.timeIm = timeIm;
-  frame.power = power.data();
+  frame.bins = fft.Spectrum();
+  frame.timeBins = reassign ? timeFFT.Spectrum() : nullptr;
+  frame.roughPower = roughPower.data();
+  frame.blockMax = blockMax.data();
   frame.fftSize = fftSize;
   frame.gain = gain;
   frame.sampleRate = sampleRate;
@@ -131,21 +138,11 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
                          static_cast<int>(firstFrame), static_cast<int>(endFrame)))
       return false;
 
-    // The window occupies [offset, offset + firstRun) and [0, wrapped);
-    // only the rest needs clearing in the real parts.
-    const auto clearGaps = [&](float* a) {
-      std::memset(a + wrapped, 0, sizeof(float) * (offset - wrapped));
-      std::memset(a + offset + firstRun, 0, sizeof(float) * (n - offset - firstRun));
-    };
-    clearGaps(re);
-    std::memset(im, 0, sizeof(float) * n);
     for (unsigned i = 0; i < firstRun; ++i) re[offset + i] = input[i] * window[i];
     for (unsigned i = firstRun; i < windowSize; ++i) re[i - firstRun] = input[i] * window[i];
     fft.DFTWork();
 
     if (reassign) {
-      clearGaps(timeRe);
-      clearGaps(timeIm);
       for (unsigned i = 0; i < firstRun; ++i) {
         timeRe[offset + i] = input[i] * timeWindow[i];
         timeIm[offset + i] = input[i];
@@ -157,12 +154,7 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
       timeFFT.DFTWork();
     }
 
-    double maxPower = 0.0;
-    for (size_t b = 0; b < n / 2; ++b) {
-      const double p = static_cast<double>(re[b]) * re[b] + static_cast<double>(im[b]) * im[b];
-      power[b] = p;
-      maxPower = p > maxPower ? p : maxPower;
-    }
+    const double maxPower = SpectrumPower(fft.Spectrum(), n / 2, roughPower.data(), blockMax.data());
     const float frameMaxDb = static_cast<float>(10.0 * std::log10(gain * gain * maxPower));
 
     const double frameTime = static_cast<double>(centre - firstFrame) / sampleRate;

@@ -102,6 +102,10 @@ bool FillInputBuffer(int centreFrame, float* dst, float* scratch, SNDFILE* file,
       for (int c = 0; c < channelCount; ++c) s += frame[c];
       for (int k = 0; k < copies; ++k) dst[f * copies + k] = s;
     }
+  } else if (copies == 1) {
+    // The common case, one value per frame, as a plain strided copy.
+    const float* from = scratch + channel;
+    for (unsigned f = 0; f < length; ++f) dst[f] = from[f * frameValues];
   } else {
     for (unsigned f = 0; f < length; ++f)
       std::memcpy(dst + f * copies, scratch + f * frameValues + channel, sizeof(float) * copies);

@@ -1,5 +1,8 @@
 #include "analysis/SpectralPeaks.h"
 
+#include "analysis/SpectrumPower.h"
+
+#include <algorithm>
 #include <cmath>
 
 float wrap_phase(float v) {
@@ -12,56 +15,94 @@ float wrap_phase(float v) {
   return v;
 }
 
-void pick_spectral_peaks(const ZTFrameSpectrum& frame, double minimumDb, std::vector<MagPeak>& peaks) {
-  const long bins = frame.fftSize / 2;
-  if (bins <= 2) return;
-  // The dB values are 10*log10(gain^2 * power), a monotonic function of the
-  // power: comparisons run on the power, and logarithms are taken only for
-  // the three bins around each peak. (Equal powers are equal in dB too, so
-  // strict comparisons agree.)
-  const double* p = frame.power;
-  const double gain2 = frame.gain * frame.gain;
-  const double minimumPower = std::pow(10.0, minimumDb / 10.0) / gain2;
-  const auto dB = [&](long b) { return 10.0 * std::log10(gain2 * p[b]); };
-  const double binHz = frame.sampleRate / frame.fftSize;
+namespace {
 
-  for (long b = 1; b <= bins - 2; ++b) {
-    const double here = p[b];
-    // The threshold first: most bins of a clean sound are below it, so this
-    // branch is well predicted and the neighbours are rarely looked at.
-    if (!(here > minimumPower)) continue;
-    if (!(p[b - 1] < here && p[b + 1] < here)) continue;
+// The dB values are 10*log10(gain^2 * power), a monotonic function of the
+// power: comparisons run on the power, and logarithms are taken only for
+// the three bins around each peak. (Equal powers are equal in dB too, so
+// strict comparisons agree.)
+class PeakFinder {
+public:
+  PeakFinder(const ZTFrameSpectrum& frame, double minimumPower)
+      : frame_(frame), s_(frame.bins), bins_(frame.fftSize / 2), gain2_(frame.gain * frame.gain),
+        minimumPower_(minimumPower), binHz_(frame.sampleRate / frame.fftSize) {}
+
+  // Appends the peak at bin b, 1 <= b <= bins - 2, if there is one.
+  void Look(long b, std::vector<MagPeak>& peaks) const {
+    const double here = Power(b);
+    if (!(here > minimumPower_)) return;
+    const double before = Power(b - 1), after = Power(b + 1);
+    if (!(before < here && after < here)) return;
     // Outside the spectrum dB[-1] = dB[0] - 0.001 and dB[N] = dB[N-1] - 1:
     // both are below their neighbour exactly when that neighbour is > 0.
-    const bool leftFalls = b >= 2 ? p[b - 2] < p[b - 1] : p[0] > 0.0;
-    const bool rightFalls = b + 2 < bins ? p[b + 2] < p[b + 1] : p[bins - 1] > 0.0;
-    if (!leftFalls && !rightFalls) continue;
+    const bool leftFalls = b >= 2 ? Power(b - 2) < before : Power(0) > 0.0;
+    const bool rightFalls = b + 2 < bins_ ? Power(b + 2) < after : Power(bins_ - 1) > 0.0;
+    if (!leftFalls && !rightFalls) return;
 
-    const double alpha = dB(b - 1), beta = dB(b), gamma = dB(b + 1);
+    const double alpha = DB(b - 1), beta = DB(b), gamma = DB(b + 1);
     double delta = 0.5 * (alpha - gamma) / (alpha - 2.0 * beta + gamma);
     // A neighbour of exactly zero power (-inf dB) leaves no parabola.
     if (!std::isfinite(delta)) delta = 0.0;
 
     const float d4 = static_cast<float>(delta) / 4.0f;
-    const float xr = frame.re[b] - (frame.re[b - 1] - frame.re[b + 1]) * d4;
-    const float xi = frame.im[b] - (frame.im[b - 1] - frame.im[b + 1]) * d4;
+    const float xr = s_[2 * b] - (s_[2 * b - 2] - s_[2 * b + 2]) * d4;
+    const float xi = s_[2 * b + 1] - (s_[2 * b - 1] - s_[2 * b + 3]) * d4;
 
     MagPeak peak;
-    peak.amplitude = static_cast<float>(std::sqrt(double(xr) * xr + double(xi) * xi) * frame.gain);
-    peak.frequency = static_cast<float>((static_cast<double>(b) + delta) * binHz);
+    peak.amplitude = static_cast<float>(std::sqrt(double(xr) * xr + double(xi) * xi) * frame_.gain);
+    peak.frequency = static_cast<float>((static_cast<double>(b) + delta) * binHz_);
     peak.phase = std::atan2(xi, xr);
-    peak.time = frame.frameTime;
+    peak.time = frame_.frameTime;
 
-    if (frame.timeRe) {
+    if (frame_.timeBins) {
       // Time offset of the peak's energy from the window centre, in samples.
-      const float num = frame.timeRe[b] * frame.re[b] + frame.timeIm[b] * frame.im[b];
-      const double offset = static_cast<double>(num) / p[b];
-      const double hop = static_cast<double>(frame.hopSize);
-      if (!(offset > -hop && offset < hop)) continue;
-      const double seconds = offset / frame.sampleRate;
-      peak.time = static_cast<float>(frame.frameTime + seconds);
+      const float* t = frame_.timeBins;
+      const float num = t[2 * b] * s_[2 * b] + t[2 * b + 1] * s_[2 * b + 1];
+      const double offset = static_cast<double>(num) / here;
+      const double hop = static_cast<double>(frame_.hopSize);
+      if (!(offset > -hop && offset < hop)) return;
+      const double seconds = offset / frame_.sampleRate;
+      peak.time = static_cast<float>(frame_.frameTime + seconds);
       peak.phase = static_cast<float>(peak.phase + seconds * peak.frequency * kTwoPiFloat);
     }
     peaks.push_back(peak);
+  }
+
+private:
+  double Power(long b) const {
+    const double re = s_[2 * b], im = s_[2 * b + 1];
+    return re * re + im * im;
+  }
+  double DB(long b) const { return 10.0 * std::log10(gain2_ * Power(b)); }
+
+  const ZTFrameSpectrum& frame_;
+  const float* s_;
+  long bins_;
+  double gain2_, minimumPower_, binHz_;
+};
+
+} // namespace
+
+void pick_spectral_peaks(const ZTFrameSpectrum& frame, double minimumDb, std::vector<MagPeak>& peaks) {
+  const long bins = frame.fftSize / 2;
+  if (bins <= 2) return;
+  const double minimumPower = std::pow(10.0, minimumDb / 10.0) / (frame.gain * frame.gain);
+  const PeakFinder finder(frame, minimumPower);
+  // The rough power is within a few float roundings of the exact one: a
+  // slightly lower bar lets through every bin that the exact test passes.
+  // Thresholds near float's range would lose bins to underflow: there every
+  // bin is looked at.
+  const float roughMinimum =
+      minimumPower > 1e-30 ? static_cast<float>(minimumPower * (1.0 - kRoughSlack)) : -1.0f;
+
+  // The threshold first: most bins of a clean sound are below it, so whole
+  // blocks are passed over and, within a block, the branch is well
+  // predicted and the neighbours are rarely looked at.
+  const long blockBins = static_cast<long>(kPowerBlockBins);
+  for (long block = 0; block * blockBins <= bins - 2; ++block) {
+    if (!(frame.blockMax[block] > roughMinimum)) continue;
+    const long last = std::min(bins - 2, block * blockBins + blockBins - 1);
+    for (long b = std::max(1L, block * blockBins); b <= last; ++b)
+      if (frame.roughPower[b] > roughMinimum) finder.Look(b, peaks);
   }
 }

@@ -24,11 +24,17 @@ struct FreqComp {
 
 // One frame's spectra and what turns them into peaks.
 struct ZTFrameSpectrum {
-  const float* re; // windowed spectrum, fftSize values each
-  const float* im;
-  const float* timeRe; // time-weighted spectrum, or null without reassignment
-  const float* timeIm;
-  const double* power; // re^2 + im^2 of bins 0 .. fftSize/2 - 1 (unscaled)
+  // Windowed spectrum, interleaved (bin k's real part at [2k], imaginary
+  // part at [2k + 1]), at least fftSize/2 bins.
+  const float* bins;
+  // Time-weighted spectrum, interleaved likewise, or null without
+  // reassignment.
+  const float* timeBins;
+  // Single-precision re^2 + im^2 of bins 0 .. fftSize/2 - 1 (unscaled) and
+  // the maxima of its blocks, as SpectrumPower writes them: a fast first
+  // look. Every decision is taken on the power in double precision.
+  const float* roughPower;
+  const float* blockMax;
   unsigned fftSize;
   double gain;       // spectrum value times gain = sinusoid amplitude
   double sampleRate; // Hz

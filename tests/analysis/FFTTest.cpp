@@ -97,8 +97,8 @@ TEST(FFTTest, ImpulseGivesFlatSpectrumAndRoundTripScalesByN) {
 }
 
 // The work arrays run the same plan as DFT, without the copies: the same
-// bits come out.
-TEST(FFTTest, TransformInWorkArraysEqualsDFT) {
+// bits come out, interleaved, and the input is left as it was.
+TEST(FFTTest, TransformInWorkArraysEqualsDFTAndKeepsInput) {
   const int n = 512;
   ZTFFT fft(n);
   ASSERT_TRUE(fft.Ready());
@@ -110,11 +110,16 @@ TEST(FFTTest, TransformInWorkArraysEqualsDFT) {
   std::copy(re.begin(), re.end(), fft.WorkReal());
   std::copy(im.begin(), im.end(), fft.WorkImag());
   fft.DFTWork();
-  const std::vector<float> workRe(fft.WorkReal(), fft.WorkReal() + n),
-      workIm(fft.WorkImag(), fft.WorkImag() + n);
+  EXPECT_EQ(re, std::vector<float>(fft.WorkReal(), fft.WorkReal() + n));
+  EXPECT_EQ(im, std::vector<float>(fft.WorkImag(), fft.WorkImag() + n));
+  std::vector<float> spectrumRe(n), spectrumIm(n);
+  for (int k = 0; k < n; ++k) {
+    spectrumRe[k] = fft.Spectrum()[2 * k];
+    spectrumIm[k] = fft.Spectrum()[2 * k + 1];
+  }
   fft.DFT(re.data(), im.data());
-  EXPECT_EQ(re, workRe);
-  EXPECT_EQ(im, workIm);
+  EXPECT_EQ(re, spectrumRe);
+  EXPECT_EQ(im, spectrumIm);
 }
 
 TEST(FFTTest, VectorMultiplyIsElementWiseAndMayAlias) {
