@@ -57,7 +57,7 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
   std::vector<float> scratch(static_cast<size_t>(windowSize) * channelCount);
   // Phases in float: they are stored as float, and their error (a few
   // 1e-8 rad) moves the frequency estimate by well under a millihertz.
-  std::vector<float> binRe(bins), binIm(bins), magnitude(bins), phase(bins), previousPhase(bins);
+  std::vector<float> binRe(bins), binIm(bins), magnitude(bins), phase(bins), previousPhase(bins), frequency(bins);
 
   long r = (1L - static_cast<long>(windowSize)) / 2;
   r %= static_cast<long>(fftSize);
@@ -70,8 +70,16 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
   const double toHz = sampleRate / (hopSize * kTwoPiFloat);  // Hz per radian per hop
   constexpr double kPi = 3.1415927410125732;                 // pi rounded to float
 
+  // Rows go to a staging block first and on to the partials a few frames
+  // at a time: writing each frame straight into thousands of partials
+  // touches a different page per bin, and the address translations cost
+  // more than the rest of the frame's work.
+  constexpr unsigned kStagedFrames = 16;
+  std::vector<float> staged(static_cast<size_t>(bins) * kStagedFrames * 4);
+
   for (int j = 0; j < frames; ++j) {
     if (!SetReadProgress(j, frameCount, false)) return false;
+    const unsigned slot = static_cast<unsigned>(j) % kStagedFrames;
     const long long centre = static_cast<long long>(firstFrame) + static_cast<long long>(j) * hopSize;
     if (centre > std::numeric_limits<int>::max()) return false;
     if (!FillInputBuffer(static_cast<int>(centre), input.data(), scratch.data(), file, windowSize,
@@ -96,31 +104,49 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
     for (unsigned k = 0; k < bins; ++k) mag[k] = re[k] * re[k] + im[k] * im[k];
     for (unsigned k = 0; k < bins; ++k) ph[k] = fast_atan2f(im[k], re[k]);
     for (unsigned k = 0; k < bins; ++k) mag[k] = std::sqrt(mag[k]);
-    for (unsigned k = 0; k < bins; ++k) {
-      // Both sides of the spectrum, except DC and Nyquist, which have one.
-      const float m = (k > 0 && k < bins - 1) ? 2.0f * magnitude[k] : magnitude[k];
-      double frequency = k * binHz;
-      if (j > 0) {
-        // Instantaneous frequency: the phase advance beyond what the bin
-        // frequency predicts, wrapped to half a turn, over one hop.
-        const double turns = frequency * advance + previousPhase[k];
-        const double expected = turns - kTwoPiFloat * std::trunc(turns / kTwoPiFloat);
-        double delta = phase[k] - expected;
-        if (std::isfinite(delta)) {
-          while (delta > kPi) delta -= kTwoPiFloat;
-          while (delta < -kPi) delta += kTwoPiFloat;
-        }
-        frequency += delta * toHz;
+    // Both sides of the spectrum, except DC and Nyquist, which have one.
+    for (unsigned k = 1; k + 1 < bins; ++k) mag[k] *= 2.0f;
+    float* const freq = frequency.data();
+    if (j == 0) {
+      for (unsigned k = 0; k < bins; ++k) freq[k] = static_cast<float>(k * binHz);
+    } else {
+      // Instantaneous frequency: the phase advance beyond what the bin
+      // frequency predicts, wrapped to half a turn, over one hop. Written
+      // without branches so that it vectorises. The phases lie in
+      // [-pi, pi] and the expected advance within a turn of 0, so one
+      // correction either way wraps every finite difference; NaN passes.
+      const float* const previous = previousPhase.data();
+      for (unsigned k = 0; k < bins; ++k) {
+        const double binFrequency = k * binHz;
+        const double turns = binFrequency * advance + previous[k];
+        // trunc(turns / 2pi) through a 32-bit conversion: the advance of a
+        // bin over a hop stays far below 2^31 turns (a NaN becomes 0, and
+        // stays NaN through turns).
+        const double whole = turns / kTwoPiFloat;
+        const double bounded = std::fabs(whole) < 1e9 ? whole : 0.0;
+        const double expected = turns - kTwoPiFloat * static_cast<double>(static_cast<int>(bounded));
+        double delta = ph[k] - expected;
+        delta = delta > kPi ? delta - kTwoPiFloat : delta;
+        delta = delta < -kPi ? delta + kTwoPiFloat : delta;
+        freq[k] = static_cast<float>(binFrequency + delta * toHz);
       }
-      float* row = nextRow[k];
-      nextRow[k] += 4;
+    }
+    for (unsigned k = 0; k < bins; ++k) {
+      float* row = staged.data() + (static_cast<size_t>(k) * kStagedFrames + slot) * 4;
       row[0] = time;
-      row[1] = static_cast<float>(frequency);
-      row[2] = m;
-      row[3] = phase[k];
+      row[1] = freq[k];
+      row[2] = mag[k];
+      row[3] = ph[k];
     }
     phase.swap(previousPhase);
-    framesDone = j + 1;
+    if (slot + 1 == kStagedFrames || j + 1 == frames) {
+      const size_t values = (slot + 1) * 4;
+      for (unsigned k = 0; k < bins; ++k) {
+        std::memcpy(nextRow[k], staged.data() + static_cast<size_t>(k) * kStagedFrames * 4, sizeof(float) * values);
+        nextRow[k] += values;
+      }
+      framesDone = j + 1;
+    }
   }
   return true;
 }
