@@ -147,4 +147,28 @@ TEST(LinearPredictionTest, BurgContinuesASinusoidAndShortHistoriesUseTheMean) {
   for (float value : out) EXPECT_EQ(value, 3.0f);
 }
 
+// The paired recursion gives each series exactly what it gives alone, so
+// frequency and amplitude may be predicted together.
+TEST(LinearPredictionTest, PairedSeriesPredictLikeSingleOnes) {
+  for (int n : {1, 4, 5, 6, 17, 64, 90}) {
+    std::vector<float> a, b, pair;
+    for (int i = 0; i < n; ++i) {
+      a.push_back(float(440.0 + 3.0 * std::sin(0.21 * i) + 0.01 * i));
+      b.push_back(float(0.1 + 0.05 * std::cos(0.13 * i * i)));
+      pair.push_back(a.back());
+      pair.push_back(b.back());
+    }
+    for (int count = 1; count <= 3; ++count) {
+      float aAlone[3], bAlone[3], aPaired[3], bPaired[3];
+      predict_next_values(a.data(), n, count, aAlone);
+      predict_next_values(b.data(), n, count, bAlone);
+      predict_next_values_pair(pair.data(), n, count, aPaired, bPaired);
+      for (int j = 0; j < count; ++j) {
+        EXPECT_EQ(aPaired[j], aAlone[j]) << n << " " << count << " " << j;
+        EXPECT_EQ(bPaired[j], bAlone[j]) << n << " " << count << " " << j;
+      }
+    }
+  }
+}
+
 } // namespace
