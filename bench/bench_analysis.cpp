@@ -59,7 +59,8 @@ const std::string& HarmonicTone() {
 
 // Arg "measured": FFTW plans made by measurement (the plan of each size is
 // made once, before timing, as a long-running program would have it)
-// instead of estimated ones.
+// instead of estimated ones, the default. Estimated plans give the same
+// bits on every run; measured ones may change with the machine's load.
 class StPlanning {
 public:
   StPlanning(bool measured, int fftSize) {
@@ -103,10 +104,6 @@ void BM_SinusoidalAnalysis(benchmark::State& state) {
   state.counters["partials"] = double(partials);
   SetRealtime(state);
 }
-BENCHMARK(BM_SinusoidalAnalysis)
-    ->ArgNames({"reassign", "measured"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
 
 void BM_PVOCAnalysis(benchmark::State& state) {
   const std::string& path = HarmonicTone();
@@ -120,7 +117,6 @@ void BM_PVOCAnalysis(benchmark::State& state) {
   }
   SetRealtime(state);
 }
-BENCHMARK(BM_PVOCAnalysis)->ArgName("measured")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The transforms alone: as many DFTs of the run's size as the run makes,
 // on the same kind of data (a windowed frame, zero imaginary part).
@@ -147,16 +143,41 @@ void BM_BareFFTsSinusoidal(benchmark::State& state) {
   const long frames = long(kSeconds * kRate) / hop + 1;
   BareFFTs(state, fftSize, frames * (state.range(0) ? 2 : 1), state.range(1) != 0);
 }
-BENCHMARK(BM_BareFFTsSinusoidal)
-    ->ArgNames({"reassign", "measured"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
 
 void BM_BareFFTsPVOC(benchmark::State& state) {
   int fftSize = 0, window = 0, hop = 0;
   ComputePVOCParams(4096.0f, kRate, fftSize, window, hop);
   BareFFTs(state, fftSize, long(kSeconds * kRate) / hop + 1, state.range(0) != 0);
 }
-BENCHMARK(BM_BareFFTsPVOC)->ArgName("measured")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every estimated-plan run comes before the first measured plan: FFTW's
+// estimating planner also uses the wisdom that measuring leaves behind, so
+// a later "estimated" run would time measured plans instead. Within one
+// translation unit, benchmarks run in the order they are registered.
+BENCHMARK(BM_SinusoidalAnalysis)
+    ->ArgNames({"reassign", "measured"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFFTsSinusoidal)
+    ->ArgNames({"reassign", "measured"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PVOCAnalysis)->ArgName("measured")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFFTsPVOC)->ArgName("measured")->Arg(0)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SinusoidalAnalysis)
+    ->ArgNames({"reassign", "measured"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFFTsSinusoidal)
+    ->ArgNames({"reassign", "measured"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PVOCAnalysis)->ArgName("measured")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFFTsPVOC)->ArgName("measured")->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -37,9 +37,11 @@ public:
   int Size() const { return size_; }
   int Log2Size() const { return log2Size_; }
 
-  // How later constructions plan. Measured plans run up to twice as fast
-  // but take FFTW about a second per new size and process to make;
-  // estimated plans (the default) take well under a millisecond. Any
+  // How later constructions plan. Measured plans run about a quarter
+  // faster at large sizes but take FFTW up to a second per new size and
+  // process to make, and which algorithm wins (so the last bits of every
+  // result) can change from run to run. Estimated plans (the default) take
+  // well under a millisecond and give the same bits every time. Any
   // thread; affects objects constructed afterwards.
   static void SetMeasuredPlans(bool measured);
 
