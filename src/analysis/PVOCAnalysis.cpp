@@ -3,8 +3,8 @@
 #include "analysis/AnalysisWindow.h"
 #include "analysis/FFT.h"
 #include "analysis/FastAtan.h"
-#include "analysis/SoundInput.h"
 #include "analysis/SpectralPeaks.h"
+#include "analysis/WindowReader.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
 
@@ -54,7 +54,8 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
   std::memset(fft.WorkImag(), 0, sizeof(float) * fftSize);
   const float* const spectrum = fft.Spectrum();
   std::vector<float> input(windowSize);
-  std::vector<float> scratch(static_cast<size_t>(windowSize) * channelCount);
+  ZTWindowReader reader(file, windowSize, static_cast<int>(channel), static_cast<int>(channelCount), firstFrame,
+                        endFrame);
   // Phases in float: they are stored as float, and their error (a few
   // 1e-8 rad) moves the frequency estimate by well under a millihertz.
   std::vector<float> binRe(bins), binIm(bins), magnitude(bins), phase(bins), previousPhase(bins), frequency(bins);
@@ -82,10 +83,8 @@ bool AnalyzePVOC(unsigned fftSize, unsigned windowSize, unsigned hopSize, unsign
     const unsigned slot = static_cast<unsigned>(j) % kStagedFrames;
     const long long centre = static_cast<long long>(firstFrame) + static_cast<long long>(j) * hopSize;
     if (centre > std::numeric_limits<int>::max()) return false;
-    if (!FillInputBuffer(static_cast<int>(centre), input.data(), scratch.data(), file, windowSize,
-                         static_cast<int>(channel), 1, static_cast<int>(channelCount), firstFrame, endFrame))
-      return false;
-    vector_multiply(input.data(), window.data(), input.data(), windowSize);
+    if (!reader.Read(static_cast<int>(centre))) return false;
+    vector_multiply(reader.Window(), window.data(), input.data(), windowSize);
 
     std::memcpy(frameSignal + offset, input.data(), sizeof(float) * firstRun);
     std::memcpy(frameSignal, input.data() + firstRun, sizeof(float) * (windowSize - firstRun));

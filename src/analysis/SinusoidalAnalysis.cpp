@@ -4,9 +4,9 @@
 #include "analysis/AnalysisWindow.h"
 #include "analysis/FFT.h"
 #include "analysis/PartialTracker.h"
-#include "analysis/SoundInput.h"
 #include "analysis/SpectralPeaks.h"
 #include "analysis/SpectrumPower.h"
+#include "analysis/WindowReader.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
@@ -109,8 +109,8 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     std::memset(timeIm, 0, sizeof(float) * n);
   }
   std::vector<float> roughPower(n / 2), blockMax(n / 2 / kPowerBlockBins + 1);
-  std::vector<float> input(windowSize);
-  std::vector<float> scratch(static_cast<size_t>(windowSize) * channelCount);
+  ZTWindowReader reader(file, windowSize, static_cast<int>(channel), static_cast<int>(channelCount),
+                        static_cast<int>(firstFrame), static_cast<int>(endFrame));
   std::vector<MagPeak> peaks;
   peaks.reserve(512);
   ZTPartialTracker tracker(settings, set);
@@ -133,10 +133,8 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     if (!SetReadProgress(k, frameCount, false)) return false;
     const long long centre = static_cast<long long>(firstFrame) + static_cast<long long>(k) * hopSize;
     if (centre > std::numeric_limits<int>::max()) return false;
-    if (!FillInputBuffer(static_cast<int>(centre), input.data(), scratch.data(), file, windowSize,
-                         static_cast<int>(channel), 1, static_cast<int>(channelCount),
-                         static_cast<int>(firstFrame), static_cast<int>(endFrame)))
-      return false;
+    if (!reader.Read(static_cast<int>(centre))) return false;
+    const float* const input = reader.Window();
 
     for (unsigned i = 0; i < firstRun; ++i) re[offset + i] = input[i] * window[i];
     for (unsigned i = firstRun; i < windowSize; ++i) re[i - firstRun] = input[i] * window[i];

@@ -98,11 +98,20 @@ void pick_spectral_peaks(const ZTFrameSpectrum& frame, double minimumDb, std::ve
   // The threshold first: most bins of a clean sound are below it, so whole
   // blocks are passed over and, within a block, the branch is well
   // predicted and the neighbours are rarely looked at.
+  // Then a rough local maximum: a bin clearly below a neighbour in single
+  // precision is below it in double precision too. (Not where powers may
+  // underflow, which loses the relative precision this relies on.)
+  const float* rough = frame.roughPower;
+  const float neighbourFactor = roughMinimum > 0.0f ? static_cast<float>(1.0 - 2.0 * kRoughSlack) : 0.0f;
   const long blockBins = static_cast<long>(kPowerBlockBins);
   for (long block = 0; block * blockBins <= bins - 2; ++block) {
     if (!(frame.blockMax[block] > roughMinimum)) continue;
     const long last = std::min(bins - 2, block * blockBins + blockBins - 1);
-    for (long b = std::max(1L, block * blockBins); b <= last; ++b)
-      if (frame.roughPower[b] > roughMinimum) finder.Look(b, peaks);
+    for (long b = std::max(1L, block * blockBins); b <= last; ++b) {
+      const float here = rough[b];
+      const bool candidate = here > roughMinimum && here >= rough[b - 1] * neighbourFactor &&
+                             here >= rough[b + 1] * neighbourFactor;
+      if (candidate) finder.Look(b, peaks);
+    }
   }
 }

@@ -1,4 +1,5 @@
 #include "analysis/SoundInput.h"
+#include "analysis/WindowReader.h"
 
 #include "SoundFixtures.h"
 #include "support/RecordingHost.h"
@@ -44,6 +45,21 @@ TEST_F(SoundInputTest, WindowIsZeroOutsideTheRegionEvenWhereTheFileGoesOn) {
       {50, 2, 0, 100, {1098, 1100, 1102, 1104, 1106}}, // mix: sum, not mean
   };
   for (const Case& c : cases) EXPECT_EQ(Fill(c.centre, 5, c.channel, c.first, c.end), c.expected) << c.centre;
+}
+
+// Sliding windows give exactly what whole reads give, through the region's
+// edges, backward steps and jumps.
+TEST_F(SoundInputTest, WindowReaderMatchesWholeReads) {
+  for (int channel : {0, 1, 2}) {
+    for (unsigned length : {1u, 4u, 9u}) {
+      ZTWindowReader reader(file.get(), length, channel, 2, 19, 90);
+      for (int centre : {-20, -3, 0, 2, 5, 18, 20, 21, 23, 40, 41, 30, 60, 85, 88, 92, 95, 150, 3}) {
+        ASSERT_TRUE(reader.Read(centre));
+        const std::vector<float> window(reader.Window(), reader.Window() + length);
+        EXPECT_EQ(window, Fill(centre, length, channel, 19, 90)) << channel << " " << length << " " << centre;
+      }
+    }
+  }
 }
 
 TEST_F(SoundInputTest, ReadSamplesNeedsExactSeekAndFullRead) {
