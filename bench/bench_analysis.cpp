@@ -153,31 +153,29 @@ void BM_BareFFTsPVOC(benchmark::State& state) {
 // Every estimated-plan run comes before the first measured plan: FFTW's
 // estimating planner also uses the wisdom that measuring leaves behind, so
 // a later "estimated" run would time measured plans instead. Within one
-// translation unit, benchmarks run in the order they are registered.
-BENCHMARK(BM_SinusoidalAnalysis)
-    ->ArgNames({"reassign", "measured"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareFFTsSinusoidal)
-    ->ArgNames({"reassign", "measured"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PVOCAnalysis)->ArgName("measured")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareFFTsPVOC)->ArgName("measured")->Arg(0)->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BM_SinusoidalAnalysis)
-    ->ArgNames({"reassign", "measured"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareFFTsSinusoidal)
-    ->ArgNames({"reassign", "measured"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PVOCAnalysis)->ArgName("measured")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareFFTsPVOC)->ArgName("measured")->Arg(1)->Unit(benchmark::kMillisecond);
+// program, benchmarks run in the order they are registered.
+const bool kRegistered = [] {
+  for (int measured : {0, 1}) {
+    benchmark::RegisterBenchmark("BM_SinusoidalAnalysis", BM_SinusoidalAnalysis)
+        ->ArgNames({"reassign", "measured"})
+        ->Args({0, measured})
+        ->Args({1, measured})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BareFFTsSinusoidal", BM_BareFFTsSinusoidal)
+        ->ArgNames({"reassign", "measured"})
+        ->Args({0, measured})
+        ->Args({1, measured})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PVOCAnalysis", BM_PVOCAnalysis)
+        ->ArgName("measured")
+        ->Arg(measured)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BareFFTsPVOC", BM_BareFFTsPVOC)
+        ->ArgName("measured")
+        ->Arg(measured)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 } // namespace
