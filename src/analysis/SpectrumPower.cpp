@@ -24,7 +24,7 @@ double SpectrumPower(const float* spectrum, size_t count, float* rough, float* b
       // Four bins arrive as two registers of (re, im) pairs.
       const Float4 a = LoadFloat4(spectrum + 2 * b), c = LoadFloat4(spectrum + 2 * b + 4);
       const Float4 a2 = a * a, c2 = c * c;
-      const Float4 p = __builtin_shuffle(a2, c2, Int4{0, 2, 4, 6}) + __builtin_shuffle(a2, c2, Int4{1, 3, 5, 7});
+      const Float4 p = EvenLanes(a2, c2) + OddLanes(a2, c2);
       StoreFloat4(rough + b, p);
       lanes = MaxFloat4(lanes, p);
     }
