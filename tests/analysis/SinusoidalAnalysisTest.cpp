@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -99,6 +100,40 @@ TEST(SinusoidalAnalysisTest, SilenceGivesNoPartials) {
   const ZTAnalysisOutput out = Analyze(path, Params());
   ASSERT_TRUE(out.set);
   EXPECT_EQ(out.set->count, 0);
+}
+
+// Float files can hold anything: stretches of NaN, infinities and values far
+// beyond full scale between ordinary sound. Both analyses finish, and the
+// ordinary stretches still give their partial.
+TEST(SinusoidalAnalysisTest, NonFiniteAndHugeSamplesDoNotStopTheAnalyses) {
+  const auto tone = Cosine(0.5, 1000.0, kRate);
+  const std::string path =
+      WriteTestSound(MakeTestDir("nonfinite"), "nonfinite.wav", kRate, 1, kRate * 2, [&](long f, int c) {
+        const long tenth = kRate / 10;
+        switch (f / tenth) {
+        case 3: return std::numeric_limits<float>::quiet_NaN();
+        case 6: return f % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        case 9: return 1e30f * tone(f, c);
+        case 12: return std::numeric_limits<float>::max();
+        default: return tone(f, c);
+        }
+      });
+  for (bool reassign : {false, true}) {
+    const ZTAnalysisOutput out = Analyze(path, Params(40.0, reassign));
+    ASSERT_TRUE(out.set) << reassign;
+    const ZT_Par* longest = LongestNear(*out.set, 1000.0, 5.0);
+    EXPECT_TRUE(longest) << reassign;
+    for (int i = 0; i < out.set->count; ++i) {
+      const ZT_Par* par = out.set->Partial(i);
+      for (int j = 0; j < par->count; ++j) ASSERT_TRUE(std::isfinite(par->Elem(j)[0])) << reassign;
+    }
+  }
+  ZTPropertyMap pvocParams;
+  pvocParams[keys::kPVOCWindowSize] = wxVariant(1024.0);
+  ZTAnalysisOutput pvoc;
+  EXPECT_TRUE(RunPVOCAnalysis(path, pvocParams, pvoc));
+  ASSERT_TRUE(pvoc.set);
+  EXPECT_EQ(pvoc.set->count, 513);
 }
 
 TEST(SinusoidalAnalysisTest, TwoTonesGiveTwoLongPartials) {
