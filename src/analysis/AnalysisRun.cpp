@@ -85,14 +85,24 @@ void FinishSet(ZT_ParSet& set, bool averageSpacing, int spacingPartials) {
   set.UpdateTimeSet();
 }
 
-bool OpenForRun(const wxString& path, SF_INFO& info, ZTSoundFilePtr& file) {
-  file = OpenSoundFileForReading(path.fn_str(), info);
-  if (!file) return false;
-  if (info.channels < 1 || info.samplerate < 1) {
+// The file of a run, open, and the part of it the map asks for.
+struct RunInput {
+  SF_INFO info;
+  ZTSoundFilePtr file;
+  AnalysisRegion region;
+};
+
+// Opens path and reads the region from params. False, with the error shown
+// (or with none when libsndfile cannot open the file: the caller checked
+// that), when the run cannot go ahead.
+bool OpenRunInput(const wxString& path, const ZTPropertyMap& params, RunInput& input) {
+  input.file = OpenSoundFileForReading(path.fn_str(), input.info);
+  if (!input.file) return false;
+  if (input.info.channels < 1 || input.info.samplerate < 1) {
     ShowRunError(path, "The file has no channels or no sample rate.");
     return false;
   }
-  return true;
+  return ReadRegion(path, params, input.info, input.region);
 }
 
 } // namespace
@@ -100,12 +110,10 @@ bool OpenForRun(const wxString& path, SF_INFO& info, ZTSoundFilePtr& file) {
 bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZTPropertyMap& info,
                            ZTAnalysisOutput& out) {
   out.set.reset();
-  SF_INFO sfInfo;
-  ZTSoundFilePtr file;
-  if (!OpenForRun(path, sfInfo, file)) return false;
-
-  AnalysisRegion region;
-  if (!ReadRegion(path, params, sfInfo, region)) return false;
+  RunInput input;
+  if (!OpenRunInput(path, params, input)) return false;
+  const SF_INFO& sfInfo = input.info;
+  const AnalysisRegion& region = input.region;
   float resolution = static_cast<float>(kDefaultResolutionHz);
   GetPropertyValue(params, zt_analysis_keys::kFrequencyResolution, resolution);
 
@@ -114,7 +122,7 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
   const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
 
   auto set = std::make_unique<ZT_ParSet>();
-  if (!AnalyzeAndTrack(fftSize, windowSize, resolution, hopSize, sfInfo.samplerate, frameCount, file.get(),
+  if (!AnalyzeAndTrack(fftSize, windowSize, resolution, hopSize, sfInfo.samplerate, frameCount, input.file.get(),
                        sfInfo.channels, region.channel, region.firstFrame, region.endFrame, params, *set))
     return false;
 
@@ -135,12 +143,10 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
 
 bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalysisOutput& out) {
   out.set.reset();
-  SF_INFO sfInfo;
-  ZTSoundFilePtr file;
-  if (!OpenForRun(path, sfInfo, file)) return false;
-
-  AnalysisRegion region;
-  if (!ReadRegion(path, params, sfInfo, region)) return false;
+  RunInput input;
+  if (!OpenRunInput(path, params, input)) return false;
+  const SF_INFO& sfInfo = input.info;
+  const AnalysisRegion& region = input.region;
   float window = kDefaultPVOCWindowSize;
   GetPropertyValue(params, zt_analysis_keys::kPVOCWindowSize, window);
   int fftSize = 0, windowSize = 0, hopSize = 0;
@@ -165,7 +171,7 @@ bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalys
   }
 
   auto set = std::make_unique<ZT_ParSet>();
-  if (!AnalyzePVOC(fftSize, windowSize, hopSize, sfInfo.samplerate, frameCount, file.get(), sfInfo.channels,
+  if (!AnalyzePVOC(fftSize, windowSize, hopSize, sfInfo.samplerate, frameCount, input.file.get(), sfInfo.channels,
                    region.channel, static_cast<int>(region.firstFrame), static_cast<int>(region.endFrame),
                    *set))
     return false;

@@ -22,20 +22,15 @@ inline Float4 SplatFloat4(float x) { return Float4{x, x, x, x}; }
 // Lane-wise maximum; a NaN in b is passed over.
 inline Float4 MaxFloat4(Float4 a, Float4 b) { return b > a ? b : a; }
 
-// {a0, a2, b0, b2} and {a1, a3, b1, b3}: the real and the imaginary parts
-// of four interleaved complex values.
-inline Float4 EvenLanes(Float4 a, Float4 b) {
+// Four interleaved complex values, two per register, split into their real
+// parts {a0, a2, b0, b2} and imaginary parts {a1, a3, b1, b3}.
+inline void SplitComplex(Float4 a, Float4 b, Float4& re, Float4& im) {
 #if defined(__clang__)
-  return __builtin_shufflevector(a, b, 0, 2, 4, 6);
+  re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+  im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
 #else
-  return __builtin_shuffle(a, b, Int4{0, 2, 4, 6});
-#endif
-}
-inline Float4 OddLanes(Float4 a, Float4 b) {
-#if defined(__clang__)
-  return __builtin_shufflevector(a, b, 1, 3, 5, 7);
-#else
-  return __builtin_shuffle(a, b, Int4{1, 3, 5, 7});
+  re = __builtin_shuffle(a, b, Int4{0, 2, 4, 6});
+  im = __builtin_shuffle(a, b, Int4{1, 3, 5, 7});
 #endif
 }
 

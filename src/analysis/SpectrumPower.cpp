@@ -22,9 +22,9 @@ double SpectrumPower(const float* spectrum, size_t count, float* rough, float* b
     size_t b = from;
     for (; b + 4 <= to; b += 4) {
       // Four bins arrive as two registers of (re, im) pairs.
-      const Float4 a = LoadFloat4(spectrum + 2 * b), c = LoadFloat4(spectrum + 2 * b + 4);
-      const Float4 a2 = a * a, c2 = c * c;
-      const Float4 p = EvenLanes(a2, c2) + OddLanes(a2, c2);
+      Float4 re, im;
+      SplitComplex(LoadFloat4(spectrum + 2 * b), LoadFloat4(spectrum + 2 * b + 4), re, im);
+      const Float4 p = re * re + im * im;
       StoreFloat4(rough + b, p);
       lanes = MaxFloat4(lanes, p);
     }
