@@ -15,15 +15,15 @@
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 
-template <typename T> class ZTPrefsValidator;
-
-// Check box <-> bool key.
-template <> class ZTPrefsValidator<bool> : public wxGenericValidator {
+// Check box <-> bool key, choice or radio box (selected index) <-> int key,
+// choice (selected string) <-> string key.
+template <typename T> class ZTPrefsValidator : public wxGenericValidator {
 public:
   explicit ZTPrefsValidator(const wxString& key) : wxGenericValidator(&value_), key_(key) {}
   ZTPrefsValidator(const ZTPrefsValidator& other) : wxGenericValidator(&value_), key_(other.key_) {
+    // Copy takes the other validator's value pointer too: point it back.
     Copy(other);
-    m_pBool = &value_;
+    PointAt(&value_);
   }
   wxObject* Clone() const override { return new ZTPrefsValidator(*this); }
   bool TransferToWindow() override {
@@ -32,58 +32,20 @@ public:
   }
   bool TransferFromWindow() override {
     if (!wxGenericValidator::TransferFromWindow()) return false;
-    return wxConfigBase::Get()->Write(key_, value_);
+    return wxConfigBase::Get()->Write(key_, Stored(value_));
   }
 
 private:
+  void PointAt(bool* value) { m_pBool = value; }
+  void PointAt(int* value) { m_pInt = value; }
+  void PointAt(wxString* value) { m_pString = value; }
+  // The store keeps integers as long.
+  static long Stored(int value) { return value; }
+  static bool Stored(bool value) { return value; }
+  static const wxString& Stored(const wxString& value) { return value; }
+
   wxString key_;
-  bool value_ = false;
-};
-
-// Choice or radio box (selected index) <-> int key.
-template <> class ZTPrefsValidator<int> : public wxGenericValidator {
-public:
-  explicit ZTPrefsValidator(const wxString& key) : wxGenericValidator(&value_), key_(key) {}
-  ZTPrefsValidator(const ZTPrefsValidator& other) : wxGenericValidator(&value_), key_(other.key_) {
-    Copy(other);
-    m_pInt = &value_;
-  }
-  wxObject* Clone() const override { return new ZTPrefsValidator(*this); }
-  bool TransferToWindow() override {
-    ReadPref(key_, &value_);
-    return wxGenericValidator::TransferToWindow();
-  }
-  bool TransferFromWindow() override {
-    if (!wxGenericValidator::TransferFromWindow()) return false;
-    return wxConfigBase::Get()->Write(key_, static_cast<long>(value_));
-  }
-
-private:
-  wxString key_;
-  int value_ = 0;
-};
-
-// Choice (selected string) <-> string key.
-template <> class ZTPrefsValidator<wxString> : public wxGenericValidator {
-public:
-  explicit ZTPrefsValidator(const wxString& key) : wxGenericValidator(&value_), key_(key) {}
-  ZTPrefsValidator(const ZTPrefsValidator& other) : wxGenericValidator(&value_), key_(other.key_) {
-    Copy(other);
-    m_pString = &value_;
-  }
-  wxObject* Clone() const override { return new ZTPrefsValidator(*this); }
-  bool TransferToWindow() override {
-    ReadPref(key_, &value_);
-    return wxGenericValidator::TransferToWindow();
-  }
-  bool TransferFromWindow() override {
-    if (!wxGenericValidator::TransferFromWindow()) return false;
-    return wxConfigBase::Get()->Write(key_, value_);
-  }
-
-private:
-  wxString key_;
-  wxString value_;
+  T value_{};
 };
 
 // Choice whose entries are numbers (selected string) <-> long key.

@@ -234,6 +234,9 @@ TEST(ShellTest, PreferencesWriteOnOkOnlyAndRefreshTheViewSettings) {
     EXPECT_EQ(Field(dialog, "export_frame_resampling_interval")->GetValue(), "0.01");
     Field(dialog, "view_line_width")->SetValue("1");
     Field(dialog, "syn_file_noise_bw")->SetValue("125.5");
+    auto* breakSpans = dynamic_cast<wxCheckBox*>(dialog->FindWindow("sdif_break_zero_spans"));
+    EXPECT_TRUE(breakSpans && breakSpans->GetValue());
+    if (breakSpans) breakSpans->SetValue(false);
     EXPECT_TRUE(ZTApp::sModalDialogOpen);
     return dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
   });
@@ -245,6 +248,10 @@ TEST(ShellTest, PreferencesWriteOnOkOnlyAndRefreshTheViewSettings) {
   long order = 0;
   ASSERT_TRUE(wxConfigBase::Get()->Read("syn_file_noise_filter_order", &order));
   EXPECT_EQ(order, 4) << "the choice of even orders writes the number it shows";
+  bool breakSpans = true;
+  ReadPref("sdif_break_zero_spans", &breakSpans);
+  EXPECT_FALSE(breakSpans);
+  wxConfigBase::Get()->Write("sdif_break_zero_spans", true); // later tests read SDIF files
 
   // Text that is not a number blocks OK.
   RunPreferences([](ZTPrefsWindow* dialog) {
