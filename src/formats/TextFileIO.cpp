@@ -5,8 +5,10 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 void LogTextOpenError(const char* who, const char* path) {
@@ -53,4 +55,42 @@ std::vector<std::string> Words(const char* line) {
 
 bool StartsWith(const char* line, const char* prefix) {
   return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+bool ReadTextHeader(FILE* file, const ZTTextHeaderRules& rules, ZTTextHeader& header) {
+  char line[1024];
+  if (!ReadHeaderLine(file, line)) {
+    rules.logReadError(file);
+    return false;
+  }
+  if (!StartsWith(line, rules.formatLine)) return false;
+
+  bool accepted = false;
+  for (;;) {
+    if (!ReadHeaderLine(file, line)) {
+      rules.logReadError(file);
+      return false;
+    }
+    if (StartsWith(line, rules.dataLine)) break;
+    if (StartsWith(line, "point-type") && !accepted) {
+      const std::vector<std::string> words = Words(line);
+      header.codes.clear();
+      for (std::size_t i = 1; i < words.size(); ++i) header.codes.push_back(rules.columnCode(words[i]));
+      for (int code : rules.required) {
+        if (std::find(header.codes.begin(), header.codes.end(), code) == header.codes.end()) {
+          wxLogError("%s", rules.columnsError);
+          return false;
+        }
+      }
+      accepted = true;
+    } else if (StartsWith(line, rules.countLine)) {
+      const std::vector<std::string> words = Words(line);
+      if (words.size() < 2) {
+        wxLogError("%s", rules.countError);
+        return false;
+      }
+      header.total = std::strtol(words[1].c_str(), nullptr, 10);
+    }
+  }
+  return accepted;
 }

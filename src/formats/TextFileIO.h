@@ -33,6 +33,33 @@ long TextBytesLeft(FILE* file);
 // end of the stream.
 bool ReadHeaderLine(FILE* file, char (&line)[1024]);
 
+// How a text format's header reads: its first line, the line that ends it,
+// the line that gives the count of records, and the point type's columns.
+struct ZTTextHeaderRules {
+  const char* formatLine;   // "par-text-frame-format"
+  const char* dataLine;     // "frame-data"
+  const char* countLine;    // "frame-count"
+  int (*columnCode)(const std::string& name);
+  int required[3];          // codes the point type must name
+  const char* columnsError; // logged when it does not
+  const char* countError;   // logged for a count line without a count
+  void (*logReadError)(FILE* file); // logs a failed line read
+};
+
+// What the header declares: the column code of each point value, and the
+// count of records (100 when the header gives none).
+struct ZTTextHeader {
+  std::vector<int> codes;
+  long total = 100;
+};
+
+// Reads the header up to and including its data line. False when the
+// stream is not in the format (nothing logged), when a line cannot be read,
+// or when the point type lacks a required column or the count its number
+// (logged); a header without a point type is refused silently. Only the
+// first point-type line counts.
+bool ReadTextHeader(FILE* file, const ZTTextHeaderRules& rules, ZTTextHeader& header);
+
 // The words of a line, split at spaces, tabs and line ends.
 std::vector<std::string> Words(const char* line);
 

@@ -42,45 +42,24 @@ bool WriteFrames(FILE* file, void* context) {
   return WriteTextFrameStream(file, *static_cast<ZT_ParSet*>(context));
 }
 
+const ZTTextHeaderRules kHeaderRules = {
+    kHeader,
+    "frame-data",
+    "frame-count",
+    FrameColumnCode,
+    {-1, 1, 2},
+    "ReadTextFrameFormat: point spec must have at least index, freqency and amplitude",
+    "ReadTextFrameFormat: frame count parse error",
+    [](FILE*) { wxLogError("ReadTextFrameFormat: fgets error: %s", std::strerror(errno)); },
+};
+
 } // namespace
 
 bool ReadTextFrameStream(FILE* file, ZT_ParSet& set) {
-  char line[1024];
-  if (!ReadHeaderLine(file, line)) {
-    wxLogError("ReadTextFrameFormat: fgets error: %s", std::strerror(errno));
-    return false;
-  }
-  if (!StartsWith(line, kHeader)) return false;
-
-  std::vector<int> codes;
-  bool accepted = false;
-  long total = 100;
-  for (;;) {
-    if (!ReadHeaderLine(file, line)) {
-      wxLogError("ReadTextFrameFormat: fgets error: %s", std::strerror(errno));
-      return false;
-    }
-    if (StartsWith(line, "frame-data")) break;
-    if (StartsWith(line, "point-type") && !accepted) {
-      std::vector<std::string> words = Words(line);
-      codes.clear();
-      for (std::size_t i = 1; i < words.size(); ++i) codes.push_back(FrameColumnCode(words[i]));
-      auto has = [&](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
-      if (!has(-1) || !has(1) || !has(2)) {
-        wxLogError("ReadTextFrameFormat: point spec must have at least index, freqency and amplitude");
-        return false;
-      }
-      accepted = true;
-    } else if (StartsWith(line, "frame-count")) {
-      std::vector<std::string> words = Words(line);
-      if (words.size() < 2) {
-        wxLogError("ReadTextFrameFormat: frame count parse error");
-        return false;
-      }
-      total = std::strtol(words[1].c_str(), nullptr, 10);
-    }
-  }
-  if (!accepted) return false;
+  ZTTextHeader header;
+  if (!ReadTextHeader(file, kHeaderRules, header)) return false;
+  const std::vector<int>& codes = header.codes;
+  const long total = header.total;
 
   std::map<int, ZT_Par*> partials;
   long frames = 0;

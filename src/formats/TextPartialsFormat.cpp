@@ -34,45 +34,24 @@ bool WritePartials(FILE* file, void* context) {
   return WriteTextPartialsStream(file, *static_cast<ZT_ParSet*>(context));
 }
 
+const ZTTextHeaderRules kHeaderRules = {
+    kHeader,
+    "partials-data",
+    "partials-count",
+    PartialsColumnCode,
+    {0, 1, 2},
+    "ReadTextPartialsFormat: point spec must have at least index, freqency and amplitude",
+    "ReadTextPartialsFormat: partials count parse error",
+    [](FILE* file) { wxLogError("fgets error %d, %s", std::ferror(file), std::strerror(errno)); },
+};
+
 } // namespace
 
 bool ReadTextPartialsStream(FILE* file, ZT_ParSet& set) {
-  char line[1024];
-  if (!ReadHeaderLine(file, line)) {
-    wxLogError("fgets error %d, %s", std::ferror(file), std::strerror(errno));
-    return false;
-  }
-  if (!StartsWith(line, kHeader)) return false;
-
-  std::vector<int> codes;
-  bool accepted = false;
-  long total = 100;
-  for (;;) {
-    if (!ReadHeaderLine(file, line)) {
-      wxLogError("fgets error %d, %s", std::ferror(file), std::strerror(errno));
-      return false;
-    }
-    if (StartsWith(line, "partials-data")) break;
-    if (StartsWith(line, "point-type") && !accepted) {
-      std::vector<std::string> words = Words(line);
-      codes.clear();
-      for (std::size_t i = 1; i < words.size(); ++i) codes.push_back(PartialsColumnCode(words[i]));
-      auto has = [&](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
-      if (!has(0) || !has(1) || !has(2)) {
-        wxLogError("ReadTextPartialsFormat: point spec must have at least index, freqency and amplitude");
-        return false;
-      }
-      accepted = true;
-    } else if (StartsWith(line, "partials-count")) {
-      std::vector<std::string> words = Words(line);
-      if (words.size() < 2) {
-        wxLogError("ReadTextPartialsFormat: partials count parse error");
-        return false;
-      }
-      total = std::strtol(words[1].c_str(), nullptr, 10);
-    }
-  }
-  if (!accepted) return false;
+  ZTTextHeader header;
+  if (!ReadTextHeader(file, kHeaderRules, header)) return false;
+  const std::vector<int>& codes = header.codes;
+  const long total = header.total;
 
   // Every breakpoint takes at least two characters per value in the file.
   const long minBytesPerPoint = 2 * static_cast<long>(codes.size());
