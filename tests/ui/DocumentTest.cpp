@@ -176,7 +176,9 @@ TEST_F(DocumentTest, AnalysisDialogShowsSizesKeyNumberAndChannels) {
   for (const Case& c : cases) {
     dialog.SizeField()->SetValue(c.resolution);
     EXPECT_EQ(dialog.KeyLabel()->GetLabel(), c.key) << c.resolution;
-    if (c.sizes) EXPECT_EQ(dialog.SizesLabel()->GetLabel(), c.sizes) << c.resolution;
+    if (c.sizes) {
+      EXPECT_EQ(dialog.SizesLabel()->GetLabel(), c.sizes) << c.resolution;
+    }
   }
   // Mono offers only the mix; eight channels their numbers and the mix.
   ASSERT_TRUE(dialog.DoOpenFile(wxString::FromUTF8(CorpusFile(kChord))));
@@ -519,7 +521,9 @@ TEST_F(DocumentTest, BadInputNeverLeavesAWindowAndSaysWhatWentWrong) {
     EXPECT_FALSE(ok) << c.path;
     EXPECT_TRUE(ZTDocument::sAllDocuments.empty()) << c.path;
     ASSERT_EQ(seen.size(), 1u) << "a failure is always explained: " << c.path;
-    if (!c.message.empty()) EXPECT_EQ(seen[0].message, c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(seen[0].message, c.message);
+    }
   }
   EXPECT_EQ(std::string(wxString("The format of \"empty.ats\" appears to be invalid.").utf8_string()),
             "The format of \"empty.ats\" appears to be invalid.");

@@ -90,6 +90,14 @@ ZTDocument* OnlyDocument() {
   return ZTDocument::sAllDocuments.size() == 1 ? ZTDocument::sAllDocuments[0] : nullptr;
 }
 
+ZTDocument* FreshDocument() {
+  CloseAllDocuments();
+  wxCommandEvent none;
+  static_cast<ZTApp*>(wxTheApp)->OnNew(none);
+  PumpEvents();
+  return OnlyDocument();
+}
+
 std::string MakeTestDir(const std::string& name) {
   static int counter = 0;
   const wxString dir = wxFileName::GetTempDir() + "/" + name + "-" + std::to_string(++counter);

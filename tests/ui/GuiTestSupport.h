@@ -44,6 +44,9 @@ void WithoutDialogs(const std::function<void()>& code);
 void CloseAllDocuments();
 // The single document window the test expects, or null (with a failure).
 ZTDocument* OnlyDocument();
+// Closes every document and opens one new empty one, as File > New does;
+// for tests that need a document whatever the tests before them left.
+ZTDocument* FreshDocument();
 
 // A fresh empty folder for one test.
 std::string MakeTestDir(const std::string& name);

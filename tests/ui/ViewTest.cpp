@@ -53,6 +53,9 @@ Painted Paint(const ZT_ParSet& set, float hScale) {
 }
 
 TEST(ViewTest, PainterThinsBreakpointsAndShowsDotsWhenZoomedIn) {
+  // Dots need a line width of more than 1 (the default is 3).
+  const long savedWidth = gPrefViewLineWidth;
+  gPrefViewLineWidth = 3;
   ZT_ParSet set;
   set.AppendElem(MakePartial(50, 0.0f, 0.01f, 440.0f, 0.1f));
   set.minTimeSpan = 0.01f;
@@ -74,6 +77,7 @@ TEST(ViewTest, PainterThinsBreakpointsAndShowsDotsWhenZoomedIn) {
   p = Paint(set, 1600.0f);
   EXPECT_EQ(p.selectedSegments, 9u);
   EXPECT_EQ(p.selectedDots, 10u);
+  gPrefViewLineWidth = savedWidth;
 }
 
 TEST(ViewTest, ShortPartialsFollowTheDrawAllPreference) {
@@ -103,7 +107,7 @@ TEST(ViewTest, PartialsOutsideTheUpdateBoxAreSkipped) {
 }
 
 TEST(ViewTest, ABrokenFilesValuesNeitherOverflowNorHang) {
-  ZTDocument* doc = OnlyDocument();
+  ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
   boost::scoped_ptr<ZT_ParSet> set(new ZT_ParSet);
   set->AppendElem(MakePartial(10, 0.0f, 0.01f, 1e30f, 0.1f));
@@ -140,7 +144,7 @@ bool Enabled(ZTDocument* doc, int id, bool* checked = nullptr) {
 }
 
 TEST(ViewTest, CommandStatesFollowTheDocument) {
-  ZTDocument* doc = OnlyDocument();
+  ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
   EXPECT_FALSE(Enabled(doc, wxID_SAVE)) << "nothing to save";
   EXPECT_FALSE(Enabled(doc, wxID_REVERT));
@@ -160,7 +164,10 @@ TEST(ViewTest, CommandStatesFollowTheDocument) {
   EXPECT_TRUE(Enabled(doc, wxID_REVERT));
 
   // The export format is one choice for all documents; choosing the same
-  // one again keeps the export file.
+  // one again keeps the export file. (Tests before this one may have
+  // chosen another: start from text frames.)
+  wxCommandEvent textFrames(wxEVT_MENU, kCmdExportTextFrames);
+  doc->ProcessWindowEvent(textFrames);
   bool checked = false;
   Enabled(doc, kCmdExportTextFrames, &checked);
   EXPECT_TRUE(checked);
@@ -179,7 +186,7 @@ TEST(ViewTest, CommandStatesFollowTheDocument) {
 }
 
 TEST(ViewTest, ScrollBarsKeepTheirEndsAndTheCentreWhenZooming) {
-  ZTDocument* doc = OnlyDocument();
+  ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
   boost::scoped_ptr<ZT_ParSet> set(new ZT_ParSet);
   set->AppendElem(MakePartial(1000, 0.0f, 0.01f, 440.0f, 0.1f)); // 10 s
