@@ -23,7 +23,7 @@ inline float PitchDistance(float logA, float logB) { return 12.0f * (logA - logB
 
 } // namespace
 
-void PredictNextFrequencyAndAmplitude(const PartialTrack& track, float* frequency, float* amplitude, int count) {
+void PredictNextPoints(const PartialTrack& track, float* frequency, float* amplitude, int count) {
   const ZT_Par& par = *track.partial;
   const int n = par.count;
   const int k = std::min(n, kMaxPredictionHistory);
@@ -36,13 +36,6 @@ void PredictNextFrequencyAndAmplitude(const PartialTrack& track, float* frequenc
   // With n < 5 all breakpoints are in values, whose means are the
   // predictions.
   predict_next_values_pair(values, k, count, frequency, amplitude);
-}
-
-void PredictNextPoints(const PartialTrack& track, float* out, int count, int field) {
-  float frequency[3], amplitude[3];
-  PredictNextFrequencyAndAmplitude(track, frequency, amplitude, count);
-  const float* chosen = field == 1 ? frequency : amplitude;
-  std::copy(chosen, chosen + count, out);
 }
 
 bool LengthComp::operator()(const PartialTrack& a, const PartialTrack& b) const {
@@ -116,7 +109,7 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     const float slope = hasSlope ? PitchDistance(logLast, std::log(par.Elem(par.count - 2)[1])) : 0.0f;
 
     float fp[3], ap[3];
-    PredictNextFrequencyAndAmplitude(track, fp, ap, gap);
+    PredictNextPoints(track, fp, ap, gap);
     const float fPred = fp[gap - 1], aPred = ap[gap - 1];
     const float logPred = std::log(fPred), log10Pred = std::log10(aPred);
 

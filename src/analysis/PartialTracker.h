@@ -21,14 +21,11 @@ struct PartialTrack {
   double maxAmp;
 };
 
-// Writes count predicted values of field (1 frequency, 2 amplitude) for the
-// next count frames of track's partial (Burg prediction, see
-// LinearPrediction.h). count <= 3.
-void PredictNextPoints(const PartialTrack& track, float* out, int count, int field);
-
-// PredictNextPoints for frequency and amplitude together, at about the cost
-// of one of them.
-void PredictNextFrequencyAndAmplitude(const PartialTrack& track, float* frequency, float* amplitude, int count);
+// Writes count predicted values of frequency and of amplitude for the next
+// count frames of track's partial (Burg prediction, see LinearPrediction.h).
+// count <= 3. Both fields run through one paired recursion, at about the
+// cost of one.
+void PredictNextPoints(const PartialTrack& track, float* frequency, float* amplitude, int count);
 
 // Orders tracks so that the ones that should choose first come last: while
 // both are shorter than limit breakpoints by length, otherwise by mean

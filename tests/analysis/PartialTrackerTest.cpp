@@ -147,6 +147,26 @@ TEST(LinearPredictionTest, BurgContinuesASinusoidAndShortHistoriesUseTheMean) {
   for (float value : out) EXPECT_EQ(value, 3.0f);
 }
 
+// A sampled sinusoid obeys x[i] = 2 cos(w) x[i-1] - x[i-2]: Burg's method
+// finds those two coefficients, and a stage without data terms gets 1.
+TEST(LinearPredictionTest, BurgFindsTheRecursionOfASinusoid) {
+  const double w = 0.4;
+  std::vector<float> x;
+  for (int i = 0; i < 64; ++i) x.push_back(float(std::sin(w * i + 0.3)));
+  float d[2];
+  memcof(x.data(), int(x.size()), 2, d);
+  EXPECT_NEAR(d[0], 2.0 * std::cos(w), 1e-3);
+  EXPECT_NEAR(d[1], -1.0, 1e-3);
+
+  // Two values: stage 2 has no terms, its coefficient is 1, and it takes
+  // all of stage 1's coefficient away.
+  const float two[2] = {0.5f, -0.5f};
+  float stages[2];
+  memcof(two, 2, 2, stages);
+  EXPECT_EQ(stages[0], 0.0f);
+  EXPECT_EQ(stages[1], 1.0f);
+}
+
 // The paired recursion gives each series exactly what it gives alone, so
 // frequency and amplitude may be predicted together.
 TEST(LinearPredictionTest, PairedSeriesPredictLikeSingleOnes) {
