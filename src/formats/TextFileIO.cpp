@@ -94,3 +94,11 @@ bool ReadTextHeader(FILE* file, const ZTTextHeaderRules& rules, ZTTextHeader& he
   }
   return accepted;
 }
+
+bool ReadPointColumn(FILE* file, int code, float (&point)[3], int& index) {
+  if (code == -1) return std::fscanf(file, "%d", &index) == 1;
+  if (code >= 0 && code <= 2) return std::fscanf(file, "%f", &point[code]) == 1;
+  if (code == -2) return std::fscanf(file, "%*s") == 0;
+  float dropped;
+  return std::fscanf(file, "%f", &dropped) == 1;
+}

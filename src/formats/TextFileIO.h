@@ -60,6 +60,11 @@ struct ZTTextHeader {
 // first point-type line counts.
 bool ReadTextHeader(FILE* file, const ZTTextHeaderRules& rules, ZTTextHeader& header);
 
+// Reads the value of one point-type column: codes 0 to 2 into point[code],
+// -1 an integer into index, -2 one word skipped, any other a number read
+// and dropped. False when the value cannot be read.
+bool ReadPointColumn(FILE* file, int code, float (&point)[3], int& index);
+
 // The words of a line, split at spaces, tabs and line ends.
 std::vector<std::string> Words(const char* line);
 

@@ -84,18 +84,7 @@ bool ReadTextFrameStream(FILE* file, ZT_ParSet& set) {
       float point[3] = {time, 0, 0};
       int index = 0;
       for (int code : codes) {
-        int ok;
-        if (code == -1)
-          ok = std::fscanf(file, "%d", &index);
-        else if (code == 1 || code == 2)
-          ok = std::fscanf(file, "%f", &point[code]);
-        else if (code == -2)
-          ok = std::fscanf(file, "%*s") == 0 ? 1 : 0;
-        else {
-          float dropped;
-          ok = std::fscanf(file, "%f", &dropped);
-        }
-        if (ok != 1) {
+        if (!ReadPointColumn(file, code, point, index)) {
           wxLogError("ReadTextFrameFormat: point index/freq/amp fscanf error");
           return false;
         }

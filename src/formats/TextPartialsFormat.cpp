@@ -72,17 +72,9 @@ bool ReadTextPartialsStream(FILE* file, ZT_ParSet& set) {
     set.AppendElem(partial);
     for (int i = 0; i < count; ++i) {
       float point[3] = {0, 0, 0};
+      int unusedIndex = 0;
       for (int code : codes) {
-        int ok;
-        if (code >= 0 && code <= 2)
-          ok = std::fscanf(file, "%f", &point[code]);
-        else if (code == -2)
-          ok = std::fscanf(file, "%*s") == 0 ? 1 : 0;
-        else {
-          float dropped;
-          ok = std::fscanf(file, "%f", &dropped);
-        }
-        if (ok != 1) {
+        if (!ReadPointColumn(file, code, point, unusedIndex)) {
           wxLogError("ReadTextPartialsFormat: point time/freq/amp fscanf error");
           return false;
         }
