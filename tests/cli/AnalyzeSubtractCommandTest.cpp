@@ -39,6 +39,26 @@ std::string WriteTone(const std::string& dir, const std::string& name, int rate,
   return path;
 }
 
+// A command line that must fail: one line on stderr naming the reason, a
+// non-zero exit, and nothing written under out.
+struct FailureCase {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+void ExpectCleanFailures(const std::string& dir, const std::string& command, const std::string& out,
+                         const std::vector<FailureCase>& cases) {
+  for (const FailureCase& c : cases) {
+    std::vector<std::string> args = {command, "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult r = RunCli(dir, args);
+    EXPECT_NE(r.status, 0) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(out)) << c.message;
+  }
+}
+
 TEST(AnalyzeCommandTest, AnalysesEveryCorpusSoundWithStatisticsOnStdout) {
   const std::string dir = MakeTestDir("cli_analyze_corpus");
   struct Case {
@@ -88,11 +108,7 @@ TEST(AnalyzeCommandTest, BadInputFailsWithOneLineAndNoOutput) {
   const std::string mono = WriteTone(dir, "mono.wav", 44100, 1);
   const std::string junk = dir + "/junk.wav";
   std::ofstream(junk) << "RIFF but not really";
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<FailureCase> cases = {
       {{junk}, "\"junk.wav\". This is not a valid sound file."},
       {{dir + "/absent.wav"}, "\"absent.wav\". This is not a valid sound file."},
       {{mono, "--start", "0.8", "--end", "0.2"}, "start time"},
@@ -103,16 +119,7 @@ TEST(AnalyzeCommandTest, BadInputFailsWithOneLineAndNoOutput) {
       {{mono, "--format", "mp3"}, "Unknown output format"},
       {{mono, "--min-amp", "0"}, "No partials found in \"mono.wav\""}, // nothing above 0 dB
   };
-  for (const Case& c : cases) {
-    const std::string out = dir + "/out.sdif";
-    std::vector<std::string> args = {"analyze", "-o", out};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const CliResult r = RunCli(dir, args);
-    EXPECT_NE(r.status, 0) << c.message;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_FALSE(Exists(out)) << c.message;
-  }
+  ExpectCleanFailures(dir, "analyze", dir + "/out.sdif", cases);
   // Unusable resolutions fall back to the default sizes and succeed.
   for (const char* resolution : {"0", "-3", "nan"}) {
     const CliResult r = RunCli(dir, {"analyze", mono, "-o", dir + "/ok.sdif", "--resolution", resolution});
@@ -180,27 +187,14 @@ TEST(SubtractCommandTest, CorpusSoundsOfEveryFormatAndChannelCount) {
 TEST(SubtractCommandTest, FailuresNameTheReasonAndWriteNothing) {
   const std::string dir = MakeTestDir("cli_subtract_bad");
   const std::string a44 = WriteTone(dir, "a44.wav", 44100, 1), a48 = WriteTone(dir, "a48.wav", 48000, 1);
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<FailureCase> cases = {
       {{a44, a48}, "sample rates differ"},
       {{a44, dir + "/absent.wav"}, "absent.wav"},
       {{a44, a44, "--file-format", "MP3"}, "Unknown file format"},
       {{a44, a44, "--data-format", "12 bit"}, "Unknown data format"},
       {{a44, a44, "--file-format", "WAV (Microsoft)", "--data-format", "8 bit PCM"}, "cannot be used"},
   };
-  for (const Case& c : cases) {
-    const std::string out = dir + "/out.aiff";
-    std::vector<std::string> args = {"subtract", "-o", out};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const CliResult r = RunCli(dir, args);
-    EXPECT_NE(r.status, 0) << c.message;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_FALSE(Exists(out)) << c.message;
-  }
+  ExpectCleanFailures(dir, "subtract", dir + "/out.aiff", cases);
 }
 
 } // namespace
