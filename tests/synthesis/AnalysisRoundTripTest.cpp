@@ -50,9 +50,7 @@ double DbOf(double ratio) { return 20.0 * std::log10(ratio); }
 class AnalysisRoundTripTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    wxConfigBase::Get()->DeleteAll();
-    wxConfigBase::Get()->Write("sound_file_format", wxString("WAV (Microsoft)"));
-    wxConfigBase::Get()->Write("sound_data_format", wxString("32 bit float"));
+    UseFloatWavOutput();
     SynthModel::SetupSynthModel()->timeScale = 1.0f;
     dir = MakeTestDir("round-trip");
     source = WriteTone(dir);

@@ -18,9 +18,7 @@ constexpr double kTableError = 2e-6;
 class OscillatorSynthTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    wxConfigBase::Get()->DeleteAll();
-    wxConfigBase::Get()->Write("sound_file_format", wxString("WAV (Microsoft)"));
-    wxConfigBase::Get()->Write("sound_data_format", wxString("32 bit float"));
+    UseFloatWavOutput();
     dir = MakeTestDir("oscillators");
   }
   std::vector<float> Render(ZT_ParSet* set, bool withPhase, double timeScale = 1.0, double pitch = 1.0,

@@ -38,9 +38,7 @@ std::unique_ptr<ZT_ParSet> BinSet(int n, int N, double duration, double step, co
 class PVOCSynthTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    wxConfigBase::Get()->DeleteAll();
-    wxConfigBase::Get()->Write("sound_file_format", wxString("WAV (Microsoft)"));
-    wxConfigBase::Get()->Write("sound_data_format", wxString("32 bit float"));
+    UseFloatWavOutput();
     SynthModel::SetupSynthModel()->timeScale = 1.0f;
     dir = MakeTestDir("pvoc");
   }

@@ -1,10 +1,20 @@
 #pragma once
-// Reads a rendered sound file back for the synthesis tests.
+// Rendering to sound files in the synthesis tests: the output format they
+// expect, and reading a rendered file back.
 
 #include <sndfile.h>
+#include <wx/config.h>
 
 #include <string>
 #include <vector>
+
+// Empties the test run's preference store and sets the sound output to
+// 32-bit float WAV, which keeps every rendered value as computed.
+inline void UseFloatWavOutput() {
+  wxConfigBase::Get()->DeleteAll();
+  wxConfigBase::Get()->Write("sound_file_format", wxString("WAV (Microsoft)"));
+  wxConfigBase::Get()->Write("sound_data_format", wxString("32 bit float"));
+}
 
 // The file's samples (first channel); info receives its description.
 // Empty when the file cannot be opened.

@@ -13,9 +13,7 @@ namespace {
 class SynthToFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    wxConfigBase::Get()->DeleteAll();
-    wxConfigBase::Get()->Write("sound_file_format", wxString("WAV (Microsoft)"));
-    wxConfigBase::Get()->Write("sound_data_format", wxString("32 bit float"));
+    UseFloatWavOutput();
     model = SynthModel::SetupSynthModel();
     model->startTime = -1.0f;
     model->timeScale = 1.0f;
