@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -27,24 +28,44 @@ long FileSize(const wxString& path) {
   return wxStat(path, &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
-TEST(UndoCacheFilesTest, LiveInTheTemporaryFolderAndDieWithTheManager) {
-  wxString undoPath, redoPath;
+// The names of the program's cache files in the temporary folder.
+std::vector<wxString> CacheFilesInTempDir() {
+  std::vector<wxString> names;
+  wxDir dir(wxFileName::GetTempDir());
+  wxString name;
+  for (bool more = dir.IsOpened() && dir.GetFirst(&name, "ZOLTA_*"); more; more = dir.GetNext(&name))
+    names.push_back(name);
+  return names;
+}
+
+// The caches have no name in the temporary folder from the moment they
+// exist, so a process that is killed leaves nothing behind; the manager
+// still reaches them through its open streams.
+TEST(UndoCacheFilesTest, LeaveNoFileInTheTemporaryFolder) {
+  ASSERT_TRUE(CacheFilesInTempDir().empty());
   {
     ZTUndoManager undo(nullptr);
     ASSERT_TRUE(undo.IsValid());
-    undoPath = undo.UndoPath();
-    redoPath = undo.RedoPath();
-    const wxFileName undoName(undoPath), redoName(redoPath);
-    EXPECT_TRUE(undoName.GetFullName().StartsWith("ZOLTA_Undo_cache")) << undoPath;
-    EXPECT_TRUE(redoName.GetFullName().StartsWith("ZOLTA_Redo_cache")) << redoPath;
-    EXPECT_TRUE(wxFileName::DirName(wxFileName::GetTempDir()).SameAs(wxFileName::DirName(undoName.GetPath())));
-    EXPECT_EQ(FileSize(undoPath), 0);
-    EXPECT_EQ(FileSize(redoPath), 0);
+    EXPECT_TRUE(CacheFilesInTempDir().empty()) << CacheFilesInTempDir().front();
+    EXPECT_EQ(FileSize(undo.UndoPath()), 0);
+    EXPECT_EQ(FileSize(undo.RedoPath()), 0);
     ZTUndoManager::SetCurrentManager(&undo);
     EXPECT_EQ(ZTUndoManager::Current(), &undo);
+
+    // A recorded step lands in the nameless files and undoes from them.
+    ZT_ParSet set;
+    set.AppendElem(MakeRamp(3, 0.0f, 1.0f).release());
+    set.SelectAll();
+    set.UpdateTimeSet();
+    set.UpdateSelectionStats();
+    RecordEditUndoRedo(&set, 0, false);
+    set.Partial(0)->DataScaleSelected(2.0f, 2);
+    RecordEditUndoRedo(&set, 1, false);
+    EXPECT_GT(FileSize(undo.UndoPath()), 0);
+    EXPECT_TRUE(undo.PerformUndo(&set));
+    EXPECT_TRUE(CacheFilesInTempDir().empty());
   }
-  EXPECT_FALSE(wxFileExists(undoPath));
-  EXPECT_FALSE(wxFileExists(redoPath));
+  EXPECT_TRUE(CacheFilesInTempDir().empty());
   EXPECT_EQ(ZTUndoManager::Current(), nullptr); // a destroyed manager is no longer current
 }
 
@@ -58,8 +79,10 @@ public:
     setenv(name, value, 1);
   }
   ~StEnv() {
-    if (hadOld_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
+    if (hadOld_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
 private:
@@ -271,7 +294,7 @@ TEST_F(UndoManagerTest, WriteFailureAbandonsTheStep) {
   ASSERT_EQ(TestHost().errors.size(), 1u);
   EXPECT_EQ(TestHost().errors[0].message, kRecordError);
   EXPECT_FALSE(undo->UndoAvailable());
-  EXPECT_FALSE(undo->RedoAvailable()); // dropped by the failed step's start
+  EXPECT_FALSE(undo->RedoAvailable());          // dropped by the failed step's start
   EXPECT_EQ(set.Partial(0)->Elem(10)[2], 4.5f); // the edit itself stands
 
   TestHost().Clear();
@@ -308,7 +331,8 @@ TEST_P(UndoCacheDamageTest, ReportsAndCarriesOn) {
   GetParam().damage(undo->UndoPath().utf8_string());
   EXPECT_TRUE(undo->PerformUndo(&set));
   EXPECT_TRUE(TestHost().LoggedError(GetParam().readError)) << TestHost().AllLogs();
-  EXPECT_TRUE(TestHost().LoggedError("UnFlattenInsertReplace: resultP 0 editCount 1")) << TestHost().AllLogs();
+  EXPECT_TRUE(TestHost().LoggedError("UnFlattenInsertReplace: resultP 0 editCount 1"))
+      << TestHost().AllLogs();
   EXPECT_TRUE(undo->RedoAvailable());
   ASSERT_EQ(set.count, 2);
   EXPECT_EQ(RowsOf(*set.Partial(0)), after.partials[0].rows); // not replaced by a bad record
@@ -322,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, UndoCacheDamageTest,
     ::testing::Values(
         CacheDamage{"magic", [](const std::string& p) { Overwrite(p, 0, 0x12345678); }, kCorruptRecord},
-        CacheDamage{"absurd count", [](const std::string& p) { Overwrite(p, 24, 0x7fffffff); }, kCorruptRecord},
+        CacheDamage{"absurd count", [](const std::string& p) { Overwrite(p, 24, 0x7fffffff); },
+                    kCorruptRecord},
         CacheDamage{"negative count", [](const std::string& p) { Overwrite(p, 24, -2); }, kCorruptRecord},
         CacheDamage{"absurd width", [](const std::string& p) { Overwrite(p, 28, 1 << 29); }, kCorruptRecord},
         CacheDamage{"zero width", [](const std::string& p) { Overwrite(p, 28, 0); }, kCorruptRecord},
