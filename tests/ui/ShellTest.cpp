@@ -106,8 +106,9 @@ TEST(ShellTest, NoDocumentMenuBarOffersOnlyWhatNeedsNoDocument) {
   std::unique_ptr<wxMenuBar> bar(ZTMakeMenus(false, windowMenu, accelerators));
   wxMenu* unused = nullptr;
   std::unique_ptr<wxMenuBar> docBar(ZTMakeMenus(true, unused, documentAccelerators));
-  EXPECT_EQ(accelerators.size(), 8u) << "only the eight accelerators that need no graph view";
-  EXPECT_EQ(documentAccelerators.size(), 33u);
+  EXPECT_EQ(accelerators.size(), 12u)
+      << "only the eight accelerators that need no graph view and the Window menu's four keys";
+  EXPECT_EQ(documentAccelerators.size(), 37u);
 
   struct Case {
     int id;
