@@ -89,8 +89,9 @@ TEST(FloatingWindowsTest, ToolsAndCursorTakeTheSizeOfTheirContentsAndStayOnScree
     EXPECT_EQ(window->GetClientSize(), contents) << name;
     const XGeometry geometry = GeometryOnTheServer(window);
     EXPECT_EQ(geometry.size, window->GetSize()) << name << " on the X server";
-    EXPECT_NE(geometry.minHint, wxSize(400, 250)) << name;
-    EXPECT_NE(geometry.maxHint, wxSize(400, 250)) << name;
+    // A window that cannot be resized is held to its size, not to another.
+    for (const wxSize& hint : {geometry.minHint, geometry.maxHint})
+      if (hint != wxSize()) EXPECT_EQ(hint, window->GetSize()) << name << " size hint";
     EXPECT_TRUE(usable.Contains(window->GetScreenRect())) << name << " inside the usable display";
   }
   SaveScreenshot(ZTApp::sToolWindow, "tool-palette-sized");
