@@ -93,12 +93,9 @@ void ZTUndoManager::StartRecord() {
   // everything; with no steps at all nothing in the file is live.
   auto seekAndDrop = [](FILE* file, std::list<Group>& groups, std::list<Group>::iterator pos) {
     int result = 0;
-    if (groups.empty())
-      result = std::fseek(file, 0, SEEK_SET);
-    else if (pos == groups.end())
-      result = std::fseek(file, 0, SEEK_END);
-    else
-      result = std::fseek(file, pos->second, SEEK_SET);
+    if (groups.empty()) result = std::fseek(file, 0, SEEK_SET);
+    else if (pos == groups.end()) result = std::fseek(file, 0, SEEK_END);
+    else result = std::fseek(file, pos->second, SEEK_SET);
     if (result != 0) wxLogError("ZTUndoManager::StartRecord fseek error: %s", std::strerror(errno));
     groups.erase(pos, groups.end());
   };
@@ -160,18 +157,15 @@ void ZTUndoManager::DoRecordInsertPartial(ZT_ParSet* set, int index, int side) {
 }
 
 void ZTUndoManager::DoRecordEditPartial(ZT_ParSet* set, int index, int side) {
-  if (recording)
-    RecordOp(boost::shared_ptr<ZTDataOperation>(new ZTDataEditOperation(FileFor(side))), set, index, side);
+  if (recording) RecordOp(boost::shared_ptr<ZTDataOperation>(new ZTDataEditOperation(FileFor(side))), set, index, side);
 }
 
 void ZTUndoManager::DoRecordEditSelection(ZT_ParSet* set, int side) {
-  if (recording)
-    RecordOp(boost::shared_ptr<ZTDataOperation>(new ZTDataEditOperation(FileFor(side))), set, -1, side);
+  if (recording) RecordOp(boost::shared_ptr<ZTDataOperation>(new ZTDataEditOperation(FileFor(side))), set, -1, side);
 }
 
 void ZTUndoManager::DoRecordEditAll(ZT_ParSet* set, int side) {
-  if (recording)
-    RecordOp(boost::shared_ptr<ZTDataOperation>(new ZTDataEditOperation(FileFor(side))), set, -2, side);
+  if (recording) RecordOp(boost::shared_ptr<ZTDataOperation>(new ZTDataEditOperation(FileFor(side))), set, -2, side);
 }
 
 void ZTUndoManager::DoRecordDataSelection(ZT_ParSet* set, int side) {
@@ -224,10 +218,8 @@ void RecordEditUndoRedo(ZT_ParSet* set, int phase, bool all) {
     undo->StartRecord();
     if (set->hasSelection) undo->DoRecordDataSelection(set, 0);
   }
-  if (all)
-    undo->DoRecordEditAll(set, phase);
-  else
-    undo->DoRecordEditSelection(set, phase);
+  if (all) undo->DoRecordEditAll(set, phase);
+  else undo->DoRecordEditSelection(set, phase);
   if (phase == 1) {
     if (set->hasSelection) undo->DoRecordDataSelection(set, 1);
     undo->StopRecord();

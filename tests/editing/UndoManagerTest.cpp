@@ -79,10 +79,8 @@ public:
     setenv(name, value, 1);
   }
   ~StEnv() {
-    if (hadOld_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
+    if (hadOld_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
   }
 
 private:
@@ -294,7 +292,7 @@ TEST_F(UndoManagerTest, WriteFailureAbandonsTheStep) {
   ASSERT_EQ(TestHost().errors.size(), 1u);
   EXPECT_EQ(TestHost().errors[0].message, kRecordError);
   EXPECT_FALSE(undo->UndoAvailable());
-  EXPECT_FALSE(undo->RedoAvailable());          // dropped by the failed step's start
+  EXPECT_FALSE(undo->RedoAvailable()); // dropped by the failed step's start
   EXPECT_EQ(set.Partial(0)->Elem(10)[2], 4.5f); // the edit itself stands
 
   TestHost().Clear();
@@ -331,8 +329,7 @@ TEST_P(UndoCacheDamageTest, ReportsAndCarriesOn) {
   GetParam().damage(undo->UndoPath().utf8_string());
   EXPECT_TRUE(undo->PerformUndo(&set));
   EXPECT_TRUE(TestHost().LoggedError(GetParam().readError)) << TestHost().AllLogs();
-  EXPECT_TRUE(TestHost().LoggedError("UnFlattenInsertReplace: resultP 0 editCount 1"))
-      << TestHost().AllLogs();
+  EXPECT_TRUE(TestHost().LoggedError("UnFlattenInsertReplace: resultP 0 editCount 1")) << TestHost().AllLogs();
   EXPECT_TRUE(undo->RedoAvailable());
   ASSERT_EQ(set.count, 2);
   EXPECT_EQ(RowsOf(*set.Partial(0)), after.partials[0].rows); // not replaced by a bad record
@@ -346,8 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, UndoCacheDamageTest,
     ::testing::Values(
         CacheDamage{"magic", [](const std::string& p) { Overwrite(p, 0, 0x12345678); }, kCorruptRecord},
-        CacheDamage{"absurd count", [](const std::string& p) { Overwrite(p, 24, 0x7fffffff); },
-                    kCorruptRecord},
+        CacheDamage{"absurd count", [](const std::string& p) { Overwrite(p, 24, 0x7fffffff); }, kCorruptRecord},
         CacheDamage{"negative count", [](const std::string& p) { Overwrite(p, 24, -2); }, kCorruptRecord},
         CacheDamage{"absurd width", [](const std::string& p) { Overwrite(p, 28, 1 << 29); }, kCorruptRecord},
         CacheDamage{"zero width", [](const std::string& p) { Overwrite(p, 28, 0); }, kCorruptRecord},
