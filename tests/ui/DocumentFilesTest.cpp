@@ -5,8 +5,10 @@
 
 #include "GuiTestSupport.h"
 
+#include "app/AboutDialog.h"
 #include "app/CommandIds.h"
 #include "app/ZTApp.h"
+#include "model/ModelBuilders.h"
 #include "ui/Document.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,24 @@ TEST_F(DocumentFilesTest, AnUnusedNewWindowIsReplacedByTheOpenedFile) {
   ASSERT_TRUE(opened);
   PumpEvents();
   EXPECT_EQ(ZTDocument::sAllDocuments.size(), 3u);
+}
+
+// The About box names the version that saved documents carry.
+TEST_F(DocumentFilesTest, TheAboutBoxShowsTheVersionSavedFilesCarry) {
+  ZTDocument* doc = FreshDocument();
+  ASSERT_NE(doc, nullptr);
+  ZT_ParSet* set = doc->Partials();
+  set->AppendElem(zt_test::MakeRamp(3, 0.0f, 0.1f, 4, 440.0f).release());
+  set->Partial(0)->UpdateStats();
+  set->UpdateTimeSet();
+  const std::string path = dir_ + "/one.sdif";
+  bool saved = false;
+  WithoutDialogs([&] { saved = doc->DoSaveAs(wxString::FromUTF8(path)); });
+  ASSERT_TRUE(saved);
+  const wxString writtenBy = doc->InfoMap()["WrittenBy"].GetString();
+  ASSERT_TRUE(writtenBy.StartsWith("ZOLTA_Version_")) << writtenBy;
+  const wxString version = writtenBy.Mid(wxString("ZOLTA_Version_").size());
+  EXPECT_TRUE(ZTAboutDialog::PageText().Contains("Version " + version + "<")) << version;
 }
 
 } // namespace
