@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,38 +37,51 @@ void ShowRunError(const wxString& path, const wxString& reason) {
   ShowErrorDialog(wxString::Format("Error analyzing file \"%s\"", wxFileName(path).GetFullName()), reason);
 }
 
+// The frames the map's times ask for in a file of fileFrames frames at
+// sampleRate; the reason they cannot be analysed, or an empty string.
+wxString RegionFrames(const ZTPropertyMap& params, sf_count_t fileFrames, int sampleRate,
+                      AnalysisRegion& region) {
+  namespace keys = zt_analysis_keys;
+  // Frame positions travel as int through the window reads.
+  fileFrames = std::max<sf_count_t>(0, std::min<sf_count_t>(fileFrames, std::numeric_limits<int>::max()));
+  region.firstFrame = 0;
+  region.endFrame = static_cast<unsigned>(fileFrames);
+  double start = 0.0, end = 0.0, fileEnd = 0.0;
+  if (GetPropertyValue(params, keys::kStartTime, start))
+    region.firstFrame = SecondsToFrame(start, sampleRate);
+  if (GetPropertyValue(params, keys::kEndTime, end) &&
+      GetPropertyValue(params, keys::kFileEndTime, fileEnd) && fileEnd > end) {
+    // Never past the file's last frame, whatever the map claims its
+    // duration is.
+    region.endFrame = std::min(SecondsToFrame(end, sampleRate), static_cast<unsigned>(fileFrames));
+  }
+  if (region.firstFrame > region.endFrame)
+    return wxString::Format("The start time (%.3f s) is after the end time (%.3f s).",
+                            double(region.firstFrame) / sampleRate, double(region.endFrame) / sampleRate);
+  return wxString();
+}
+
 // Frame range and channel from the map, checked against the file. Shows the
 // error and returns false for a start after the end or a channel the file
 // lacks.
 bool ReadRegion(const wxString& path, const ZTPropertyMap& params, const SF_INFO& info,
                 AnalysisRegion& region) {
-  namespace keys = zt_analysis_keys;
-  // Frame positions travel as int through the window reads.
-  const sf_count_t fileFrames = std::min<sf_count_t>(info.frames, std::numeric_limits<int>::max());
-  region.firstFrame = 0;
-  region.endFrame = static_cast<unsigned>(fileFrames);
-  double start = 0.0, end = 0.0, fileEnd = 0.0;
-  if (GetPropertyValue(params, keys::kStartTime, start))
-    region.firstFrame = SecondsToFrame(start, info.samplerate);
-  if (GetPropertyValue(params, keys::kEndTime, end) &&
-      GetPropertyValue(params, keys::kFileEndTime, fileEnd) && fileEnd > end) {
-    // Never past the file's last frame, whatever the map claims its
-    // duration is.
-    region.endFrame = std::min(SecondsToFrame(end, info.samplerate), static_cast<unsigned>(fileFrames));
-  }
-  if (region.firstFrame > region.endFrame) {
-    ShowRunError(path, wxString::Format("The start time (%.3f s) is after the end time (%.3f s).",
-                                        double(region.firstFrame) / info.samplerate,
-                                        double(region.endFrame) / info.samplerate));
+  const wxString problem = RegionFrames(params, info.frames, info.samplerate, region);
+  if (!problem.empty()) {
+    ShowRunError(path, problem);
     return false;
   }
   region.channel = info.channels;
-  GetPropertyValue(params, keys::kAnalysisChannel, region.channel);
+  GetPropertyValue(params, zt_analysis_keys::kAnalysisChannel, region.channel);
   if (region.channel < 0 || region.channel > info.channels) {
     ShowRunError(
         path, wxString::Format("The file has no channel %d (it has %d).", region.channel + 1, info.channels));
     return false;
   }
+  // A mono file's one channel is also the mix of all its channels: both
+  // ways of asking for it are the same analysis and are recorded alike, as
+  // channel 0 (the index the channel choice gives its only entry).
+  if (info.channels == 1) region.channel = 0;
   return true;
 }
 
@@ -106,6 +120,14 @@ bool OpenRunInput(const wxString& path, const ZTPropertyMap& params, RunInput& i
 }
 
 } // namespace
+
+void ShowAnalysisError(const wxString& path, const wxString& reason) { ShowRunError(path, reason); }
+
+wxString AnalysisTimeProblem(const ZTPropertyMap& params, sf_count_t fileFrames, int sampleRate) {
+  if (sampleRate < 1) return wxString();
+  AnalysisRegion region;
+  return RegionFrames(params, fileFrames, sampleRate, region);
+}
 
 bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZTPropertyMap& info,
                            ZTAnalysisOutput& out) {

@@ -14,6 +14,8 @@
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
 
+#include <sndfile.h>
+
 #include <memory>
 
 struct ZTAnalysisOutput {
@@ -22,8 +24,19 @@ struct ZTAnalysisOutput {
   unsigned sampleRate = 0; // of the analysed file, Hz: the document's rate
 };
 
+// Shows an analysis error: "Error analyzing file "<name>"" with reason.
+void ShowAnalysisError(const wxString& path, const wxString& reason);
+
+// Why the runs would refuse the map's start and end times for a file of
+// fileFrames frames at sampleRate ("The start time (2.000 s) is after the
+// end time (1.000 s)."), or an empty string when they are fine. The
+// analysis dialog asks before it closes; the runs refuse with the same
+// words.
+wxString AnalysisTimeProblem(const ZTPropertyMap& params, sf_count_t fileFrames, int sampleRate);
+
 // Sinusoidal analysis of the sound file at path. On success fills out,
-// inserts the run's entries into info ("InputFile", "InputChannel",
+// inserts the run's entries into info ("InputFile", "InputChannel" (0 for
+// a mono file however its channel was asked for),
 // "SamplingRate", "SampleFormat", "FFTSize", "WindowSize", "HopSize";
 // existing keys are kept), logs the statistics report and returns true.
 // False on failure: a file libsndfile cannot open (no message: callers

@@ -1,6 +1,7 @@
 #include "app/AnalyzeDialog.h"
 
 #include "analysis/AnalysisParams.h"
+#include "analysis/AnalysisRun.h"
 #include "analysis/AnalysisWindow.h"
 #include "analysis/SoundInput.h"
 #include "app/WindowUtils.h"
@@ -158,7 +159,19 @@ void ZTAnalyzeDialog::OnInitDialog(wxInitDialogEvent&) {
   sizeField_->SetSelection(-1, -1);
 }
 
-bool ZTAnalyzeDialog::Validate() { return !path_.empty() && ZTModalDialog::Validate(); }
+bool ZTAnalyzeDialog::Validate() { return !path_.empty() && ZTModalDialog::Validate() && CheckTimes(); }
+
+bool ZTAnalyzeDialog::CheckTimes() {
+  using namespace zt_analysis_keys;
+  ZTPropertyMap times;
+  times[kStartTime] = wxVariant(ToNumber(startField_->GetValue()));
+  times[kEndTime] = wxVariant(ToNumber(endField_->GetValue()));
+  times[kFileEndTime] = wxVariant(duration_);
+  const wxString problem = AnalysisTimeProblem(times, fileFrames_, static_cast<int>(sampleRate_));
+  if (problem.empty()) return true;
+  ShowAnalysisError(path_, problem);
+  return false;
+}
 
 void ZTAnalyzeDialog::GetAnalysisParams(ZTPropertyMap& params) const {
   using namespace zt_analysis_keys;
@@ -168,7 +181,9 @@ void ZTAnalyzeDialog::GetAnalysisParams(ZTPropertyMap& params) const {
   params[kStartTime] = wxVariant(ToNumber(startStr_));
   params[kEndTime] = wxVariant(ToNumber(endStr_));
   params[kFileEndTime] = wxVariant(duration_);
-  params[kAnalysisChannel] = wxVariant(static_cast<long>(channels_->GetSelection()));
+  // Without a choice (too many channels to list) all channels are mixed.
+  const int channel = channels_->GetSelection();
+  params[kAnalysisChannel] = wxVariant(static_cast<long>(channel == wxNOT_FOUND ? channelCount_ : channel));
   params[kAmplitudeMinimum] = wxVariant(ToNumber(ampMinStr));
   params[kAmplitudePeakThresh] = wxVariant(ToNumber(ampThreshStr));
   params[kTimeReassignment] = wxVariant(timeReassign);
@@ -220,6 +235,7 @@ bool ZTAnalyzeDialog::DoOpenFile(const wxString& path) {
     sampleRate_ = info.samplerate;
     UpdateWindowSize();
   }
+  fileFrames_ = info.frames;
   const double seconds = info.samplerate > 0 ? static_cast<double>(info.frames) / info.samplerate : 0.0;
   const long whole = static_cast<long>(std::floor(seconds));
   const long millis = static_cast<long>(std::floor((seconds - whole) * 1000.0));

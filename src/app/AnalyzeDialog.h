@@ -9,6 +9,8 @@
 #include "app/ModalDialog.h"
 #include "model/PropertyMap.h"
 
+#include <sndfile.h>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -22,7 +24,8 @@ public:
 
   // Fills params with every key of the parameter map.
   void GetAnalysisParams(ZTPropertyMap& params) const;
-  // False while no file is chosen, else the fields' validation.
+  // False while no file is chosen, else the fields' validation; a start
+  // time after the end time is refused with the analysis's own message.
   bool Validate() override;
   // Opens path as the dialog's sound file; shows an error and keeps the
   // previous file when it is not a readable sound file.
@@ -50,12 +53,14 @@ private:
   void OnSetResolution(wxCommandEvent& event);
   void OnInitDialog(wxInitDialogEvent& event);
   void UpdateWindowSize();
+  bool CheckTimes();
 
   bool phaseVocoder_;
   wxString path_;
   double sampleRate_ = 44100.0;
   double duration_ = 0.0;
   int channelCount_ = 0;
+  sf_count_t fileFrames_ = 0;
   wxString startStr_ = "0.0";
   wxString endStr_ = "0.0";
 

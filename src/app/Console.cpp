@@ -1,5 +1,6 @@
 #include "app/Console.h"
 
+#include "app/LogBacklog.h"
 #include "app/Menus.h"
 #include "app/ZTApp.h"
 
@@ -39,32 +40,23 @@ ZTConsole::ZTConsole() : wxFrame(nullptr, wxID_ANY, "Console", wxDefaultPosition
   wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
   SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
 
-  redirection_ = new Redirection{new wxLogTextCtrl(text_), nullptr};
-  redirection_->previous = wxLog::SetActiveTarget(redirection_->target);
-  wxLog::DisableTimestamp();
+  // What was logged before the console opened; the backlog appends each
+  // new line while the console exists.
+  if (const ZTLogBacklog* backlog = ZTLogBacklog::Get()) {
+    wxString kept;
+    for (const wxString& line : backlog->Lines()) kept += line + "\n";
+    if (!kept.empty()) text_->AppendText(kept);
+  }
 
   SetSize(480, 320);
   Show(true);
-  ZTApp::LoggingOn();
 }
 
-ZTConsole::~ZTConsole() {
-  ZTApp::sConsole = nullptr;
-  RestoreLogTarget();
-}
-
-void ZTConsole::RestoreLogTarget() {
-  if (!redirection_) return;
-  wxLog::SetActiveTarget(redirection_->previous);
-  delete redirection_->target;
-  delete redirection_;
-  redirection_ = nullptr;
-}
+ZTConsole::~ZTConsole() { ZTApp::sConsole = nullptr; }
 
 bool ZTConsole::Destroy() {
-  RestoreLogTarget();
   text_ = nullptr;
-  ZTApp::LoggingOff();
+  if (ZTApp::sConsole == this) ZTApp::sConsole = nullptr;
   return wxTopLevelWindow::Destroy();
 }
 
@@ -78,6 +70,7 @@ void ZTConsole::OnClose(wxCommandEvent&) { Close(false); }
 
 void ZTConsole::OnClear(wxCommandEvent&) {
   if (!text_) return;
+  if (ZTLogBacklog* backlog = ZTLogBacklog::Get()) backlog->Clear();
   text_->Clear();
   text_->SetDefaultStyle(defaultStyle_);
 }

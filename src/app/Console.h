@@ -1,13 +1,11 @@
 #pragma once
-// The console: a window whose text shows every log message of the program
-// while it exists. Logging is off from start-up and is switched on only
-// while the console is open; its text is lost when it closes.
+// The console: a window whose text shows the log messages of the program:
+// those kept since start-up (LogBacklog.h) when it opens, then each new one.
+// Clear forgets the kept lines too, so a console opened again after Clear
+// starts empty.
 
 #include <wx/frame.h>
 #include <wx/textctrl.h>
-
-class wxLogTextCtrl;
-class wxLog;
 
 class ZTConsole : public wxFrame {
 public:
@@ -25,13 +23,6 @@ public:
   void OnUpdateUI(wxUpdateUIEvent& event);
 
 private:
-  struct Redirection {
-    wxLogTextCtrl* target;
-    wxLog* previous;
-  };
-  void RestoreLogTarget();
-
-  Redirection* redirection_ = nullptr;
   wxTextCtrl* text_ = nullptr;
   wxTextAttr defaultStyle_;
   wxDECLARE_EVENT_TABLE();

@@ -207,6 +207,11 @@ void AddAccelerators(bool forDocument, std::vector<wxAcceleratorEntry>& out) {
       {wxACCEL_NORMAL, 'E', 2208, true},
       {wxACCEL_NORMAL, 'B', 2209, true},
       {wxACCEL_NORMAL, 'P', 2212, true},
+      // The floating windows' keys shown in the Window menu.
+      {wxACCEL_SHIFT, 'T', kCmdShowTools, false},
+      {wxACCEL_SHIFT, 'R', kCmdShowControls, false},
+      {wxACCEL_SHIFT, 'S', kCmdShowCursor, false},
+      {wxACCEL_SHIFT, 'C', kCmdShowConsole, false},
   };
   for (const Accel& a : kTable)
     if (forDocument || !a.documentOnly) out.emplace_back(a.flags, a.key, a.command);

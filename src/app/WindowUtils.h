@@ -10,3 +10,20 @@ wxString FileNameFromPath(const wxString& path);
 // display less panels and docks), in screen pixels. Each non-null pointer
 // receives one edge.
 void GetWindowPositionBounds(int* left, int* top, int* right, int* bottom);
+
+#include <wx/gdicmn.h>
+
+#include <functional>
+
+class wxWindow;
+
+// The size for a mini frame of style whose client area just holds the
+// contents that build puts into a frame; build returns the client size
+// those contents need. A mini frame that cannot be resized keeps the size it
+// is created with on this desktop (later resizing is ignored), so it must be
+// created at this size. Measured on a hidden frame of the same style.
+wxSize FittedMiniFrameSize(long style, const std::function<wxSize(wxWindow* frame)>& build);
+
+// Moves window to (x, y), or as near as keeps it inside the usable area of
+// the display.
+void MoveOnScreen(wxWindow* window, int x, int y);

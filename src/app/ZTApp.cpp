@@ -6,6 +6,7 @@
 #include "app/CommandIds.h"
 #include "app/Console.h"
 #include "app/GuiHost.h"
+#include "app/LogBacklog.h"
 #include "app/MenuWindow.h"
 #include "app/PrefsWindow.h"
 #include "host/Preferences.h"
@@ -22,6 +23,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -70,7 +72,9 @@ bool ZTApp::OnInit() {
   SetAppName("ZOLTA");
   SetAppDisplayName("ZOLTA");
   SetHostServices(&TheGuiHost());
-  LoggingOff();
+  // Every log line is kept from here on, for the console to show when it
+  // opens.
+  ZTLogBacklog::Install();
   if (!wxConfigBase::Get(false)) OpenConfigStore();
   wxImage::AddHandler(new wxPNGHandler);
   // This desktop sends no open-application request: a launch counts as one,
@@ -190,16 +194,40 @@ void ZTApp::OnOpen(wxCommandEvent&) {
   DoOpen(path);
 }
 
+namespace {
+
+// The front document window when nobody has used it: a new document that
+// the next opened file or analysis replaces.
+ZTDocument* ReplaceableDocument() {
+  if (ZTDocument::sAllDocuments.empty()) return nullptr;
+  ZTDocument* front = ZTDocument::sAllDocuments.back();
+  return front->IsUntouched() ? front : nullptr;
+}
+
+// Shows doc, filled, in the place of replaced (when that still exists and
+// is still untouched), which closes.
+void ShowInPlaceOf(ZTDocument* doc, ZTDocument* replaced) {
+  const auto& all = ZTDocument::sAllDocuments;
+  if (replaced && std::find(all.begin(), all.end(), replaced) != all.end() && replaced->IsUntouched()) {
+    doc->SetSize(replaced->GetRect());
+    replaced->Destroy();
+  }
+  doc->Show(true);
+  ZTApp::UpdateMenuWindow();
+}
+
+} // namespace
+
 bool ZTApp::DoOpen(const wxString& path) {
   if (IsReadableSoundFile(path)) {
     DoAnalyzeDialog(path, false);
     return true;
   }
+  ZTDocument* replaced = ReplaceableDocument();
   StProgressDialog progress("Open", "Opening file...");
   ZTDocument* doc = ZTDocument::CreateNewZTDocument(false);
   if (doc->DoImportData(path, true)) {
-    doc->Show(true);
-    UpdateMenuWindow();
+    ShowInPlaceOf(doc, replaced);
     return true;
   }
   doc->Destroy();
@@ -215,6 +243,7 @@ bool ZTApp::DoAnalyzeDialog(const wxString& path, bool phaseVocoder) {
     dialog.GetAnalysisParams(params);
     soundPath = dialog.SoundPath();
   }
+  ZTDocument* replaced = ReplaceableDocument();
   ZTDocument* doc = ZTDocument::CreateNewZTDocument(false);
   bool ok = false;
   {
@@ -222,8 +251,7 @@ bool ZTApp::DoAnalyzeDialog(const wxString& path, bool phaseVocoder) {
     ok = phaseVocoder ? doc->DoAnalyzePVOC(soundPath, params) : doc->DoAnalyze(soundPath, params);
   }
   if (ok) {
-    doc->Show(true);
-    UpdateMenuWindow();
+    ShowInPlaceOf(doc, replaced);
   } else {
     doc->Hide();
     doc->Destroy();

@@ -8,6 +8,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -16,39 +18,46 @@ ZTUndoManager* ZTUndoManager::currentManager = nullptr;
 namespace {
 
 // Creates an empty temporary file whose name begins with prefix in the
-// system's temporary folder and opens it for reading and writing. The
-// descriptor the name was created with is the one opened, so nobody can
-// swap the file in between. Null (and errno set) on failure.
+// system's temporary folder, opens it for reading and writing and removes
+// its name at once: the open stream keeps the file alive until it is
+// closed, and nothing is left in the folder however the process ends.
+// The descriptor the name was created with is the one opened, so nobody
+// can swap the file in between. path receives the name under which the
+// process itself still reaches the open file. Null (and errno set) on
+// failure.
 FILE* CreateCacheFile(const wxString& prefix, wxString& path) {
   errno = 0;
   wxFile file;
+  wxString name;
   {
     wxLogNull quiet; // our own message below says what failed
-    path = wxFileName::CreateTempFileName(prefix, &file);
+    name = wxFileName::CreateTempFileName(prefix, &file);
   }
-  if (path.empty() || !file.IsOpened()) {
+  path.clear();
+  if (name.empty() || !file.IsOpened()) {
     if (errno == 0) errno = ENOENT;
-    path.clear();
     return nullptr;
   }
-  FILE* stream = fdopen(file.fd(), "w+b");
+  const int removed = unlink(name.fn_str());
+  const int removeError = errno;
+  FILE* stream = removed == 0 ? fdopen(file.fd(), "w+b") : nullptr;
   if (!stream) {
-    const int error = errno;
+    const int error = removed == 0 ? errno : removeError;
     file.Close();
-    wxRemoveFile(path);
-    path.clear();
+    if (removed != 0) wxRemoveFile(name);
     errno = error;
     return nullptr;
   }
   file.Detach();
+  path = wxString::Format("/proc/self/fd/%d", fileno(stream));
   return stream;
 }
 
-void CloseCacheFile(FILE*& file, const wxString& path) {
+void CloseCacheFile(FILE*& file, wxString& path) {
   if (!file) return;
   std::fclose(file);
   file = nullptr;
-  wxRemoveFile(path);
+  path.clear();
 }
 
 } // namespace

@@ -7,8 +7,9 @@
 // forward again (replayed first to last). Partial data lives in two
 // temporary cache files (undo side, redo side) as flattened partial
 // records; only selections and indices stay in memory. The files are
-// created in the system's temporary folder with the manager and deleted with
-// it.
+// created in the system's temporary folder with the manager and their names
+// removed at once: they live, nameless, exactly as long as the manager's
+// open streams, so no cache file outlives the process however it ends.
 //
 // Recording: a caller brackets one change with StartRecord/StopRecord and,
 // in between, records each part of it twice, once per side, at the moment
@@ -77,6 +78,8 @@ public:
   // Forgets the whole history (not while recording).
   void Clear();
 
+  // Where this process reaches each open cache file (under /proc/self/fd);
+  // empty when it could not be created.
   const wxString& UndoPath() const { return undoPath; }
   const wxString& RedoPath() const { return redoPath; }
   ZTDocument* Document() const { return document; }

@@ -16,7 +16,7 @@ bool SaveDocumentData(const wxString& path, ZT_ParSet& set, ZTPropertyMap& info,
   if (path.empty()) return false;
   InsertIfAbsent(info, "Date", wxVariant(wxDateTime::Now().Format()));
   InsertIfAbsent(info, "StreamID", wxVariant(wxString("0")));
-  InsertIfAbsent(info, "WrittenBy", wxVariant(wxString("ZOLTA_Version_0.7.4")));
+  InsertIfAbsent(info, "WrittenBy", wxVariant(wxString("ZOLTA_Version_" ZOLTA_VERSION)));
   info.erase("AnalysisSamplerate");
   InsertIfAbsent(info, "SamplingRate", wxVariant(static_cast<long>(sampleRate)));
   return WriteSDIFFile(path.fn_str(), set, info, kSdifWriteDocument);

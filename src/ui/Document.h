@@ -101,6 +101,13 @@ public:
   bool DoExport(const wxString& path);
   bool DoImport();
   bool DoImportFrom();
+  // The folder of the document's file, of the file it was opened or
+  // imported from, or of the sound it was analysed from; empty for a new
+  // document. Save and Export dialogs start there.
+  wxString DocumentFolder() const;
+  // A new document nobody has used: empty, unmodified, from no file and
+  // with no undo history. An opened file or an analysis takes its place.
+  bool IsUntouched() const;
 
   // Analysis runs (DocumentAnalysis.cpp).
   bool DoAnalyze(const wxString& path, const ZTPropertyMap& params);
@@ -138,6 +145,9 @@ private:
   void ShowTitle();
 
   // File commands (DocumentFiles.cpp).
+  // Shows why an empty document is not written (doing: "save" or
+  // "export") and returns true when it is empty.
+  bool RefuseIfEmpty(const char* doing) const;
   void OnSave(wxCommandEvent& event);
   void OnSaveAs(wxCommandEvent& event);
   void OnSaveCopy(wxCommandEvent& event);

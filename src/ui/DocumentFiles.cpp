@@ -5,6 +5,7 @@
 
 #include "analysis/SoundInput.h"
 #include "app/GuiHost.h"
+#include "app/LogBacklog.h"
 #include "app/WindowUtils.h"
 #include "app/ZTApp.h"
 #include "editing/UndoManager.h"
@@ -19,6 +20,37 @@
 #include <wx/msgdlg.h>
 
 bool IsReadableSoundFile(const wxString& path) { return CheckSoundFile(path.fn_str()); }
+
+namespace {
+
+// Says that writing path failed (doing is "saving" or "exporting") and why:
+// the errors the writers logged meanwhile.
+void ShowWriteFailure(const wxString& path, const char* doing, const StLoggedProblems& problems) {
+  wxString reason = problems.Text();
+  if (reason.empty()) reason = "The file could not be written in \"" + wxPathOnly(path) + "\".";
+  ShowErrorDialog(wxString::Format("Error %s file \"%s\".", doing, FileNameFromPath(path)), reason);
+}
+
+} // namespace
+
+bool ZTDocument::RefuseIfEmpty(const char* doing) const {
+  if (!IsEmpty()) return false;
+  ShowErrorDialog(wxString::Format("The document \"%s\" has no partials to %s.", GetTitle(), doing),
+                  "A partial file holds at least one partial. Analyze a sound file or open an analysis file "
+                  "first.");
+  return true;
+}
+
+wxString ZTDocument::DocumentFolder() const {
+  for (const wxString* path : {&filePath, &dataPath, &importPath, &sourceSoundPath})
+    if (!path->empty()) return wxFileName(*path).GetPath(wxPATH_GET_VOLUME);
+  return wxString();
+}
+
+bool ZTDocument::IsUntouched() const {
+  return IsEmpty() && !dirty && DocumentFolder().empty() && exportPath.empty() &&
+         !(undoManager && (undoManager->UndoAvailable() || undoManager->RedoAvailable()));
+}
 
 bool ZTDocument::DoImportData(const wxString& path, bool open) {
   ZTImportedData data;
@@ -46,7 +78,9 @@ wxString ZTDocument::DoSavePanel(bool copy, int kind) {
   if (kind != 0 && kind != 1) return wxString();
   const wxString ext = GetFileExtension(kind == 1);
   const wxString& from = kind == 0 ? filePath : exportPath;
-  wxString directory, name, nameExt;
+  // A new file goes beside the document's own files unless it has an
+  // earlier one of its own.
+  wxString directory = DocumentFolder(), name, nameExt;
   if (!from.empty()) {
     const wxFileName file(from);
     directory = file.GetPath(wxPATH_GET_VOLUME);
@@ -65,8 +99,11 @@ wxString ZTDocument::DoSavePanel(bool copy, int kind) {
 }
 
 bool ZTDocument::DoSave(const wxString& path) {
-  if (!partials || path.empty()) return false;
-  return SaveDocumentData(path, *partials, *infoMap, sampleRate);
+  if (!partials || path.empty() || RefuseIfEmpty("save")) return false;
+  StLoggedProblems problems;
+  if (SaveDocumentData(path, *partials, *infoMap, sampleRate)) return true;
+  ShowWriteFailure(path, "saving", problems);
+  return false;
 }
 
 bool ZTDocument::DoSaveAs(const wxString& path) {
@@ -80,12 +117,15 @@ bool ZTDocument::DoSaveAs(const wxString& path) {
 bool ZTDocument::DoExport(const wxString& path) {
   if (!partials) return false;
   const wxString target = path.empty() ? exportPath : path;
-  if (target.empty()) return false;
-  return ExportDocumentData(target, *partials, ZTApp::sCurrentExportFormat);
+  if (target.empty() || RefuseIfEmpty("export")) return false;
+  StLoggedProblems problems;
+  if (ExportDocumentData(target, *partials, ZTApp::sCurrentExportFormat)) return true;
+  ShowWriteFailure(target, "exporting", problems);
+  return false;
 }
 
 void ZTDocument::OnSave(wxCommandEvent&) {
-  if (!partials || !dirty) return;
+  if (!partials || !dirty || RefuseIfEmpty("save")) return;
   wxString path = filePath;
   if (path.empty()) path = DoSavePanel(false, 0);
   if (path.empty()) return;
@@ -94,7 +134,7 @@ void ZTDocument::OnSave(wxCommandEvent&) {
 }
 
 void ZTDocument::OnSaveAs(wxCommandEvent&) {
-  if (!partials) return;
+  if (!partials || RefuseIfEmpty("save")) return;
   const wxString path = DoSavePanel(false, 0);
   if (path.empty()) return;
   StProgressDialog progress("Save", "Saving file...");
@@ -102,7 +142,7 @@ void ZTDocument::OnSaveAs(wxCommandEvent&) {
 }
 
 void ZTDocument::OnSaveCopy(wxCommandEvent&) {
-  if (!partials) return;
+  if (!partials || RefuseIfEmpty("save")) return;
   const wxString path = DoSavePanel(true, 0);
   if (path.empty()) return;
   StProgressDialog progress("Save", "Saving copy...");
@@ -110,7 +150,7 @@ void ZTDocument::OnSaveCopy(wxCommandEvent&) {
 }
 
 void ZTDocument::OnExport(wxCommandEvent&) {
-  if (!partials) return;
+  if (!partials || RefuseIfEmpty("export")) return;
   wxString path = exportPath;
   if (path.empty()) path = DoSavePanel(false, 1);
   if (path.empty()) return;
@@ -119,7 +159,7 @@ void ZTDocument::OnExport(wxCommandEvent&) {
 }
 
 void ZTDocument::OnExportAs(wxCommandEvent&) {
-  if (!partials) return;
+  if (!partials || RefuseIfEmpty("export")) return;
   const wxString path = DoSavePanel(false, 1);
   if (path.empty()) return;
   StProgressDialog progress("Export", "Exporting file...");

@@ -9,42 +9,72 @@
 
 #include <algorithm>
 
-ZTStatusWindow::ZTStatusWindow()
-    : wxMiniFrame(nullptr, wxID_ANY, "Cursor", wxDefaultPosition, wxDefaultSize,
-                  wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW, "frame") {
-  SetWindowVariant(wxWINDOW_VARIANT_SMALL);
-  SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+namespace {
+
+constexpr long kCursorStyle = wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
+
+struct CursorTexts {
+  wxStaticText *time, *frequency, *key, *note;
+};
+
+// Puts the labels and value texts into frame; returns the client size they
+// need.
+wxSize BuildCursorContents(wxWindow* frame, CursorTexts* texts) {
+  frame->SetWindowVariant(wxWINDOW_VARIANT_SMALL);
+  frame->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   auto* grid = new wxFlexGridSizer(4, 6, 0);
+  // Every text is sized from the frame's font: the toolkit measures a
+  // text in its small variant only once the window is on screen, too late
+  // for a frame that keeps its first size.
   auto label = [&](const char* text) {
-    auto* t = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    auto* t = new wxStaticText(frame, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    t->SetMinSize(frame->GetTextExtent(text));
     grid->Add(t, 0, wxALIGN_RIGHT);
   };
   // Each value reserves the width of its widest text (the blanks of a
   // proportional font would not).
   auto value = [&](int blanks, const char* widest) {
-    auto* t = new wxStaticText(this, wxID_ANY, wxString(' ', blanks), wxDefaultPosition, wxDefaultSize,
+    auto* t = new wxStaticText(frame, wxID_ANY, wxString(' ', blanks), wxDefaultPosition, wxDefaultSize,
                                wxST_NO_AUTORESIZE);
-    t->SetMinSize(wxSize(GetTextExtent(widest).x + 12, -1));
+    const wxSize extent = frame->GetTextExtent(widest);
+    t->SetMinSize(wxSize(extent.x + 12, extent.y));
     grid->Add(t);
     return t;
   };
+  CursorTexts made{};
   label("Time: ");
-  time_ = value(20, "99999.999 sec.");
+  made.time = value(20, "99999.999 sec.");
   label("Frequency: ");
-  frequency_ = value(23, "99999.999 Hz");
+  made.frequency = value(23, "99999.999 Hz");
   label("Keynumber: ");
-  key_ = value(18, "-999.999");
+  made.key = value(18, "-999.999");
   label("Note: ");
-  note_ = value(10, "C#10");
+  made.note = value(10, "C#10");
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 0, wxALL, 8);
-  SetSizerAndFit(column);
+  frame->SetSizer(column);
+  if (texts) *texts = made;
+  return column->GetMinSize();
+}
+
+} // namespace
+
+ZTStatusWindow::ZTStatusWindow()
+    : wxMiniFrame(nullptr, wxID_ANY, "Cursor", wxDefaultPosition,
+                  FittedMiniFrameSize(kCursorStyle,
+                                      [](wxWindow* frame) { return BuildCursorContents(frame, nullptr); }),
+                  kCursorStyle, "frame") {
+  CursorTexts texts{};
+  BuildCursorContents(this, &texts);
+  time_ = texts.time;
+  frequency_ = texts.frequency;
+  key_ = texts.key;
+  note_ = texts.note;
+  Layout();
   int left = 0, bottom = 0;
   GetWindowPositionBounds(&left, nullptr, nullptr, &bottom);
-  Move(left + 20, bottom - GetSize().y - 20);
+  MoveOnScreen(this, left + 20, bottom - GetSize().y - 20);
   Show(true);
-  // The desktop may map a mini frame at its default size: size it again.
-  SetClientSize(GetSizer()->GetMinSize());
 }
 
 ZTStatusWindow::~ZTStatusWindow() {

@@ -11,9 +11,22 @@ wxBEGIN_EVENT_TABLE(ZTToolWindow, wxMiniFrame)
   EVT_BUTTON(wxID_ANY, ZTToolWindow::OnToolSelected)
 wxEND_EVENT_TABLE()
 
+namespace {
+
+constexpr long kPaletteStyle = wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
+
+// Two buttons a row, 32 x 30 pixels each.
+wxSize PaletteClientSize() {
+  InitToolList();
+  return wxSize(64, 30 * static_cast<int>((gToolList.size() + 1) / 2));
+}
+
+} // namespace
+
 ZTToolWindow::ZTToolWindow(wxWindow* parent)
-    : wxMiniFrame(parent, wxID_ANY, "Tools", wxDefaultPosition, wxDefaultSize,
-                  wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW, "frame") {
+    : wxMiniFrame(parent, wxID_ANY, "Tools", wxDefaultPosition,
+                  FittedMiniFrameSize(kPaletteStyle, [](wxWindow*) { return PaletteClientSize(); }), kPaletteStyle,
+                  "frame") {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   InitToolList();
   for (size_t p = 0; p < gToolList.size(); ++p) {
@@ -26,14 +39,11 @@ ZTToolWindow::ZTToolWindow(wxWindow* parent)
   }
   DoEnableTool(2213, false);
   DoEnableTool(2214, false);
-  SetClientSize(64, 30 * static_cast<int>((gToolList.size() + 1) / 2));
   int left = 0, top = 0;
   GetWindowPositionBounds(&left, &top, nullptr, nullptr);
-  Move(left + 2, top + 2);
+  MoveOnScreen(this, left + 2, top + 2);
   DoToolSelected(ZTToolModel::CurrentTool);
   Show(true);
-  // The desktop may map a mini frame at its default size: size it again.
-  SetClientSize(64, 30 * static_cast<int>((gToolList.size() + 1) / 2));
 }
 
 ZTToolWindow::~ZTToolWindow() {

@@ -288,6 +288,60 @@ TEST(SinusoidalAnalysisTest, RunFillsInformationMapWithoutReplacing) {
   EXPECT_FALSE(out.set->timeIndex.empty());
 }
 
+// The same analysis records the same channel however it was asked for: a
+// mono file's mix is its channel 0, the index of the dialog's only entry.
+TEST(SinusoidalAnalysisTest, InputChannelNamesTheAnalysedChannelOnce) {
+  struct Case {
+    int channels;
+    long asked; // the channel count means all channels mixed
+    long recorded;
+  };
+  const Case cases[] = {{1, 1, 0}, {1, 0, 0}, {2, 2, 2}, {2, 0, 0}, {2, 1, 1}};
+  const std::string dir = MakeTestDir("input-channel");
+  for (const Case& c : cases) {
+    const std::string path = WriteTestSound(dir, "ch" + std::to_string(c.channels) + ".wav", kRate,
+                                            c.channels, kRate / 10, Cosine(0.5, 500.0, kRate));
+    ZTPropertyMap params = Params();
+    params[keys::kAnalysisChannel] = wxVariant(c.asked);
+    ZTPropertyMap info;
+    ZTAnalysisOutput out;
+    ASSERT_TRUE(RunSinusoidalAnalysis(path, params, info, out)) << TestHost().AllLogs();
+    EXPECT_EQ(info["InputChannel"].GetLong(), c.recorded) << c.channels << " channels, asked " << c.asked;
+  }
+}
+
+// The analysis dialog asks the same question as the runs before it closes.
+TEST(SinusoidalAnalysisTest, TimeProblemIsTheRunsRefusal) {
+  struct Case {
+    double start, end, fileEnd;
+    const char* problem; // empty: the times are fine
+  };
+  const Case cases[] = {
+      {0.0, 0.1, 0.1, ""},
+      {0.02, 0.05, 0.1, ""},
+      {0.08, 0.02, 0.1, "The start time (0.080 s) is after the end time (0.020 s)."},
+      {0.2, 0.3, 0.1, "The start time (0.200 s) is after the end time (0.100 s)."}, // ends at the file's end
+  };
+  const std::string path =
+      WriteTestSound(MakeTestDir("times"), "times.wav", kRate, 1, kRate / 10, Cosine(0.5, 500.0, kRate));
+  for (const Case& c : cases) {
+    ZTPropertyMap params = Params();
+    params[keys::kStartTime] = wxVariant(c.start);
+    params[keys::kEndTime] = wxVariant(c.end);
+    params[keys::kFileEndTime] = wxVariant(c.fileEnd);
+    EXPECT_EQ(AnalysisTimeProblem(params, kRate / 10, kRate), c.problem) << c.start << " to " << c.end;
+    TestHost().Clear();
+    ZTPropertyMap info;
+    ZTAnalysisOutput out;
+    const bool ran = RunSinusoidalAnalysis(path, params, info, out);
+    EXPECT_EQ(ran, *c.problem == '\0');
+    if (!ran) {
+      ASSERT_EQ(TestHost().errors.size(), 1u);
+      EXPECT_EQ(TestHost().errors[0].detail, c.problem);
+    }
+  }
+}
+
 TEST(SinusoidalAnalysisTest, FailuresReturnFalseWithTheRightReport) {
   const std::string dir = MakeTestDir("failures");
   const std::string path = WriteTestSound(dir, "short.wav", kRate, 1, kRate / 10, Cosine(0.5, 500.0, kRate));

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 std::string Corpus(const std::string& relative) { return std::string(ZOLTA_CORPUS_DIR) + "/" + relative; }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -48,6 +47,23 @@ TEST(InfoCommand, RefusesFilesWithoutPartials) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(Contains(r.out, "Total partials")) << r.out;
   }
+}
+
+// The version the program reports is the one its saved files carry.
+TEST(ConvertCommand, SavedFilesCarryTheVersionTheProgramReports) {
+  const std::string dir = MakeTestDir("cli-version");
+  const CliResult version = RunCli(dir, {"--version"});
+  ASSERT_EQ(version.status, 0) << version.err;
+  const std::string prefix = "zolta-cli ";
+  ASSERT_EQ(version.out.compare(0, prefix.size(), prefix), 0) << version.out;
+  const std::string number = version.out.substr(prefix.size(), version.out.find('\n') - prefix.size());
+  ASSERT_FALSE(number.empty()) << version.out;
+
+  const std::string out = dir + "/doc.sdif";
+  ASSERT_EQ(RunCli(dir, {"convert", Corpus("csound-utils/pluck_A2_hetro.sdif"), "-o", out}).status, 0);
+  const CliResult info = RunCli(dir, {"info", out});
+  EXPECT_TRUE(Contains(info.out, "1NVT  WrittenBy  ZOLTA_Version_" + number + "\n")) << number << "\n"
+                                                                                     << info.out;
 }
 
 TEST(ConvertCommand, EveryFormatWritesAFileThatReadsBack) {

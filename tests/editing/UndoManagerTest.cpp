@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -27,24 +28,44 @@ long FileSize(const wxString& path) {
   return wxStat(path, &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
-TEST(UndoCacheFilesTest, LiveInTheTemporaryFolderAndDieWithTheManager) {
-  wxString undoPath, redoPath;
+// The names of the program's cache files in the temporary folder.
+std::vector<wxString> CacheFilesInTempDir() {
+  std::vector<wxString> names;
+  wxDir dir(wxFileName::GetTempDir());
+  wxString name;
+  for (bool more = dir.IsOpened() && dir.GetFirst(&name, "ZOLTA_*"); more; more = dir.GetNext(&name))
+    names.push_back(name);
+  return names;
+}
+
+// The caches have no name in the temporary folder from the moment they
+// exist, so a process that is killed leaves nothing behind; the manager
+// still reaches them through its open streams.
+TEST(UndoCacheFilesTest, LeaveNoFileInTheTemporaryFolder) {
+  ASSERT_TRUE(CacheFilesInTempDir().empty());
   {
     ZTUndoManager undo(nullptr);
     ASSERT_TRUE(undo.IsValid());
-    undoPath = undo.UndoPath();
-    redoPath = undo.RedoPath();
-    const wxFileName undoName(undoPath), redoName(redoPath);
-    EXPECT_TRUE(undoName.GetFullName().StartsWith("ZOLTA_Undo_cache")) << undoPath;
-    EXPECT_TRUE(redoName.GetFullName().StartsWith("ZOLTA_Redo_cache")) << redoPath;
-    EXPECT_TRUE(wxFileName::DirName(wxFileName::GetTempDir()).SameAs(wxFileName::DirName(undoName.GetPath())));
-    EXPECT_EQ(FileSize(undoPath), 0);
-    EXPECT_EQ(FileSize(redoPath), 0);
+    EXPECT_TRUE(CacheFilesInTempDir().empty()) << CacheFilesInTempDir().front();
+    EXPECT_EQ(FileSize(undo.UndoPath()), 0);
+    EXPECT_EQ(FileSize(undo.RedoPath()), 0);
     ZTUndoManager::SetCurrentManager(&undo);
     EXPECT_EQ(ZTUndoManager::Current(), &undo);
+
+    // A recorded step lands in the nameless files and undoes from them.
+    ZT_ParSet set;
+    set.AppendElem(MakeRamp(3, 0.0f, 1.0f).release());
+    set.SelectAll();
+    set.UpdateTimeSet();
+    set.UpdateSelectionStats();
+    RecordEditUndoRedo(&set, 0, false);
+    set.Partial(0)->DataScaleSelected(2.0f, 2);
+    RecordEditUndoRedo(&set, 1, false);
+    EXPECT_GT(FileSize(undo.UndoPath()), 0);
+    EXPECT_TRUE(undo.PerformUndo(&set));
+    EXPECT_TRUE(CacheFilesInTempDir().empty());
   }
-  EXPECT_FALSE(wxFileExists(undoPath));
-  EXPECT_FALSE(wxFileExists(redoPath));
+  EXPECT_TRUE(CacheFilesInTempDir().empty());
   EXPECT_EQ(ZTUndoManager::Current(), nullptr); // a destroyed manager is no longer current
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/CommandIds.h"
 #include "app/Console.h"
+#include "app/LogBacklog.h"
 #include "app/AboutDialog.h"
 #include "app/AudioDevices.h"
 #include "app/MenuWindow.h"
@@ -44,7 +45,7 @@ TEST(ShellTest, StartUpOpensOneEmptyDocumentAndTheFloatingWindows) {
   EXPECT_NE(ZTApp::sToolWindow, nullptr);
   EXPECT_NE(ZTApp::sStatusWindow, nullptr);
   EXPECT_EQ(ZTApp::sConsole, nullptr);
-  EXPECT_FALSE(wxLog::IsEnabled()) << "logging stays off until the console opens";
+  EXPECT_TRUE(wxLog::IsEnabled()) << "log lines are kept from start-up for the console";
   wxString device;
   EXPECT_TRUE(ReadPref("portaudio_output_device", &device)) << "the audio device default is registered";
   WaitFor([&] { return doc->IsShownOnScreen(); });
@@ -105,8 +106,9 @@ TEST(ShellTest, NoDocumentMenuBarOffersOnlyWhatNeedsNoDocument) {
   std::unique_ptr<wxMenuBar> bar(ZTMakeMenus(false, windowMenu, accelerators));
   wxMenu* unused = nullptr;
   std::unique_ptr<wxMenuBar> docBar(ZTMakeMenus(true, unused, documentAccelerators));
-  EXPECT_EQ(accelerators.size(), 8u) << "only the eight accelerators that need no graph view";
-  EXPECT_EQ(documentAccelerators.size(), 33u);
+  EXPECT_EQ(accelerators.size(), 12u)
+      << "only the eight accelerators that need no graph view and the Window menu's four keys";
+  EXPECT_EQ(documentAccelerators.size(), 37u);
 
   struct Case {
     int id;
@@ -158,15 +160,14 @@ TEST(ShellTest, DispatchGuardTurnsExceptionsIntoErrorDialogs) {
 }
 
 TEST(ShellTest, LoggingSwitchDoesNotNest) {
-  ASSERT_FALSE(wxLog::IsEnabled());
+  ASSERT_TRUE(wxLog::IsEnabled());
   ZTApp::LoggingOn();
-  EXPECT_TRUE(wxLog::IsEnabled());
+  EXPECT_TRUE(wxLog::IsEnabled()) << "on without off changes nothing";
   ZTApp::LoggingOff();
   ZTApp::LoggingOff();
   EXPECT_FALSE(wxLog::IsEnabled());
   ZTApp::LoggingOn();
   EXPECT_TRUE(wxLog::IsEnabled()) << "one LoggingOn after two LoggingOff restores logging";
-  ZTApp::LoggingOff();
 }
 
 bool Enabled(wxFrame* frame, int id) {
@@ -176,12 +177,15 @@ bool Enabled(wxFrame* frame, int id) {
   return !event.GetSetEnabled() || event.GetEnabled();
 }
 
-TEST(ShellTest, ConsoleShowsLogLinesAndStartsEmptyWhenReopened) {
+TEST(ShellTest, ConsoleShowsTheLinesLoggedSinceStartUpUntilCleared) {
   wxCommandEvent show(wxEVT_MENU, kCmdShowConsole);
   wxGetApp().OnShowConsole(show);
   ZTConsole* console = ZTApp::sConsole;
   ASSERT_NE(console, nullptr);
   EXPECT_TRUE(wxLog::IsEnabled());
+  // Forget what earlier work logged.
+  wxCommandEvent clear(wxEVT_MENU, wxID_CLEAR);
+  console->ProcessWindowEvent(clear);
   EXPECT_FALSE(Enabled(console, wxID_CLEAR)) << "nothing to clear yet";
   EXPECT_FALSE(Enabled(console, wxID_SELECTALL));
   EXPECT_FALSE(Enabled(console, wxID_CUT));
@@ -196,16 +200,42 @@ TEST(ShellTest, ConsoleShowsLogLinesAndStartsEmptyWhenReopened) {
   EXPECT_TRUE(Enabled(console, wxID_COPY));
   SaveScreenshot(console, "console");
 
+  // Lines logged while the console is closed are shown when it opens, with
+  // those from before.
   console->Close(true);
   WaitFor([] { return ZTApp::sConsole == nullptr; });
   EXPECT_EQ(ZTApp::sConsole, nullptr);
-  EXPECT_FALSE(wxLog::IsEnabled());
+  EXPECT_TRUE(wxLog::IsEnabled());
+  wxLogError("logged while closed");
+  wxLog::FlushActive();
+  wxGetApp().OnShowConsole(show);
+  ASSERT_NE(ZTApp::sConsole, nullptr);
+  EXPECT_EQ(ZTApp::sConsole->TextControl()->GetValue(),
+            "Total partials: 3    Total points 99\nError: logged while closed\n");
+
+  // Cleared, the kept lines are gone for good.
+  ZTApp::sConsole->ProcessWindowEvent(clear);
+  ZTApp::sConsole->Destroy();
   wxGetApp().OnShowConsole(show);
   ASSERT_NE(ZTApp::sConsole, nullptr);
   EXPECT_TRUE(ZTApp::sConsole->TextControl()->GetValue().empty());
-  EXPECT_TRUE(wxLog::IsEnabled());
   ZTApp::sConsole->Destroy();
   ZTApp::sConsole = nullptr;
+}
+
+// The kept log is bounded: the oldest lines go first.
+TEST(ShellTest, TheKeptLogHoldsOnlyTheLatestLines) {
+  ZTLogBacklog* backlog = ZTLogBacklog::Get();
+  ASSERT_NE(backlog, nullptr);
+  backlog->Clear();
+  const int extra = 5;
+  for (int i = 0; i < static_cast<int>(ZTLogBacklog::kMaxLines) + extra; ++i) wxLogMessage("line %d", i);
+  wxLog::FlushActive();
+  ASSERT_EQ(backlog->Lines().size(), ZTLogBacklog::kMaxLines);
+  EXPECT_EQ(backlog->Lines().front(), wxString::Format("line %d", extra));
+  const int last = static_cast<int>(ZTLogBacklog::kMaxLines) + extra - 1;
+  EXPECT_EQ(backlog->Lines().back(), wxString::Format("line %d", last));
+  backlog->Clear();
 }
 
 // Runs the preferences command with handle answering the dialog.
