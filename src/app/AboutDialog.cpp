@@ -1,5 +1,7 @@
 #include "app/AboutDialog.h"
 
+#include "host/Version.h"
+
 #include <portaudio.h>
 #include <sndfile.h>
 #include <wx/button.h>
@@ -12,7 +14,7 @@ wxString ZTAboutDialog::PageText() {
   return wxString::Format("<html><body><center><h2>ZOLTA</h2><p>Version %s</p>"
                           "<p>Analysis, editing and resynthesis of sounds as sinusoidal partials.</p>"
                           "<p><small>%s<br>%s<br>%s</small></p></center></body></html>",
-                          ZOLTA_VERSION, wxVERSION_STRING, wxString::FromUTF8(Pa_GetVersionText()),
+                          ZoltaVersion(), wxVERSION_STRING, wxString::FromUTF8(Pa_GetVersionText()),
                           wxString::FromUTF8(sf_version_string()));
 }
 

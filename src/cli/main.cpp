@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/TerminalHost.h"
 #include "host/HostServices.h"
+#include "host/Version.h"
 #include "host/Preferences.h"
 
 #include <CLI/CLI.hpp>
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
 
   CLI::App app{"ZOLTA command line: analyse sounds into partials, resynthesise, convert and inspect "
                "partial files."};
-  app.set_version_flag("--version", std::string("zolta-cli ") + ZOLTA_VERSION);
+  app.set_version_flag("--version", std::string("zolta-cli ") + ZoltaVersion());
   app.require_subcommand(0, 1);
   bool verbose = false;
   app.add_flag("-v,--verbose", verbose, "Print the readers' and writers' diagnostics on stderr as they come");

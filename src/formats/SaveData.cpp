@@ -3,6 +3,7 @@
 #include "formats/SdifPartials.h"
 #include "formats/TextFormats.h"
 #include "host/HostServices.h"
+#include "host/Version.h"
 
 #include <wx/datetime.h>
 
@@ -16,7 +17,7 @@ bool SaveDocumentData(const wxString& path, ZT_ParSet& set, ZTPropertyMap& info,
   if (path.empty()) return false;
   InsertIfAbsent(info, "Date", wxVariant(wxDateTime::Now().Format()));
   InsertIfAbsent(info, "StreamID", wxVariant(wxString("0")));
-  InsertIfAbsent(info, "WrittenBy", wxVariant(wxString("ZOLTA_Version_" ZOLTA_VERSION)));
+  InsertIfAbsent(info, "WrittenBy", wxVariant(wxString("ZOLTA_Version_") + ZoltaVersion()));
   info.erase("AnalysisSamplerate");
   InsertIfAbsent(info, "SamplingRate", wxVariant(static_cast<long>(sampleRate)));
   return WriteSDIFFile(path.fn_str(), set, info, kSdifWriteDocument);

@@ -26,7 +26,7 @@ enum ZTExportFormat : int {
 
 // The document file: adds to info, each only when absent, "Date" (now),
 // "StreamID" = "0", "WrittenBy" = "ZOLTA_Version_" + the program's version
-// (ZOLTA_VERSION, e.g. "ZOLTA_Version_0.7.4") and "SamplingRate"
+// (ZoltaVersion(), e.g. "ZOLTA_Version_0.7.4") and "SamplingRate"
 // = sampleRate as an integer, removes "AnalysisSamplerate", then writes the
 // SDIF document layout. False for an empty path or a failed write.
 bool SaveDocumentData(const wxString& path, ZT_ParSet& set, ZTPropertyMap& info, double sampleRate);

@@ -1,0 +1,3 @@
+#include "host/Version.h"
+
+const char* ZoltaVersion() { return ZOLTA_VERSION; }
