@@ -105,7 +105,7 @@ void BM_TransposeAll(benchmark::State& state) {
 void BM_CutHalf(benchmark::State& state) {
   RunEditUndoRedo(
       state,
-      [](Session& s) {
+      [&state](Session& s) {
         SelectPointsIntersecting(*s.set, 0.0f, 5.5f, 0.0f, 1e6f, kSelectReplace, false);
         long selected = 0;
         for (int i = 0; i < s.set->count; ++i)
