@@ -16,6 +16,7 @@ public:
   bool IsCancelled() const override { return false; }
   void ShowError(const wxString&, const wxString&) override {}
   int ShowMessage(const wxString&, const wxString&, long) override { return wxID_CANCEL; }
+  bool AskYesNo(const wxString&) override { return false; }
   void Log(wxLogLevel, const wxString&) override {}
 };
 

@@ -59,6 +59,11 @@ int GuiHost::ShowMessage(const wxString& message, const wxString& detail, long s
   return RunMessageDialog(ZTDocument::sCurrentDocument, message, detail, style);
 }
 
+bool GuiHost::AskYesNo(const wxString& question) {
+  return RunMessageDialog(ZTDocument::sCurrentDocument, question, wxEmptyString,
+                          wxYES_NO | wxICON_QUESTION) != wxID_NO;
+}
+
 void GuiHost::Log(wxLogLevel, const wxString& text) {
   if (ZTApp::sConsole) ZTApp::sConsole->AppendLine(text);
 }

@@ -15,6 +15,8 @@ public:
   bool IsCancelled() const override;
   void ShowError(const wxString& message, const wxString& detail) override;
   int ShowMessage(const wxString& message, const wxString& detail, long style) override;
+  // A Yes/No question dialog over the active document.
+  bool AskYesNo(const wxString& question) override;
   void Log(wxLogLevel level, const wxString& text) override;
 };
 

@@ -2,7 +2,8 @@
 // The host seam on a terminal: alerts as one line on stderr, log messages
 // on stdout (statistics and reports are the output of info and analyze),
 // and a progress bar on stderr when it is a terminal. Nothing here ever asks
-// a question: a question gets its cancel (or no) answer.
+// a question: a message's question gets its cancel (or no) answer, and a yes/no question
+// about going on with a command gets yes.
 //
 // Warnings and errors from the log are diagnostics of the readers and
 // writers (a reader that did not recognise a file says why). They are held
@@ -23,6 +24,8 @@ public:
   bool IsCancelled() const override { return false; }
   void ShowError(const wxString& message, const wxString& detail) override;
   int ShowMessage(const wxString& message, const wxString& detail, long style) override;
+  // Yes: whoever typed the command line has decided already.
+  bool AskYesNo(const wxString&) override { return true; }
   void Log(wxLogLevel level, const wxString& text) override;
 
   // Messages logged at info level go to stdout unless quiet.

@@ -23,6 +23,8 @@ public:
     if (style & wxNO) return wxID_NO;
     return wxID_OK;
   }
+  // Nobody to ask: the command was asked for, so it goes on.
+  bool AskYesNo(const wxString&) override { return true; }
   void Log(wxLogLevel, const wxString& text) override {
     std::fprintf(stderr, "%s\n", text.utf8_str().data());
   }
@@ -61,3 +63,5 @@ void ShowErrorDialog(const wxString& message, const wxString& detail) {
 int ShowMessageDialog(const wxString& message, const wxString& detail, long style) {
   return HostServices().ShowMessage(message, detail, style);
 }
+
+bool AskYesNoQuestion(const wxString& question) { return HostServices().AskYesNo(question); }

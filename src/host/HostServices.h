@@ -28,6 +28,10 @@ public:
   // A question or notice; style holds wxYES_NO, wxCANCEL, wxOK ... and the
   // result is the pressed button's id (wxID_YES ...).
   virtual int ShowMessage(const wxString& message, const wxString& detail, long style) = 0;
+  // A yes/no question about going on with a command (a very large selection,
+  // say); true for yes. Hosts that cannot ask decide for themselves: the
+  // terminal answers yes, since its user asked for the command already.
+  virtual bool AskYesNo(const wxString& question) = 0;
 
   // One log line from wxLog (wxLogError, wxLogWarning, wxLogMessage ...).
   virtual void Log(wxLogLevel level, const wxString& text) = 0;
@@ -44,3 +48,5 @@ void InstallHostLogTarget();
 // Alerts (main thread).
 void ShowErrorDialog(const wxString& message, const wxString& detail);
 int ShowMessageDialog(const wxString& message, const wxString& detail, long style);
+// HostServices().AskYesNo(question).
+bool AskYesNoQuestion(const wxString& question);

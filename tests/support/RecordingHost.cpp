@@ -22,6 +22,11 @@ int RecordingHost::ShowMessage(const wxString& message, const wxString& detail, 
   return messageAnswer;
 }
 
+bool RecordingHost::AskYesNo(const wxString& question) {
+  questions.push_back(question.utf8_string());
+  return questionAnswer;
+}
+
 void RecordingHost::Log(wxLogLevel level, const wxString& text) { logs.push_back({level, text.utf8_string()}); }
 
 void RecordingHost::Clear() { *this = RecordingHost(); }

@@ -26,6 +26,8 @@ public:
   int yields = 0;
   bool cancelled = false;
   int messageAnswer = wxID_OK; // what ShowMessage answers
+  std::vector<std::string> questions;
+  bool questionAnswer = true; // what AskYesNo answers
   bool progressOpen = false;
 
   void BeginProgress(const wxString& title, const wxString& message) override;
@@ -35,6 +37,7 @@ public:
   bool IsCancelled() const override { return cancelled; }
   void ShowError(const wxString& message, const wxString& detail) override;
   int ShowMessage(const wxString& message, const wxString& detail, long style) override;
+  bool AskYesNo(const wxString& question) override;
   void Log(wxLogLevel level, const wxString& text) override;
 
   void Clear();
