@@ -5,13 +5,9 @@
 // make no undo step and leave the modified mark alone.
 
 #include "editing/SelectionCommands.h"
-#include "host/HostServices.h"
 #include "ui/AmountTexts.h"
 #include "ui/Document.h"
 #include "ui/Modifiers.h"
-#include "ui/View.h"
-
-#include <cmath>
 
 namespace {
 
@@ -25,13 +21,8 @@ void RunThresholdCommand(ZTDocument& doc, const wxString& title, const wxString&
   if (!set || set->count == 0) return;
   double amount = 0.0;
   ZTEditResult result;
-  if (ZTAmountTexts::Ask(title, prompt, units, ZTAmountTexts::Get(text), amount)) {
-    if (std::isfinite(amount))
-      result = select(*set, amount, mode);
-    else
-      result = ZTEditResult::Refuse(
-          wxString::Format("The amount \"%s\" is not a finite number.", ZTAmountTexts::Get(text)));
-  }
+  if (ZTAmountTexts::Ask(title, prompt, units, ZTAmountTexts::Get(text), amount))
+    result = select(*set, amount, mode);
   doc.ApplyEdit(result);
 }
 

@@ -510,6 +510,53 @@ TEST_F(EditCommandsTest, UndoAndRedoOfMixedEditsRestoreEveryBit) {
   EXPECT_FALSE(Enabled(doc, wxID_REDO));
 }
 
+TEST_F(EditCommandsTest, DoFunctionsMarkTheDocumentAndMoveTheView) {
+  // The work behind the mouse tools and keys, bracketed by the caller as
+  // they will do.
+  struct Case {
+    const char* name;
+    bool selection;
+    std::function<bool(ZTDocument*)> call;
+    bool result;
+    bool changes;
+  };
+  std::vector<int> followers;
+  bool collected = false;
+  const Case cases[] = {
+      {"transpose", true, [](ZTDocument* d) { return d->DoTranspose(2.0f, false); }, true, true},
+      {"amplitude of all", false, [](ZTDocument* d) { return d->DoScaleAmp(-6.0f, true); }, true, true},
+      {"amplitude without scope", false, [](ZTDocument* d) { return d->DoScaleAmp(-6.0f, false); }, false,
+       false},
+      {"fade without selection", false, [](ZTDocument* d) { return d->DoFadeAmp(0.5f, false); }, false,
+       false},
+      {"fade out", true, [](ZTDocument* d) { return d->DoFadeAmp(0.2f, true); }, true, true},
+      {"time shift", true, [](ZTDocument* d) { return d->DoShiftTime(5.0f, true, false); }, true, true},
+      {"frequency shift", true, [](ZTDocument* d) { return d->DoShiftFreq(50.0f, false); }, true, true},
+      {"no shift", true, [](ZTDocument* d) { return d->DoShiftTimeFreq(0.0f, 0.0f, true, false); }, true,
+       false},
+      {"stretch", true,
+       [&](ZTDocument* d) { return d->DoScaleTime(4.0f, true, true, false, collected, followers); }, true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZTDocument* doc = Three();
+    ASSERT_NE(doc, nullptr);
+    if (c.selection) SelectRun(doc, 1, 10, 60);
+    const Snapshot before = Take(*doc->Partials());
+    const bool all = !c.selection;
+    doc->RecordEditUndoRedo(0, all);
+    EXPECT_EQ(c.call(doc), c.result);
+    doc->RecordEditUndoRedo(1, all);
+    EXPECT_EQ(Take(*doc->Partials()) != before, c.changes);
+    EXPECT_EQ(doc->IsDirty(), c.changes);
+    ExpectViewCovers(doc);
+    RunCommand(doc, wxID_UNDO);
+    EXPECT_EQ(Take(*doc->Partials()), before) << "the bracket makes one undo step";
+    ExpectViewCovers(doc);
+  }
+}
+
 TEST_F(EditCommandsTest, NewFromSelectionOpensAWindowStartingAtZero) {
   ZTDocument* doc = Three();
   ASSERT_NE(doc, nullptr);
