@@ -438,7 +438,9 @@ void ZTDocument::OnActivate(wxActivateEvent& event) {
     if (view) view->UpdateCursorLocDisplay();
   } else {
     if (sCurrentDocument == this) sCurrentDocument = nullptr;
-    ZTUndoManager::SetCurrentManager(nullptr);
+    // A dialog shown by one of this window's edit commands deactivates it;
+    // the command still records into this window's history.
+    if (!editCommandRunning) ZTUndoManager::SetCurrentManager(nullptr);
     if (ZTApp::sStatusWindow) ZTApp::sStatusWindow->ClearCursorLoc();
   }
   event.Skip();

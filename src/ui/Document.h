@@ -130,10 +130,23 @@ public:
   // alert; changed partials mark the document modified; a rebuilt time
   // span moves the view's time limits; the view is redrawn. Returns done.
   bool ApplyEdit(const ZTEditResult& result);
-  // Makes this document's history the one edits record into, as activation
-  // does; every edit command calls it first, so that a command never
-  // records into another window's history.
-  void MakeUndoCurrent();
+
+  // The scope of one of this window's edit commands: from start to end this
+  // window's history is the one edits record into, as activation makes it,
+  // also while a dialog of the command (an amount, a question) has taken
+  // the activation away. So a command never records into another window's
+  // history or loses its undo step.
+  class StEditCommand {
+  public:
+    explicit StEditCommand(ZTDocument& doc);
+    ~StEditCommand();
+    StEditCommand(const StEditCommand&) = delete;
+    StEditCommand& operator=(const StEditCommand&) = delete;
+
+  private:
+    ZTDocument& doc_;
+    bool outer_;
+  };
 
   // Structural edits (DocumentClipboard.cpp). Adds a copy of p, selected,
   // as one undo step; takes ownership of p and destroys it.
@@ -246,6 +259,7 @@ private:
   wxMenu* windowMenu = nullptr;
   bool dirty = false;
   bool needsUIUpdate = true;
+  bool editCommandRunning = false; // see StEditCommand
   wxString title_;
   wxDECLARE_EVENT_TABLE();
 };

@@ -10,7 +10,7 @@
 #include <memory>
 
 void ZTDocument::OnCut(wxCommandEvent&) {
-  MakeUndoCurrent();
+  StEditCommand scope(*this);
   if (partials) ApplyEdit(CutSelection(*partials, sClipboard));
 }
 
@@ -21,27 +21,27 @@ void ZTDocument::OnCopy(wxCommandEvent&) {
 // The pasted partials begin at this window's playback marker, when it has
 // one.
 void ZTDocument::OnPaste(wxCommandEvent&) {
-  MakeUndoCurrent();
+  StEditCommand scope(*this);
   if (partials && sClipboard) ApplyEdit(PasteClipboard(*partials, sClipboard, markerTime));
 }
 
 void ZTDocument::OnClear(wxCommandEvent&) {
-  MakeUndoCurrent();
+  StEditCommand scope(*this);
   if (partials) ApplyEdit(ClearSelection(*partials));
 }
 
 void ZTDocument::OnSplit(wxCommandEvent&) {
-  MakeUndoCurrent();
+  StEditCommand scope(*this);
   if (partials) ApplyEdit(SplitSelection(*partials));
 }
 
 void ZTDocument::OnSlice(wxCommandEvent&) {
-  MakeUndoCurrent();
+  StEditCommand scope(*this);
   if (partials) ApplyEdit(SliceSelection(*partials));
 }
 
 void ZTDocument::OnJoin(wxCommandEvent&) {
-  MakeUndoCurrent();
+  StEditCommand scope(*this);
   if (partials) ApplyEdit(JoinSelection(*partials));
 }
 
@@ -62,6 +62,6 @@ void ZTDocument::OnNewFromSelection(wxCommandEvent&) {
 
 void ZTDocument::AddPartial(ZT_Par* p) {
   std::unique_ptr<ZT_Par> partial(p);
-  MakeUndoCurrent();
+  StEditCommand scope(*this);
   if (partials) ApplyEdit(AddPartialToSet(*partials, std::move(partial)));
 }

@@ -27,7 +27,14 @@ bool ZTDocument::ApplyEdit(const ZTEditResult& result) {
   return result.done;
 }
 
-void ZTDocument::MakeUndoCurrent() { ZTUndoManager::SetCurrentManager(undoManager.get()); }
+ZTDocument::StEditCommand::StEditCommand(ZTDocument& doc) : doc_(doc), outer_(!doc.editCommandRunning) {
+  doc_.editCommandRunning = true;
+  ZTUndoManager::SetCurrentManager(doc_.undoManager.get());
+}
+
+ZTDocument::StEditCommand::~StEditCommand() {
+  if (outer_) doc_.editCommandRunning = false;
+}
 
 void ZTDocument::RecordEditUndoRedo(int phase, bool all) {
   if (partials) ::RecordEditUndoRedo(partials.get(), phase, all);
@@ -88,7 +95,7 @@ wxString& TextOf(ZTTransform command) {
 // runs the whole command, which checks the amount, skips the neutral value
 // and makes one undo step. Cancel or text that is not a number: nothing.
 void RunAmountCommand(ZTDocument& doc, ZTTransform command) {
-  doc.MakeUndoCurrent();
+  ZTDocument::StEditCommand scope(doc);
   ZT_ParSet* set = doc.Partials();
   if (!set || set->count == 0) return;
   if ((command == ZTTransform::FadeIn || command == ZTTransform::FadeOut) && !set->hasSelection) return;
@@ -110,7 +117,7 @@ void ZTDocument::OnShiftFreq(wxCommandEvent&) { RunAmountCommand(*this, ZTTransf
 void ZTDocument::OnScaleTime(wxCommandEvent&) { RunAmountCommand(*this, ZTTransform::ScaleTime); }
 
 void ZTDocument::OnFlipFreq(wxCommandEvent&) {
-  MakeUndoCurrent();
+  StEditCommand scope(*this);
   if (partials) ApplyEdit(RunFlipFrequencies(*partials));
 }
 
@@ -118,11 +125,11 @@ void ZTDocument::OnFlipFreq(wxCommandEvent&) {
 // the partials, so the document counts as modified again: closing after an
 // undo asks before it drops the undone state.
 void ZTDocument::OnUndo(wxCommandEvent&) {
-  MakeUndoCurrent();
+  StEditCommand scope(*this);
   if (partials) ApplyEdit(UndoEdit(undoManager.get(), *partials));
 }
 
 void ZTDocument::OnRedo(wxCommandEvent&) {
-  MakeUndoCurrent();
+  StEditCommand scope(*this);
   if (partials) ApplyEdit(RedoEdit(undoManager.get(), *partials));
 }

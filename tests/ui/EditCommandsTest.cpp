@@ -121,10 +121,21 @@ void CollectTexts(wxWindow* window, std::vector<std::string>& out) {
   }
 }
 
+// What a dialog on screen does to the document window under it: the window
+// loses the focus and is told it is no longer active.
+void Deactivate(ZTDocument* doc) {
+  wxActivateEvent event(wxEVT_ACTIVATE, false, doc->GetId());
+  event.SetEventObject(doc);
+  doc->ProcessWindowEvent(event);
+}
+
 // Answers an amount dialog: types text and presses OK, or cancels when
-// text is null; records what the dialog showed.
-ExpectDialog<ZTAmountDialog> Answer(const char* text, SeenAmount* seen = nullptr) {
-  return ExpectDialog<ZTAmountDialog>([text, seen](ZTAmountDialog* d) {
+// text is null; records what the dialog showed. over: the window the
+// dialog opened over, deactivated as a real dialog does.
+ExpectDialog<ZTAmountDialog> Answer(const char* text, SeenAmount* seen = nullptr,
+                                    ZTDocument* over = nullptr) {
+  return ExpectDialog<ZTAmountDialog>([text, seen, over](ZTAmountDialog* d) {
+    if (over) Deactivate(over);
     d->TransferDataToWindow();
     if (seen) {
       seen->title = d->GetTitle().utf8_string();
@@ -142,7 +153,7 @@ ExpectDialog<ZTAmountDialog> Answer(const char* text, SeenAmount* seen = nullptr
 // Runs an amount command answered with text; no other dialog may show.
 void RunAmount(ZTDocument* doc, int id, const char* text, SeenAmount* seen = nullptr) {
   wxCommandEvent event = MenuCommand(doc, id);
-  wxTEST_DIALOG(doc->ProcessWindowEvent(event), Answer(text, seen));
+  wxTEST_DIALOG(doc->ProcessWindowEvent(event), Answer(text, seen, doc));
 }
 
 // The view follows the set's time span: it shows all of it, and not much
@@ -588,6 +599,7 @@ TEST_F(EditCommandsTest, LargeSelectionsAskFirst) {
       {kCmdAverageFrequencies, 128, false, 0},
       {kCmdAverageFrequencies, 129, true, wxID_NO},
       {kCmdJoin, 513, true, wxID_NO},
+      {kCmdJoin, 513, true, wxID_YES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "command " << c.command << " with " << c.selected);
@@ -598,21 +610,33 @@ TEST_F(EditCommandsTest, LargeSelectionsAskFirst) {
     Fill(doc, list);
     doc->Partials()->SelectAll();
     const Snapshot before = Take(*doc->Partials());
-    std::vector<SeenMessage> seen;
+    std::vector<std::string> seen;
     wxCommandEvent event = MenuCommand(doc, c.command);
     if (c.asks) {
-      wxTEST_DIALOG(doc->ProcessWindowEvent(event), ExpectMessageBox(c.answer, &seen));
+      // The question deactivates the window while it is up.
+      auto question = ExpectDialog<wxMessageDialog>([&](wxMessageDialog* d) {
+        seen.push_back(d->GetMessage().utf8_string());
+        Deactivate(doc);
+        return c.answer;
+      });
+      wxTEST_DIALOG(doc->ProcessWindowEvent(event), question);
     } else {
       WithoutDialogs([&] { doc->ProcessWindowEvent(event); });
     }
     ASSERT_EQ(seen.size(), c.asks ? 1u : 0u);
     if (c.asks) {
       EXPECT_EQ(
-          seen[0].message.rfind(
+          seen[0].rfind(
               wxString::Format("Warning: there are %d partials selected. ", c.selected).utf8_string(), 0),
           0u);
     }
-    EXPECT_EQ(Take(*doc->Partials()), before);
+    const bool changes = c.command == kCmdJoin && c.answer == wxID_YES;
+    EXPECT_EQ(Take(*doc->Partials()) != before, changes);
+    if (changes) {
+      ASSERT_TRUE(doc->UndoManager()->UndoAvailable()) << "recorded although the window was deactivated";
+      RunCommand(doc, wxID_UNDO);
+      EXPECT_EQ(Take(*doc->Partials()), before);
+    }
   }
 }
 
