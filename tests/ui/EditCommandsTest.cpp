@@ -165,6 +165,12 @@ void ExpectViewCovers(ZTDocument* doc) {
   EXPECT_LE(0.9f * doc->View()->TimeEnd(), end + 1e-6f);
 }
 
+// Presses a key and lets events run until done() holds.
+bool PressUntil(wxUIActionSimulator& sim, int key, int modifiers, const std::function<bool()>& done) {
+  sim.Char(key, modifiers);
+  return WaitFor(done, 3000);
+}
+
 bool Enabled(ZTDocument* doc, int id) {
   wxUpdateUIEvent event(id);
   event.SetEventObject(doc);
@@ -449,6 +455,66 @@ TEST_F(EditCommandsTest, ClipboardCarriesPartialsFromOneWindowToAnotherByKeys) {
   target->Partials()->SelectAll();
   sim.Char(WXK_DELETE);
   ASSERT_TRUE(WaitFor([&] { return target->Partials()->count == 0; })) << "Delete clears";
+}
+
+TEST_F(EditCommandsTest, MenuKeysReachEveryEditCommand) {
+  ZTDocument* doc = Three();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(Focus(doc));
+  wxUIActionSimulator sim;
+
+  // The amount commands open their dialog (cancelled here).
+  struct DialogKey {
+    int key, modifiers;
+    const char* title;
+  };
+  const DialogKey dialogKeys[] = {
+      {'t', wxMOD_CONTROL, "Transpose"},
+      {'m', wxMOD_CONTROL, "Change Amplitude"},
+      {'e', wxMOD_CONTROL, "Scale Time"},
+  };
+  for (const DialogKey& k : dialogKeys) {
+    SeenAmount seen;
+    wxTEST_DIALOG(PressUntil(sim, k.key, k.modifiers, [&] { return !seen.title.empty(); }),
+                  Answer(nullptr, &seen));
+    EXPECT_EQ(seen.title, k.title);
+  }
+
+  // The structural commands change the partials at once.
+  ZT_ParSet& set = *doc->Partials();
+  struct EditKey {
+    const char* name;
+    int key, modifiers;
+    std::function<void()> select;
+    std::function<bool()> done;
+  };
+  const EditKey editKeys[] = {
+      {"Split", 'b', wxMOD_CONTROL | wxMOD_ALT, [&] { SelectRun(doc, 0, 40, 60); },
+       [&] { return set.count == 4; }},
+      {"Slice", 'x', wxMOD_CONTROL | wxMOD_ALT, [&] { SelectRun(doc, 1, 40, 60); },
+       [&] { return set.count == 6; }},
+      {"Join", 'j', wxMOD_CONTROL,
+       [&] {
+         SelectRun(doc, 0, 0, 1);
+         SelectRun(doc, 1, 0, 1);
+       },
+       [&] { return set.count == 5; }},
+      {"Clear", WXK_BACK, wxMOD_NONE,
+       [&] {
+         set.Partial(0)->SelectAll();
+         set.UpdateSelectionStats();
+       },
+       [&] { return set.count == 4; }},
+      {"New From Selection", 'n', wxMOD_CONTROL | wxMOD_ALT, [&] { SelectRun(doc, 1, 0, 5); },
+       [&] { return ZTDocument::sAllDocuments.size() == 2; }},
+  };
+  for (const EditKey& k : editKeys) {
+    set.SelectNone();
+    k.select();
+    sim.Char(k.key, k.modifiers);
+    EXPECT_TRUE(WaitFor(k.done)) << k.name << " by its key";
+    ASSERT_TRUE(Focus(doc));
+  }
 }
 
 TEST_F(EditCommandsTest, UndoAndRedoOfMixedEditsRestoreEveryBit) {
