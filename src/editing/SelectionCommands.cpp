@@ -254,8 +254,11 @@ ZTEditResult SelectPointsIntersecting(ZT_ParSet& set, float tmin, float tmax, fl
   for (int i = 0; i < set.count; ++i) {
     ZT_Par& par = *set.Partial(i);
     if (mode == kSelectReplace) par.selection.clear();
-    const bool overlaps = par.HasColumn(1) && par.count > 0 && par.endTime > tmin && par.startTime < tmax &&
-                          par.maxFreq > fmin && par.minFreq < fmax;
+    // The box is closed below and open above, like the test of each
+    // breakpoint: a partial ending exactly at tmin or lying exactly at fmin
+    // has breakpoints inside.
+    const bool overlaps = par.HasColumn(1) && par.count > 0 && par.endTime >= tmin && par.startTime < tmax &&
+                          par.maxFreq >= fmin && par.minFreq < fmax;
     if (!overlaps) {
       if (mode == kSelectIntersect) par.selection.clear();
       continue;

@@ -230,8 +230,10 @@ wxString CheckTransformAmount(ZTTransform command, double amount) {
   const float single = static_cast<float>(working);
   const bool factor = command == ZTTransform::Transpose || command == ZTTransform::ChangeAmplitude ||
                       command == ZTTransform::ScaleTime;
-  if (!Finite(single) || (factor && single == 0.0f))
-    return wxString::Format("A %s of %g %s is out of range.", rule.noun, amount, rule.units);
+  if (!Finite(single) || (factor && single == 0.0f)) {
+    const wxString noun = wxString(rule.noun).Left(1).Upper() + wxString(rule.noun).Mid(1);
+    return wxString::Format("%s of %g %s is out of range.", noun, amount, rule.units);
+  }
   return wxString();
 }
 
