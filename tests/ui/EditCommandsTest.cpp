@@ -379,6 +379,48 @@ TEST_F(EditCommandsTest, AmountDialogsRefuseWhatIsNotAnAmountAndSkipNoChange) {
   }
 }
 
+TEST_F(EditCommandsTest, CommandsWithoutWhatTheyNeedDoNothingAndAskNothing) {
+  const int amountCommands[] = {
+      kCmdTranspose,          kCmdScaleAmp,       kCmdFadeIn,      kCmdFadeOut,
+      kCmdTimeOffset,         kCmdFrequencyShift, kCmdTimeStretch, kCmdSelectBelowThreshold,
+      kCmdSelectBelowDuration};
+  const int selectionCommands[] = {kCmdFadeIn,
+                                   kCmdFadeOut,
+                                   kCmdFrequencyFlip,
+                                   wxID_CUT,
+                                   wxID_COPY,
+                                   wxID_CLEAR,
+                                   kCmdSplit,
+                                   kCmdSlice,
+                                   kCmdJoin,
+                                   kCmdNewFromSelection,
+                                   kCmdSelectComplete,
+                                   kCmdSelectHarmonics,
+                                   kCmdAverageFrequencies};
+  ZTDocument* empty = FreshDocument();
+  ASSERT_NE(empty, nullptr);
+  for (int id : amountCommands) {
+    SCOPED_TRACE(testing::Message() << "empty window, command " << id);
+    RunCommand(empty, id);
+  }
+  for (int id : {wxID_UNDO, wxID_REDO, wxID_PASTE, wxID_SELECTALL}) RunCommand(empty, id);
+  EXPECT_EQ(empty->Partials()->count, 0);
+  EXPECT_FALSE(empty->IsDirty());
+
+  ZTDocument* doc = Three();
+  ASSERT_NE(doc, nullptr);
+  const Snapshot before = Take(*doc->Partials());
+  for (int id : selectionCommands) {
+    SCOPED_TRACE(testing::Message() << "no selection, command " << id);
+    RunCommand(doc, id);
+    EXPECT_EQ(Take(*doc->Partials()), before);
+  }
+  EXPECT_EQ(ZTDocument::sClipboard, nullptr) << "Cut and Copy without a selection leave the clipboard alone";
+  EXPECT_EQ(ZTDocument::sAllDocuments.size(), 1u);
+  EXPECT_FALSE(doc->IsDirty());
+  EXPECT_FALSE(doc->UndoManager()->UndoAvailable());
+}
+
 TEST_F(EditCommandsTest, AmountTextsAreRememberedAcrossWindows) {
   ZTDocument* first = Three();
   ASSERT_NE(first, nullptr);
