@@ -19,6 +19,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterAnalyzeCommand(app);
   RegisterSubtractCommand(app);
   RegisterSynthCommand(app);
+  RegisterEditCommand(app);
 }
 
 int RunSelectedCommand(CLI::App& app) {

@@ -4,12 +4,10 @@
 // new under OUT.
 
 #include "cli/Commands.h"
+#include "cli/PartialOutput.h"
 #include "formats/ImportData.h"
-#include "formats/SaveData.h"
-#include "host/HostServices.h"
 #include "host/Progress.h"
 
-#include <map>
 #include <string>
 
 namespace {
@@ -18,40 +16,13 @@ struct ConvertOptions {
   std::string in, out, format = "sdif";
 };
 
-const std::map<std::string, int>& ExportIds() {
-  static const std::map<std::string, int> ids = {
-      {"1trc-resampled", kExportSdif1TRCResampled},
-      {"1trc-exact", kExportSdif1TRCExact},
-      {"rbep", kExportSdifRBEP},
-      {"text-frames", kExportTextFrames},
-      {"text-partials", kExportTextPartials},
-      {"coll", kExportColl},
-  };
-  return ids;
-}
-
 int RunConvert(const ConvertOptions& o) {
   ZTImportedData data;
   {
     StProgressDialog progress("Open", "Opening file...");
     if (!ImportAnalysisData(wxString::FromUTF8(o.in.c_str()), data)) return 1;
   }
-  const wxString out = wxString::FromUTF8(o.out.c_str());
-  bool written;
-  if (o.format == "sdif") {
-    StProgressDialog progress("Save", "Saving file...");
-    written = SaveDocumentData(out, *data.set, data.info, data.sampleRate);
-  } else {
-    StProgressDialog progress("Export", "Exporting file...");
-    written = ExportDocumentData(out, *data.set, ExportIds().at(o.format));
-  }
-  if (!written) {
-    // The writer has logged its reason; an empty set is the one it leaves unsaid.
-    ShowErrorDialog("Could not write \"" + out + "\"",
-                    data.set->count == 0 ? "the file holds no partials" : "nothing was written");
-    return 1;
-  }
-  return 0;
+  return WritePartialOutput(o.out, o.format, data) ? 0 : 1;
 }
 
 } // namespace
@@ -61,9 +32,6 @@ void RegisterConvertCommand(CLI::App& app) {
   auto options = std::make_shared<ConvertOptions>();
   sub->add_option("IN", options->in, "Analysis file to read")->required();
   sub->add_option("-o,--output", options->out, "File to write")->required();
-  std::vector<std::string> formats = {"sdif"};
-  for (const auto& entry : ExportIds()) formats.push_back(entry.first);
-  sub->add_option("--format", options->format, "Output format (default sdif, the document layout)")
-      ->check(CLI::IsMember(formats));
+  AddPartialFormatOption(sub, options->format);
   AddCommand(sub, [options] { return RunConvert(*options); });
 }

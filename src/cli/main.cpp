@@ -1,4 +1,4 @@
-// zolta-cli: analyse, synthesise, convert, subtract and inspect partial
+// zolta-cli: analyse, synthesise, convert, edit, subtract and inspect partial
 // files without a display. Each subcommand lives in its own file and
 // registers itself through Commands.h.
 
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   OpenConfigStore();
   SetupDefaultPrefs();
 
-  CLI::App app{"ZOLTA command line: analyse sounds into partials, resynthesise, convert and inspect "
+  CLI::App app{"ZOLTA command line: analyse sounds into partials, resynthesise, convert, edit and inspect "
                "partial files."};
   app.set_version_flag("--version", std::string("zolta-cli ") + ZOLTA_VERSION);
   app.require_subcommand(0, 1);

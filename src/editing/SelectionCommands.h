@@ -34,11 +34,11 @@ ZTEditResult InvertSelection(ZT_ParSet& set);
 //   replace: below → whole partial selected, others cleared;
 //   add: below → whole; remove: below → cleared;
 //   intersect: below and already (partly) selected → whole, others cleared.
-// Needs partials. A NaN threshold is refused (−inf means nothing is below).
+// Needs partials. A threshold that is not finite (NaN, ±inf) or a mode
+// outside 0..3 is refused (result.error), nothing changed.
 ZTEditResult SelectBelowAmplitude(ZT_ParSet& set, double dB, int mode);
 // The same for partials shorter than seconds (endTime − startTime < seconds;
-// a partial exactly that long is not below). A non-finite duration is
-// refused.
+// a partial exactly that long is not below). Refuses as above.
 ZTEditResult SelectBelowDuration(ZT_ParSet& set, double seconds, int mode);
 // Needs a selection: every partly selected partial becomes wholly selected.
 ZTEditResult SelectCompletePartials(ZT_ParSet& set);
@@ -72,8 +72,10 @@ using ZTRegionTest = std::function<bool(float time, float frequency)>;
 // insert the runs, remove erases them, intersect keeps the selection only
 // inside the runs (a partial outside the box loses its selection). With
 // wholePartials any inside breakpoint stands for its whole partial. Infinite
-// bounds are allowed (a time band: fmin = −inf, fmax = +inf). Needs partials
-// with at least three values per breakpoint.
+// bounds are allowed (a time band: fmin = −inf, fmax = +inf), NaN bounds
+// are refused; corners may come in either order. The box is closed below
+// and open above, for each breakpoint and for the partial's own span. Needs
+// partials with at least three values per breakpoint.
 ZTEditResult SelectPointsIntersecting(ZT_ParSet& set, float tmin, float tmax, float fmin, float fmax,
                                       int mode, bool wholePartials, const ZTRegionTest& region = nullptr);
 

@@ -1,0 +1,50 @@
+#include "cli/PartialOutput.h"
+
+#include "formats/ImportData.h"
+#include "formats/SaveData.h"
+#include "host/HostServices.h"
+#include "host/Progress.h"
+
+#include <map>
+#include <vector>
+
+namespace {
+
+const std::map<std::string, int>& ExportIds() {
+  static const std::map<std::string, int> ids = {
+      {"1trc-resampled", kExportSdif1TRCResampled},
+      {"1trc-exact", kExportSdif1TRCExact},
+      {"rbep", kExportSdifRBEP},
+      {"text-frames", kExportTextFrames},
+      {"text-partials", kExportTextPartials},
+      {"coll", kExportColl},
+  };
+  return ids;
+}
+
+} // namespace
+
+void AddPartialFormatOption(CLI::App* sub, std::string& format) {
+  std::vector<std::string> formats = {"sdif"};
+  for (const auto& entry : ExportIds()) formats.push_back(entry.first);
+  sub->add_option("--format", format, "Output format (default sdif, the document layout)")
+      ->check(CLI::IsMember(formats));
+}
+
+bool WritePartialOutput(const std::string& out, const std::string& format, ZTImportedData& data) {
+  const wxString path = wxString::FromUTF8(out.c_str());
+  bool written;
+  if (format == "sdif") {
+    StProgressDialog progress("Save", "Saving file...");
+    written = SaveDocumentData(path, *data.set, data.info, data.sampleRate);
+  } else {
+    StProgressDialog progress("Export", "Exporting file...");
+    written = ExportDocumentData(path, *data.set, ExportIds().at(format));
+  }
+  if (!written) {
+    // The writer has logged its reason; an empty set is the one it leaves unsaid.
+    ShowErrorDialog("Could not write \"" + path + "\"",
+                    data.set->count == 0 ? "the file holds no partials" : "nothing was written");
+  }
+  return written;
+}

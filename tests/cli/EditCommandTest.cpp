@@ -1,0 +1,258 @@
+// zolta-cli edit, run as the user runs it on the program's own analysis of
+// a corpus sound. Each chain of operations is also applied in this process
+// through the edit functions themselves: both results, written by the same
+// writer and read back, must be identical.
+
+#include "CliRunner.h"
+#include "editing/SelectionCommands.h"
+#include "editing/StructuralEdits.h"
+#include "editing/Transforms.h"
+#include "formats/ImportData.h"
+#include "formats/SaveData.h"
+#include "model/ModelBuilders.h"
+#include "support/RecordingHost.h"
+
+#include <gtest/gtest.h>
+#include <wx/confbase.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zt_test;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+class EditCommandTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    wxConfigBase::Get()->DeleteAll(); // the program reads the same private store
+    wxConfigBase::Get()->Flush();
+    sDir = MakeTestDir("cli-edit");
+    sInput = sDir + "/pluck.sdif";
+    const CliResult r =
+        RunCli(sDir, {"analyze", std::string(ZOLTA_CORPUS_DIR) + "/sounds/pluck_A2_mono_16bit_44k.wav", "-o",
+                      sInput});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+
+  static ZTImportedData Read(const std::string& path) {
+    ZTImportedData data;
+    EXPECT_TRUE(ImportAnalysisData(wxString::FromUTF8(path.c_str()), data)) << path;
+    return data;
+  }
+
+  // The input edited here by edit, written as the program writes, read back.
+  static SetSnapshot EditedHere(const std::function<void(std::unique_ptr<ZT_ParSet>&)>& edit) {
+    ZTImportedData data = Read(sInput);
+    edit(data.set);
+    const std::string path = sDir + "/expected.sdif";
+    EXPECT_TRUE(SaveDocumentData(wxString::FromUTF8(path.c_str()), *data.set, data.info, data.sampleRate));
+    return Snap(*Read(path).set);
+  }
+
+  static std::string sDir, sInput;
+};
+
+std::string EditCommandTest::sDir;
+std::string EditCommandTest::sInput;
+
+struct ChainCase {
+  const char* name;
+  std::vector<std::string> operations;
+  std::function<void(std::unique_ptr<ZT_ParSet>&)> edit;
+};
+
+TEST_F(EditCommandTest, ChainsGiveWhatTheEditFunctionsGive) {
+  const std::vector<ChainCase> cases = {
+      {"transforms of everything",
+       {"transpose=-5", "change-amplitude=+3", "time-shift=0.25", "frequency-shift=20", "time-stretch=0.5"},
+       [](std::unique_ptr<ZT_ParSet>& set) {
+         RunTransformCommand(*set, ZTTransform::Transpose, -5);
+         RunTransformCommand(*set, ZTTransform::ChangeAmplitude, 3);
+         RunTransformCommand(*set, ZTTransform::TimeShift, 0.25);
+         RunTransformCommand(*set, ZTTransform::FrequencyShift, 20);
+         RunTransformCommand(*set, ZTTransform::ScaleTime, 0.5);
+       }},
+      {"selections with modes, then transforms of them",
+       {"select-below-duration=0.5", "select-area:intersect=0.1,1.0", "select-area:add=1.5,2,0,1000",
+        "select-below-amplitude:remove=-50", "transpose=12", "fade-in=0.05", "fade-out=0.1", "frequency-flip",
+        "time-stretch=2"},
+       [](std::unique_ptr<ZT_ParSet>& set) {
+         SelectBelowDuration(*set, 0.5, kSelectReplace);
+         SelectPointsIntersecting(*set, 0.1f, 1.0f, -kInf, kInf, kSelectIntersect, false);
+         SelectPointsIntersecting(*set, 1.5f, 2.0f, 0, 1000, kSelectAdd, false);
+         SelectBelowAmplitude(*set, -50, kSelectRemove);
+         RunTransformCommand(*set, ZTTransform::Transpose, 12);
+         RunTransformCommand(*set, ZTTransform::FadeIn, 0.05);
+         RunTransformCommand(*set, ZTTransform::FadeOut, 0.1);
+         RunFlipFrequencies(*set);
+         RunTransformCommand(*set, ZTTransform::ScaleTime, 2);
+       }},
+      {"structural edits",
+       {"select-area=0.3,0.6", "split", "select-area=0.8,1.2,200,2000", "slice",
+        "select-area-partials=1.3,1.4", "clear", "select-area=0.0,0.2", "cut", "paste=2.5",
+        "select-complete-partials", "select-harmonics", "invert-selection:add",
+        "select-below-duration:intersect=0.3", "join"},
+       [](std::unique_ptr<ZT_ParSet>& set) {
+         SelectPointsIntersecting(*set, 0.3f, 0.6f, -kInf, kInf, kSelectReplace, false);
+         SplitSelection(*set);
+         SelectPointsIntersecting(*set, 0.8f, 1.2f, 200, 2000, kSelectReplace, false);
+         SliceSelection(*set);
+         SelectPointsIntersecting(*set, 1.3f, 1.4f, -kInf, kInf, kSelectReplace, true);
+         ClearSelection(*set);
+         SelectPointsIntersecting(*set, 0.0f, 0.2f, -kInf, kInf, kSelectReplace, false);
+         ZT_ParSet* clipboard = nullptr;
+         CutSelection(*set, clipboard);
+         PasteClipboard(*set, clipboard, 2.5f);
+         delete clipboard;
+         SelectCompletePartials(*set);
+         SelectHarmonics(*set);
+         const auto before = SnapshotSelection(*set);
+         InvertSelection(*set);
+         CombineSelection(*set, before, kSelectAdd);
+         SelectBelowDuration(*set, 0.3, kSelectIntersect);
+         JoinSelection(*set);
+       }},
+      {"keep only the selection",
+       {"select-area=0.5,1.0,100,1500", "keep-selection"},
+       [](std::unique_ptr<ZT_ParSet>& set) {
+         SelectPointsIntersecting(*set, 0.5f, 1.0f, 100, 1500, kSelectReplace, false);
+         set = NewSetFromSelection(*set);
+       }},
+  };
+  const SetSnapshot input = Snap(*Read(sInput).set);
+  for (const ChainCase& c : cases) {
+    const std::string out = sDir + "/out.sdif";
+    std::remove(out.c_str());
+    std::vector<std::string> args = {"edit", sInput, "-o", out};
+    args.insert(args.end(), c.operations.begin(), c.operations.end());
+    const CliResult r = RunCli(sDir, args);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    const SetSnapshot result = Snap(*Read(out).set);
+    EXPECT_NE(result, input) << c.name;
+    EXPECT_EQ(result, EditedHere(c.edit)) << c.name;
+  }
+}
+
+TEST_F(EditCommandTest, KeepSelectionStartsAtZeroAndWritesOtherFormats) {
+  const std::string out = sDir + "/kept.txt";
+  const CliResult r = RunCli(sDir, {"edit", sInput, "-o", out, "--format", "text-partials",
+                                    "select-area=0.5,0.7", "keep-selection"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const ZTImportedData kept = Read(out);
+  ASSERT_GT(kept.set->count, 0);
+  float earliest = kInf;
+  for (int i = 0; i < kept.set->count; ++i) earliest = std::min(earliest, kept.set->Partial(i)->startTime);
+  EXPECT_NEAR(earliest, 0.0f, 1e-6f);
+  EXPECT_LE(kept.set->endTime, 0.2f + 1e-4f);
+}
+
+TEST_F(EditCommandTest, AverageFrequenciesGoToStdoutWithoutAskingFirst) {
+  const std::string out = sDir + "/avg.sdif";
+  // Every partial: far more than the 128 that make the desktop ask.
+  const CliResult r = RunCli(sDir, {"edit", sInput, "-o", out, "select-all", "print-average-frequencies"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const ZTImportedData data = Read(sInput);
+  ASSERT_GT(data.set->count, 128);
+  data.set->SelectAll();
+  TestHost().Clear();
+  PrintAverageFrequencies(*data.set);
+  std::string expected;
+  for (const auto& line : TestHost().logs) expected += line.text + "\n";
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), data.set->count);
+  EXPECT_EQ(r.out, expected);
+  EXPECT_TRUE(Exists(out));
+}
+
+TEST_F(EditCommandTest, OperationNeedingASelectionWithoutOneWarnsAndChangesNothing) {
+  const SetSnapshot input = Snap(*Read(sInput).set);
+  for (const char* op : {"clear", "join", "fade-in=0.5", "frequency-flip", "select-harmonics",
+                         "keep-selection", "print-average-frequencies"}) {
+    const std::string out = sDir + "/unchanged.sdif";
+    std::remove(out.c_str());
+    const CliResult r = RunCli(sDir, {"edit", sInput, "-o", out, op});
+    ASSERT_EQ(r.status, 0) << op << ": " << r.err;
+    EXPECT_EQ(r.err, std::string("zolta-cli: warning: ") + op +
+                         " needs a selection and there is none; nothing changed\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Snap(*Read(out).set), input) << op;
+  }
+}
+
+TEST_F(EditCommandTest, BadOperationsFailWithOneLineAndWriteNothing) {
+  struct Case {
+    std::vector<std::string> operations;
+    std::string message;
+  } cases[] = {
+      {{"select-all", "transpose=abc"}, "zolta-cli: transpose: \"abc\" is not a number"},
+      {{"transpose=nan"}, "zolta-cli: transpose: the amount must be a finite number, not \"nan\""},
+      {{"change-amplitude=inf"}, "the amount must be a finite number, not \"inf\""},
+      {{"fade-out=0"}, "zolta-cli: fade-out: The fade duration must be above 0 seconds."},
+      {{"time-stretch=-1"}, "zolta-cli: time-stretch: The time scaling must be a factor above 0."},
+      {{"transpose=5000"}, "Transposition of 5000 semitones is out of range."},
+      {{"select-all", "bogus", "clear"}, "zolta-cli: unknown edit operation \"bogus\""},
+      {{"select-all:sideways"}, "unknown selection mode \"sideways\""},
+      {{"clear:add"}, "clear takes no selection mode"},
+      {{"clear=3"}, "clear takes no value"},
+      {{"select-area=1"}, "usage: select-area=TMIN,TMAX[,FMIN,FMAX]"},
+      {{"select-area=1,2,3"}, "usage: select-area=TMIN,TMAX[,FMIN,FMAX]"},
+      {{"select-below-duration="}, "usage: select-below-duration=SECONDS"},
+      {{"select-area=1,,3,4"}, "select-area: \"\" is not a number"},
+  };
+  const std::string out = sDir + "/never.sdif";
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"edit", sInput, "-o", out};
+    args.insert(args.end(), c.operations.begin(), c.operations.end());
+    const CliResult r = RunCli(sDir, args);
+    EXPECT_NE(r.status, 0) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(out)) << c.message;
+  }
+}
+
+TEST_F(EditCommandTest, HelpListsEveryOperationOnOneLine) {
+  const CliResult r = RunCli(sDir, {"edit", "--help"});
+  ASSERT_EQ(r.status, 0);
+  for (const char* op : {"select-all[:MODE]",
+                         "select-none[:MODE]",
+                         "invert-selection[:MODE]",
+                         "select-below-amplitude[:MODE]=DB",
+                         "select-below-duration[:MODE]=SECONDS",
+                         "select-complete-partials[:MODE]",
+                         "select-harmonics[:MODE]",
+                         "select-area[:MODE]=TMIN,TMAX[,FMIN,FMAX]",
+                         "transpose=SEMITONES",
+                         "change-amplitude=DB",
+                         "fade-in=SECONDS",
+                         "fade-out=SECONDS",
+                         "time-shift=SECONDS",
+                         "frequency-shift=HZ",
+                         "time-stretch=FACTOR",
+                         "frequency-flip",
+                         "clear",
+                         "cut",
+                         "copy",
+                         "paste[=SECONDS]",
+                         "split",
+                         "slice",
+                         "join",
+                         "keep-selection",
+                         "print-average-frequencies"}) {
+    const std::regex line("\\n  " + std::regex_replace(op, std::regex("[\\[\\]]"), "\\$&") +
+                          " +[A-Z][^\\n]+\\n");
+    EXPECT_TRUE(std::regex_search(r.out, line)) << op << "\n" << r.out;
+  }
+}
+
+} // namespace
