@@ -148,6 +148,32 @@ wxBEGIN_EVENT_TABLE(ZTDocument, wxFrame)
   EVT_MENU(kCmdInsert, ZTDocument::OnUnimplemented)
   EVT_MENU(kCmdSelectByRule, ZTDocument::OnUnimplemented)
   EVT_MENU(kCmdNewCodeWindow, ZTDocument::OnNewCodeWindow)
+  EVT_MENU(wxID_UNDO, ZTDocument::OnUndo)
+  EVT_MENU(wxID_REDO, ZTDocument::OnRedo)
+  EVT_MENU(kCmdTranspose, ZTDocument::OnTranspose)
+  EVT_MENU(kCmdScaleAmp, ZTDocument::OnScaleAmp)
+  EVT_MENU(kCmdFadeIn, ZTDocument::OnFadeAmp)
+  EVT_MENU(kCmdFadeOut, ZTDocument::OnFadeAmp)
+  EVT_MENU(kCmdTimeOffset, ZTDocument::OnShiftTime)
+  EVT_MENU(kCmdFrequencyShift, ZTDocument::OnShiftFreq)
+  EVT_MENU(kCmdTimeStretch, ZTDocument::OnScaleTime)
+  EVT_MENU(kCmdFrequencyFlip, ZTDocument::OnFlipFreq)
+  EVT_MENU(wxID_SELECTALL, ZTDocument::OnSelectAll)
+  EVT_MENU(kCmdSelectNone, ZTDocument::OnSelectNone)
+  EVT_MENU(kCmdSelectInverse, ZTDocument::OnSelectInverse)
+  EVT_MENU(kCmdSelectBelowThreshold, ZTDocument::OnSelectBelowAmpThreshold)
+  EVT_MENU(kCmdSelectBelowDuration, ZTDocument::OnSelectBelowDuration)
+  EVT_MENU(kCmdSelectComplete, ZTDocument::OnSelectCompletePartials)
+  EVT_MENU(kCmdSelectHarmonics, ZTDocument::OnSelectHarmonics)
+  EVT_MENU(kCmdAverageFrequencies, ZTDocument::OnShowAverageFrequencies)
+  EVT_MENU(wxID_CUT, ZTDocument::OnCut)
+  EVT_MENU(wxID_COPY, ZTDocument::OnCopy)
+  EVT_MENU(wxID_PASTE, ZTDocument::OnPaste)
+  EVT_MENU(wxID_CLEAR, ZTDocument::OnClear)
+  EVT_MENU(kCmdSplit, ZTDocument::OnSplit)
+  EVT_MENU(kCmdSlice, ZTDocument::OnSlice)
+  EVT_MENU(kCmdJoin, ZTDocument::OnJoin)
+  EVT_MENU(kCmdNewFromSelection, ZTDocument::OnNewFromSelection)
   EVT_MENU(kCmdAnalyze, ZTDocument::OnAnalyzeCommand)
   EVT_MENU(kCmdAnalyzePVOC, ZTDocument::OnAnalyzeCommand)
   EVT_BUTTON(kCmdZoomInTime, ZTDocument::OnZoom)
@@ -412,7 +438,9 @@ void ZTDocument::OnActivate(wxActivateEvent& event) {
     if (view) view->UpdateCursorLocDisplay();
   } else {
     if (sCurrentDocument == this) sCurrentDocument = nullptr;
-    ZTUndoManager::SetCurrentManager(nullptr);
+    // A dialog shown by one of this window's edit commands deactivates it;
+    // the command still records into this window's history.
+    if (!editCommandRunning) ZTUndoManager::SetCurrentManager(nullptr);
     if (ZTApp::sStatusWindow) ZTApp::sStatusWindow->ClearCursorLoc();
   }
   event.Skip();

@@ -8,7 +8,10 @@
 // layout, the window list and "&Window" menu, activation, titles and the
 // modified mark, closing and quitting). The file commands live in
 // DocumentFiles.cpp, the analysis runs in DocumentAnalysis.cpp, command
-// states and small commands in DocumentCommands.cpp.
+// states and small commands in DocumentCommands.cpp, the transforms and
+// Undo/Redo in DocumentEdit.cpp, the selection commands in
+// DocumentSelection.cpp, the structural edits and the clipboard in
+// DocumentClipboard.cpp.
 
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
@@ -22,6 +25,7 @@
 
 #include <vector>
 
+struct ZTEditResult;
 class ZTUndoManager;
 class ZTScroller;
 class ZTView;
@@ -113,6 +117,52 @@ public:
   bool DoAnalyze(const wxString& path, const ZTPropertyMap& params);
   bool DoAnalyzePVOC(const wxString& path, const ZTPropertyMap& params);
 
+  // Value edits (DocumentEdit.cpp): the work behind the transform commands,
+  // also called by the mouse tools and keys. Each changes the selected
+  // breakpoints when there is a selection, else every partial when all is
+  // true and nothing when it is false; true when it changed (or was allowed
+  // to change) something. A change marks the document modified, and the
+  // view follows. They record nothing: callers bracket them with
+  // RecordEditUndoRedo (phase 0 before, 1 after) to make one undo step.
+  void RecordEditUndoRedo(int phase, bool all);
+  bool DoTranspose(float ratio, bool all);
+  bool DoScaleAmp(float dB, bool all);
+  bool DoFadeAmp(float seconds, bool fadeOut);
+  bool DoShiftTimeFreq(float dt, float df, bool rebuildTimeIndex, bool all);
+  bool DoShiftFreq(float df, bool all);
+  bool DoShiftTime(float dt, bool rebuildTimeIndex, bool all);
+  bool DoScaleTime(float factor, bool rebuildTimeIndex, bool shiftFollowing, bool all,
+                   bool& followersCollected, std::vector<int>& followers);
+  // What an edit reported, applied to the window: a refusal is shown as an
+  // alert; changed partials mark the document modified; a rebuilt time
+  // span moves the view's time limits; the view is redrawn. Returns done.
+  bool ApplyEdit(const ZTEditResult& result);
+
+  // The scope of one of this window's edit commands: from start to end this
+  // window's history is the one edits record into, as activation makes it,
+  // also while a dialog of the command (an amount, a question) has taken
+  // the activation away. So a command never records into another window's
+  // history or loses its undo step.
+  class StEditCommand {
+  public:
+    explicit StEditCommand(ZTDocument& doc);
+    ~StEditCommand();
+    StEditCommand(const StEditCommand&) = delete;
+    StEditCommand& operator=(const StEditCommand&) = delete;
+
+  private:
+    ZTDocument& doc_;
+    bool outer_;
+  };
+
+  // Structural edits (DocumentClipboard.cpp). Adds a copy of p, selected,
+  // as one undo step; takes ownership of p and destroys it.
+  void AddPartial(ZT_Par* p);
+
+  // The number of selected partials of set; above limit the user is asked
+  // question first, and 0 means none or no (DocumentSelection.cpp).
+  int WarnLargeSelection(ZT_ParSet* set, int limit, const wxString& question);
+
   void OnKeyDown(wxKeyEvent& event);
 
   ZT_ParSet* Partials() const { return partials.get(); }
@@ -173,6 +223,37 @@ private:
   void OnNewCodeWindow(wxCommandEvent& event);
   void OnAnalyzeCommand(wxCommandEvent& event);
 
+  // Transforms, Undo and Redo (DocumentEdit.cpp).
+  void OnUndo(wxCommandEvent& event);
+  void OnRedo(wxCommandEvent& event);
+  void OnTranspose(wxCommandEvent& event);
+  void OnScaleAmp(wxCommandEvent& event);
+  void OnFadeAmp(wxCommandEvent& event);
+  void OnShiftTime(wxCommandEvent& event);
+  void OnShiftFreq(wxCommandEvent& event);
+  void OnScaleTime(wxCommandEvent& event);
+  void OnFlipFreq(wxCommandEvent& event);
+
+  // Selection commands (DocumentSelection.cpp).
+  void OnSelectAll(wxCommandEvent& event);
+  void OnSelectNone(wxCommandEvent& event);
+  void OnSelectInverse(wxCommandEvent& event);
+  void OnSelectBelowAmpThreshold(wxCommandEvent& event);
+  void OnSelectBelowDuration(wxCommandEvent& event);
+  void OnSelectCompletePartials(wxCommandEvent& event);
+  void OnSelectHarmonics(wxCommandEvent& event);
+  void OnShowAverageFrequencies(wxCommandEvent& event);
+
+  // Structural edits and the clipboard (DocumentClipboard.cpp).
+  void OnCut(wxCommandEvent& event);
+  void OnCopy(wxCommandEvent& event);
+  void OnPaste(wxCommandEvent& event);
+  void OnClear(wxCommandEvent& event);
+  void OnSplit(wxCommandEvent& event);
+  void OnSlice(wxCommandEvent& event);
+  void OnJoin(wxCommandEvent& event);
+  void OnNewFromSelection(wxCommandEvent& event);
+
   boost::scoped_ptr<ZT_ParSet> partials;
   boost::scoped_ptr<ZTUndoManager> undoManager;
   boost::scoped_ptr<ZTPropertyMap> infoMap;
@@ -188,6 +269,7 @@ private:
   wxMenu* windowMenu = nullptr;
   bool dirty = false;
   bool needsUIUpdate = true;
+  bool editCommandRunning = false; // see StEditCommand
   wxString title_;
   wxDECLARE_EVENT_TABLE();
 };

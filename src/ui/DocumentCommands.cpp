@@ -16,20 +16,10 @@
 
 namespace {
 
-// Commands whose work arrives with the editing and playback features: shown
-// in the menus but disabled until their handlers exist.
+// Commands whose work arrives with the playback features: shown in the
+// menus but disabled until their handlers exist.
 bool IsPendingCommand(int id) {
-  static const int kPending[] = {kCmdNewFromSelection,
-                                 kCmdSelectNone,
-                                 kCmdSelectInverse,
-                                 kCmdSplit,
-                                 kCmdSlice,
-                                 kCmdJoin,
-                                 kCmdSelectHarmonics,
-                                 kCmdSelectBelowThreshold,
-                                 kCmdSelectBelowDuration,
-                                 kCmdSelectComplete,
-                                 kCmdPVOCSynthesis,
+  static const int kPending[] = {kCmdPVOCSynthesis,
                                  kCmdSynthToFile,
                                  kCmdSynthToNewFile,
                                  kCmdSubtractSounds,
@@ -42,23 +32,7 @@ bool IsPendingCommand(int id) {
                                  kCmdSpeedQuarter,
                                  kCmdSpeedEighth,
                                  kCmdSpeedOther,
-                                 kCmdAverageFrequencies,
-                                 kCmdTranspose,
-                                 kCmdScaleAmp,
-                                 kCmdFadeIn,
-                                 kCmdFadeOut,
-                                 kCmdTimeStretch,
-                                 kCmdTimeOffset,
-                                 kCmdFrequencyShift,
-                                 kCmdFrequencyFlip,
-                                 kCmdShowControls,
-                                 wxID_UNDO,
-                                 wxID_REDO,
-                                 wxID_CUT,
-                                 wxID_COPY,
-                                 wxID_PASTE,
-                                 wxID_CLEAR,
-                                 wxID_SELECTALL};
+                                 kCmdShowControls};
   return std::find(std::begin(kPending), std::end(kPending), id) != std::end(kPending);
 }
 
