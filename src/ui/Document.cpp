@@ -6,6 +6,7 @@
 #include "app/WindowUtils.h"
 #include "app/ZTApp.h"
 #include "editing/UndoManager.h"
+#include "host/DataFolders.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
 #include "ui/Scroller.h"
@@ -19,7 +20,6 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
-#include <wx/stdpaths.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -78,20 +78,11 @@ const ToolbarRow gToolbarList[] = {
 };
 constexpr int kToolbarButtonCount = sizeof(gToolbarList) / sizeof(gToolbarList[0]);
 
-// The resource folders searched for tool bar images: beside the program
-// and the source tree's resources folder.
-std::vector<wxString> ResourceFolders() {
-  const wxString exeDir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
-  std::vector<wxString> folders = {exeDir + "/resources", exeDir + "/../share/zolta"};
-#ifdef ZOLTA_RESOURCE_DIR
-  folders.push_back(ZOLTA_RESOURCE_DIR);
-#endif
-  return folders;
-}
-
 wxBitmap LoadToolbarImage(const ToolbarRow& row) {
+  // The installed data folders (host/DataFolders.h), never the current
+  // directory; the first readable picture of that name wins.
   const wxString name = wxFileName(row.image).GetFullName();
-  for (const wxString& folder : ResourceFolders()) {
+  for (const wxString& folder : DataFolders()) {
     const wxString path = folder + "/" + name;
     if (!wxFileName::FileExists(path)) continue;
     wxImage image;
@@ -102,69 +93,66 @@ wxBitmap LoadToolbarImage(const ToolbarRow& row) {
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(RScrollBar, wxScrollBar)
-  EVT_SET_FOCUS(RScrollBar::OnFocus)
-  EVT_KILL_FOCUS(RScrollBar::OnFocus)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(RScrollBar, wxScrollBar) EVT_SET_FOCUS(RScrollBar::OnFocus)
+    EVT_KILL_FOCUS(RScrollBar::OnFocus) wxEND_EVENT_TABLE()
 
-wxBEGIN_EVENT_TABLE(ZTToolBarButton, wxButton)
-  EVT_BUTTON(wxID_ANY, ZTToolBarButton::OnButtonClicked)
-wxEND_EVENT_TABLE()
+        wxBEGIN_EVENT_TABLE(ZTToolBarButton, wxButton) EVT_BUTTON(wxID_ANY, ZTToolBarButton::OnButtonClicked)
+            wxEND_EVENT_TABLE()
 
-void ZTToolBarButton::OnButtonClicked(wxCommandEvent&) {
+                void ZTToolBarButton::OnButtonClicked(wxCommandEvent&) {
   wxCommandEvent command(wxEVT_MENU, GetId());
   command.SetEventObject(this);
   ProcessWindowEvent(command); // propagates to the frame like a menu command
 }
 
-wxBEGIN_EVENT_TABLE(ZTDocument, wxFrame)
-  EVT_MENU(wxID_CLOSE, ZTDocument::OnClose)
-  EVT_MENU(wxID_CLOSE_ALL, ZTDocument::OnCloseAll)
-  EVT_MENU(wxID_EXIT, ZTDocument::OnQuit)
-  EVT_MENU(wxID_SAVE, ZTDocument::OnSave)
-  EVT_MENU(wxID_SAVEAS, ZTDocument::OnSaveAs)
-  EVT_MENU(kCmdSaveCopy, ZTDocument::OnSaveCopy)
-  EVT_MENU(wxID_REVERT, ZTDocument::OnRevert)
-  EVT_MENU(kCmdImportFrom, ZTDocument::OnImportFrom)
-  EVT_MENU(kCmdImport, ZTDocument::OnImport)
-  EVT_MENU(kCmdExport, ZTDocument::OnExport)
-  EVT_MENU(kCmdExportAs, ZTDocument::OnExportAs)
-  EVT_MENU_RANGE(6999, 7006, ZTDocument::OnExportFormat)
-  EVT_MENU_RANGE(kCmdSynthOscillators, kCmdSynthInverseFFT, ZTDocument::OnSetSynthMethod)
-  EVT_MENU(kCmdSynthSelectionOnly, ZTDocument::OnSetSynthSelection)
-  EVT_MENU(kCmdSynthApplyControls, ZTDocument::OnSetSynthControls)
-  EVT_MENU_RANGE(kCmdZoomInTime, kCmdZoomOutFreq, ZTDocument::OnZoom)
-  EVT_MENU(kCmdZoomIn, ZTDocument::OnZoom)
-  EVT_MENU(kCmdZoomOut, ZTDocument::OnZoom)
-  EVT_MENU(kCmdZoomReset, ZTDocument::OnZoom)
-  EVT_MENU(kCmdRewindMark, ZTDocument::OnRewindMark)
-  EVT_MENU_RANGE(kCmdScrollRight, kCmdScrollDown, ZTDocument::OnScrollStep)
-  EVT_MENU_RANGE(kCmdPageLeft, kCmdPageRight, ZTDocument::OnScrollStep)
-  EVT_MENU_RANGE(kCmdPageUp, kCmdPageDown, ZTDocument::OnScrollStep)
-  EVT_MENU_RANGE(kCmdScrollHome, kCmdScrollEnd, ZTDocument::OnScrollHomeEnd)
-  EVT_MENU_RANGE(kCmdWindowListFirst, kCmdWindowListLast, ZTDocument::OnWindowMenu)
-  EVT_MENU_RANGE(kCmdToolFirst, kCmdToolLast, ZTDocument::OnToolSelected)
-  EVT_MENU(kCmdUnimplemented, ZTDocument::OnUnimplemented)
-  EVT_MENU(kCmdInsert, ZTDocument::OnUnimplemented)
-  EVT_MENU(kCmdSelectByRule, ZTDocument::OnUnimplemented)
-  EVT_MENU(kCmdNewCodeWindow, ZTDocument::OnNewCodeWindow)
-  EVT_MENU(kCmdAnalyze, ZTDocument::OnAnalyzeCommand)
-  EVT_MENU(kCmdAnalyzePVOC, ZTDocument::OnAnalyzeCommand)
-  EVT_BUTTON(kCmdZoomInTime, ZTDocument::OnZoom)
-  EVT_BUTTON(kCmdZoomInFreq, ZTDocument::OnZoom)
-  EVT_BUTTON(kCmdZoomOutTime, ZTDocument::OnZoom)
-  EVT_BUTTON(kCmdZoomOutFreq, ZTDocument::OnZoom)
-  EVT_KEY_DOWN(ZTDocument::OnKeyDown)
-  EVT_CLOSE(ZTDocument::OnCloseWindow)
-  EVT_SIZE(ZTDocument::OnSize)
-  EVT_ACTIVATE(ZTDocument::OnActivate)
-  EVT_COMMAND_SCROLL(0, ZTDocument::OnScroll)
-  EVT_COMMAND_SCROLL(1, ZTDocument::OnScroll)
-  EVT_UPDATE_UI(wxID_ANY, ZTDocument::OnUpdateUI)
-  EVT_IDLE(ZTDocument::OnIdle)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ZTDocument, wxFrame) EVT_MENU(wxID_CLOSE, ZTDocument::OnClose) EVT_MENU(
+    wxID_CLOSE_ALL,
+    ZTDocument::OnCloseAll) EVT_MENU(wxID_EXIT, ZTDocument::OnQuit) EVT_MENU(wxID_SAVE, ZTDocument::OnSave)
+    EVT_MENU(wxID_SAVEAS, ZTDocument::OnSaveAs) EVT_MENU(kCmdSaveCopy, ZTDocument::OnSaveCopy) EVT_MENU(
+        wxID_REVERT, ZTDocument::OnRevert) EVT_MENU(kCmdImportFrom, ZTDocument::OnImportFrom)
+        EVT_MENU(kCmdImport, ZTDocument::OnImport) EVT_MENU(kCmdExport, ZTDocument::OnExport) EVT_MENU(
+            kCmdExportAs, ZTDocument::OnExportAs) EVT_MENU_RANGE(6999, 7006, ZTDocument::OnExportFormat)
+            EVT_MENU_RANGE(kCmdSynthOscillators, kCmdSynthInverseFFT, ZTDocument::OnSetSynthMethod) EVT_MENU(
+                kCmdSynthSelectionOnly,
+                ZTDocument::OnSetSynthSelection) EVT_MENU(kCmdSynthApplyControls,
+                                                          ZTDocument::OnSetSynthControls)
+                EVT_MENU_RANGE(kCmdZoomInTime, kCmdZoomOutFreq, ZTDocument::OnZoom) EVT_MENU(
+                    kCmdZoomIn, ZTDocument::OnZoom) EVT_MENU(kCmdZoomOut,
+                                                             ZTDocument::OnZoom) EVT_MENU(kCmdZoomReset,
+                                                                                          ZTDocument::OnZoom)
+                    EVT_MENU(kCmdRewindMark, ZTDocument::OnRewindMark) EVT_MENU_RANGE(
+                        kCmdScrollRight, kCmdScrollDown,
+                        ZTDocument::OnScrollStep) EVT_MENU_RANGE(kCmdPageLeft, kCmdPageRight,
+                                                                 ZTDocument::OnScrollStep)
+                        EVT_MENU_RANGE(kCmdPageUp, kCmdPageDown, ZTDocument::OnScrollStep) EVT_MENU_RANGE(
+                            kCmdScrollHome, kCmdScrollEnd,
+                            ZTDocument::OnScrollHomeEnd) EVT_MENU_RANGE(kCmdWindowListFirst,
+                                                                        kCmdWindowListLast,
+                                                                        ZTDocument::OnWindowMenu)
+                            EVT_MENU_RANGE(kCmdToolFirst, kCmdToolLast, ZTDocument::OnToolSelected) EVT_MENU(
+                                kCmdUnimplemented,
+                                ZTDocument::OnUnimplemented) EVT_MENU(kCmdInsert, ZTDocument::OnUnimplemented)
+                                EVT_MENU(kCmdSelectByRule, ZTDocument::OnUnimplemented) EVT_MENU(
+                                    kCmdNewCodeWindow, ZTDocument::OnNewCodeWindow)
+                                    EVT_MENU(kCmdAnalyze, ZTDocument::OnAnalyzeCommand)
+                                        EVT_MENU(kCmdAnalyzePVOC, ZTDocument::OnAnalyzeCommand) EVT_BUTTON(
+                                            kCmdZoomInTime,
+                                            ZTDocument::OnZoom) EVT_BUTTON(kCmdZoomInFreq, ZTDocument::OnZoom)
+                                            EVT_BUTTON(kCmdZoomOutTime, ZTDocument::OnZoom) EVT_BUTTON(
+                                                kCmdZoomOutFreq,
+                                                ZTDocument::OnZoom) EVT_KEY_DOWN(ZTDocument::OnKeyDown)
+                                                EVT_CLOSE(ZTDocument::OnCloseWindow)
+                                                    EVT_SIZE(ZTDocument::OnSize)
+                                                        EVT_ACTIVATE(ZTDocument::OnActivate)
+                                                            EVT_COMMAND_SCROLL(0, ZTDocument::OnScroll)
+                                                                EVT_COMMAND_SCROLL(1, ZTDocument::OnScroll)
+                                                                    EVT_UPDATE_UI(wxID_ANY,
+                                                                                  ZTDocument::OnUpdateUI)
+                                                                        EVT_IDLE(ZTDocument::OnIdle)
+                                                                            wxEND_EVENT_TABLE()
 
-wxRect ZTDocument::NewDocumentRect(int documentCount, int left, int top, int right, int bottom) {
+                                                                                wxRect
+    ZTDocument::NewDocumentRect(int documentCount, int left, int top, int right, int bottom) {
   const int offset = (documentCount % 12) * 20;
   const int x = left + 68 + offset;
   const int y = top + 2 + offset;
@@ -270,9 +258,11 @@ void ZTDocument::InitToolbar() {
       }
     }
   }
-  wxToolBar* bar = CreateToolBar(haveAllBitmaps ? wxTB_HORIZONTAL : wxTB_HORIZONTAL | wxTB_NOICONS | wxTB_TEXT);
+  wxToolBar* bar =
+      CreateToolBar(haveAllBitmaps ? wxTB_HORIZONTAL : wxTB_HORIZONTAL | wxTB_NOICONS | wxTB_TEXT);
   bar->SetMargins(4, 4);
-  bar->SetToolBitmapSize(haveAllBitmaps && sToolBarBitmaps[0] ? sToolBarBitmaps[0]->GetSize() : wxSize(60, 24));
+  bar->SetToolBitmapSize(haveAllBitmaps && sToolBarBitmaps[0] ? sToolBarBitmaps[0]->GetSize()
+                                                              : wxSize(60, 24));
   bar->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   // Only windows that ask for them get update-UI events (see the frame).
   bar->SetExtraStyle(bar->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
@@ -282,7 +272,8 @@ void ZTDocument::InitToolbar() {
       const wxBitmap& bitmap = sToolBarBitmaps[i] ? *sToolBarBitmaps[i] : wxNullBitmap;
       bar->AddTool(row.command, wxEmptyString, bitmap, wxNullBitmap, wxITEM_NORMAL, row.label, wxEmptyString);
     } else {
-      bar->AddControl(new ZTToolBarButton(bar, row.command, wxString(row.label), wxDefaultPosition, wxSize(60, 24)));
+      bar->AddControl(
+          new ZTToolBarButton(bar, row.command, wxString(row.label), wxDefaultPosition, wxSize(60, 24)));
     }
     if (row.separator) bar->AddSeparator();
   }
@@ -298,7 +289,8 @@ void ZTDocument::SetPartials(boost::scoped_ptr<ZT_ParSet>& set, bool resetView) 
   float ceiling = 22100.0f;
   // Frequencies that are not numbers (a broken file) do not move the top.
   for (int i = 0; i < partials->count; ++i)
-    if (std::isfinite(partials->Partial(i)->maxFreq)) ceiling = std::max(ceiling, partials->Partial(i)->maxFreq);
+    if (std::isfinite(partials->Partial(i)->maxFreq))
+      ceiling = std::max(ceiling, partials->Partial(i)->maxFreq);
   if (ceiling > 22100.0f) ceiling += 100.0f;
   view->SetFreqLimits(0.0f, std::ceil(ceiling));
   view->SetPartials(partials.get());
@@ -360,7 +352,8 @@ void ZTDocument::UpdateWindowMenu() {
   }
   for (int i = std::max(m, 0); i < n; ++i) {
     const wxString title = sWindowList[i]->GetTitle();
-    wxMenuItem* item = windowMenu->InsertCheckItem(i, kCmdWindowListFirst + i, title.empty() ? wxString(" ") : title);
+    wxMenuItem* item =
+        windowMenu->InsertCheckItem(i, kCmdWindowListFirst + i, title.empty() ? wxString(" ") : title);
     item->Check(sWindowList[i] == this);
   }
   for (int i = m - 1; i >= n; --i) windowMenu->Destroy(windowMenu->FindItemByPosition(i));
@@ -427,8 +420,8 @@ void ZTDocument::OnIdle(wxIdleEvent&) {
 void ZTDocument::OnCloseWindow(wxCloseEvent& event) {
   if (dirty) {
     Raise();
-    const int answer = ShowMessageDialog("Save changes to document \"" + GetTitle() + "\" before closing?", " ",
-                                         wxYES | wxNO | wxCANCEL | wxICON_QUESTION, this);
+    const int answer = ShowMessageDialog("Save changes to document \"" + GetTitle() + "\" before closing?",
+                                         " ", wxYES | wxNO | wxCANCEL | wxICON_QUESTION, this);
     if (answer == wxID_CANCEL) {
       if (event.CanVeto()) event.Veto();
       return;
