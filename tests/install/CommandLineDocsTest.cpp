@@ -103,8 +103,10 @@ std::map<std::string, std::string> ManSections(const std::string& page) {
   for (const std::string& line : Lines(text)) {
     const size_t indent = line.find_first_not_of(' ');
     if (indent == std::string::npos) continue;
-    if (indent == 0 || indent == 3) current = line.substr(indent);
-    else sections[current] += line + "\n";
+    if (indent == 0 || indent == 3)
+      current = line.substr(indent);
+    else
+      sections[current] += line + "\n";
   }
   return sections;
 }
@@ -150,8 +152,8 @@ TEST_F(CommandLineDocsTest, ManualPageHasEverySubcommandAndOption) {
     for (const std::string& option : page.options)
       EXPECT_TRUE(documented.count(option)) << "the subsection lacks " << option;
     for (const std::string& word : documented)
-      EXPECT_TRUE(page.options.count(word)) << "the subsection documents " << word << ", which "
-                                            << sub << " does not take";
+      EXPECT_TRUE(page.options.count(word))
+          << "the subsection documents " << word << ", which " << sub << " does not take";
   }
 }
 
@@ -165,7 +167,8 @@ TEST_F(CommandLineDocsTest, CompletionOffersEverySubcommandAndOption) {
   }
 }
 
-TEST_F(CommandLineDocsTest, CompletionOffersTheValuesOfChoiceOptions) {
+TEST_F(CommandLineDocsTest, CompletionOffersTheValuesOfChoiceOptionsAndFileNames) {
+  const std::string kCorpus = ZOLTA_CORPUS_DIR;
   struct Case {
     std::vector<std::string> words;
     std::set<std::string> expected;
@@ -176,6 +179,8 @@ TEST_F(CommandLineDocsTest, CompletionOffersTheValuesOfChoiceOptions) {
       {{"zolta-cli", "synth", "--data-format", "32"}, {"32\\ bit\\ PCM", "32\\ bit\\ float"}},
       {{"zolta-cli", "subtract", "--file-format", "\"WAV"}, {"WAV\\ \\(Microsoft\\)"}},
       {{"zolta-cli", "analyze", "--resolution", ""}, {}},
+      {{"zolta-cli", "info", kCorpus + "/ats-cuda/c"}, {kCorpus + "/ats-cuda/cl.ats"}},
+      {{"zolta-cli", "synth", "-o", kCorpus + "/ats-cuda/v"}, {kCorpus + "/ats-cuda/viola.ats"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Completions(c.words), c.expected) << c.words[c.words.size() - 2];
 }

@@ -33,7 +33,7 @@ for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "not installed: 
 pages=(zolta-cli)
 [ "$gui" = gui ] && pages+=(zolta)
 for page in "${pages[@]}"; do
-  man=$(ls "$prefix/share/man/man1/$page.1"* 2>/dev/null | head -n1)
+  man=$(find "$prefix/share/man/man1" -name "$page.1*" | head -n1)
   [ -n "$man" ] || fail "no manual page $page(1)"
   text=$(if [[ $man == *.gz ]]; then gzip -dc "$man"; else cat "$man"; fi | groff -man -Tascii -P-c -P-b -P-u 2>&1)
   grep -q "^NAME" <<<"$text" || fail "$page(1) does not render"
