@@ -50,8 +50,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The options and subcommands of one --help page: the first word of each
-// entry line under "Options:" (split at commas: "-o,--output") and under
-// "Subcommands:".
+// entry line that starts with a dash, in any section (split at commas:
+// "-o,--output"), and of each entry under "Subcommands:".
 struct HelpPage {
   std::set<std::string> options, subcommands;
 };
@@ -66,7 +66,7 @@ HelpPage ParseHelp(const std::string& text) {
     }
     if (line.size() < 3 || line[2] == ' ') continue; // blank, or a wrapped description
     const std::string first = line.substr(2, line.find(' ', 2) - 2);
-    if (section == "Options:") {
+    if (first[0] == '-') { // under "Options:" or the heading of an option group
       std::istringstream names(first);
       for (std::string name; std::getline(names, name, ',');) page.options.insert(name);
     } else if (section == "Subcommands:") {
