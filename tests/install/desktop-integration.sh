@@ -36,8 +36,8 @@ mkdir "$files"
 cp "$corpus/SDIF/fall.sdif" "$files/sdif-content"
 cp "$corpus/ats-cuda/cl.ats" "$files/ats-content"
 cp "$corpus/csound-utils/pluck_A2_F1.ats" "$files/ats-content-2"
-"$cli" convert "$corpus/loris/blandbell.sdif" -o "$files/partials-content" --format text-partials >/dev/null
-"$cli" convert "$corpus/loris/blandbell.sdif" -o "$files/frames-content" --format text-frames >/dev/null
+"$cli" convert "$corpus/CNMAT-Externs/bass.sdif" -o "$files/partials-content" --format text-partials >/dev/null
+"$cli" convert "$corpus/CNMAT-Externs/bass.sdif" -o "$files/frames-content" --format text-frames >/dev/null
 printf '\x01\x02' >"$files/named.sdif"
 printf '\x01\x02' >"$files/named.ats"
 printf '0, 1 2 3;\n' >"$files/named.coll"
