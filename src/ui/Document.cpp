@@ -6,6 +6,7 @@
 #include "app/WindowUtils.h"
 #include "app/ZTApp.h"
 #include "editing/UndoManager.h"
+#include "host/DataFolders.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
 #include "ui/Scroller.h"
@@ -19,7 +20,6 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
-#include <wx/stdpaths.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -78,20 +78,11 @@ const ToolbarRow gToolbarList[] = {
 };
 constexpr int kToolbarButtonCount = sizeof(gToolbarList) / sizeof(gToolbarList[0]);
 
-// The resource folders searched for tool bar images: beside the program
-// and the source tree's resources folder.
-std::vector<wxString> ResourceFolders() {
-  const wxString exeDir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
-  std::vector<wxString> folders = {exeDir + "/resources", exeDir + "/../share/zolta"};
-#ifdef ZOLTA_RESOURCE_DIR
-  folders.push_back(ZOLTA_RESOURCE_DIR);
-#endif
-  return folders;
-}
-
 wxBitmap LoadToolbarImage(const ToolbarRow& row) {
+  // The installed data folders (host/DataFolders.h), never the current
+  // directory; the first readable picture of that name wins.
   const wxString name = wxFileName(row.image).GetFullName();
-  for (const wxString& folder : ResourceFolders()) {
+  for (const wxString& folder : DataFolders()) {
     const wxString path = folder + "/" + name;
     if (!wxFileName::FileExists(path)) continue;
     wxImage image;

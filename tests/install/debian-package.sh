@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder with CPack into a
+# temporary folder and checks it: its name and version, that its Depends
+# name the package of every shared library the programs link directly
+# (what dpkg-shlibdeps is there for), and that it carries the programs and
+# desktop files but no cache a package manager's trigger would build.
+# Usage: debian-package.sh BUILD_DIR VERSION PROGRAM...
+set -euo pipefail
+build=$1 version=$2
+shift 2
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/zolta-deb-XXXXXX")
+trap 'rm -rf "$root"' EXIT
+(cd "$build" && cpack -G DEB -B "$root") >"$root/cpack.log" 2>&1 || {
+  cat "$root/cpack.log" >&2
+  fail "cpack failed"
+}
+deb=$(find "$root" -maxdepth 1 -name 'zolta_*.deb')
+[ -n "$deb" ] || fail "no zolta_*.deb made"
+
+[ "$(dpkg-deb -f "$deb" Package)" = zolta ] || fail "package name"
+[[ $(dpkg-deb -f "$deb" Version) == "$version"-* ]] || fail "version $(dpkg-deb -f "$deb" Version)"
+depends=$(dpkg-deb -f "$deb" Depends)
+# One package name a line, versions and alternatives' bars dropped.
+depended=$(sed 's/([^)]*)//g; s/[,|]/\n/g' <<<"$depends" | tr -d ' ')
+
+# The Debian package owning a shared library, whichever of /lib and
+# /usr/lib (merged on current systems) dpkg registered it under.
+owner() {
+  local path real
+  real=$(readlink -f "$1")
+  for path in "$1" "$real" "/usr$1" "/usr$real" "${1#/usr}" "${real#/usr}"; do
+    dpkg -S "$path" 2>/dev/null | head -n1 | cut -d: -f1 && return 0
+  done
+  return 1
+}
+
+for program in "$@"; do
+  while read -r lib; do
+    path=$(ldd "$program" | awk -v lib="$lib" '$1 == lib { print $3 }')
+    [ -n "$path" ] || fail "$program: $lib not found by ldd"
+    pkg=$(owner "$path") || fail "no package owns $path"
+    grep -qxF "$pkg" <<<"$depended" || fail "$(basename "$program") links $lib from $pkg, which Depends lacks: $depends"
+  done < <(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+for file in ./usr/bin/zolta-cli ./usr/share/man/man1/zolta-cli.1.gz \
+  ./usr/share/bash-completion/completions/zolta-cli; do
+  grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
+done
+if grep -q '^./usr/bin/zolta$' <<<"$contents"; then
+  for file in ./usr/share/applications/zolta.desktop ./usr/share/mime/packages/zolta.xml \
+    ./usr/share/icons/hicolor/scalable/apps/zolta.svg; do
+    grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
+  done
+fi
+cache=$(grep -E 'mime/mime\.cache|mimeinfo\.cache|icon-theme\.cache' <<<"$contents" || true)
+[ -z "$cache" ] || fail "the package carries caches: $cache"
+echo "$(basename "$deb"): Depends: $depends"

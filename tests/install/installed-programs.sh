@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR and runs the installed
+# zolta-cli from an unrelated folder, with a private home and nothing of
+# the build on PATH: its version, and an analysis of a sound that it then
+# reads back. Checks that every installed piece lands under the prefix.
+# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui
+set -euo pipefail
+build=$1 sound=$2 version=$3 gui=$4
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/zolta-install-XXXXXX")
+trap 'rm -rf "$root"' EXIT
+DESTDIR="$root/stage" cmake --install "$build" --prefix /usr >"$root/install.log"
+prefix=$root/stage/usr
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+extra=$(find "$root/stage" -mindepth 1 -maxdepth 1 ! -name usr)
+[ -z "$extra" ] || fail "installed outside the prefix: $extra"
+
+expected=(bin/zolta-cli share/bash-completion/completions/zolta-cli share/doc/zolta/README.md)
+if [ "$gui" = gui ]; then
+  expected+=(bin/zolta share/applications/zolta.desktop share/mime/packages/zolta.xml
+    share/icons/hicolor/scalable/apps/zolta.svg)
+  for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/zolta.png"); done
+fi
+for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "not installed: $file"; done
+[ -d "$prefix/share/zolta" ] || fail "no data folder share/zolta"
+[ -x "$prefix/bin/zolta-cli" ] || fail "zolta-cli is not executable"
+
+pages=(zolta-cli)
+[ "$gui" = gui ] && pages+=(zolta)
+for page in "${pages[@]}"; do
+  man=$(find "$prefix/share/man/man1" -name "$page.1*" | head -n1)
+  [ -n "$man" ] || fail "no manual page $page(1)"
+  text=$(if [[ $man == *.gz ]]; then gzip -dc "$man"; else cat "$man"; fi | groff -man -Tascii -P-c -P-b -P-u 2>&1)
+  grep -q "^NAME" <<<"$text" || fail "$page(1) does not render"
+  grep -q "$version" <<<"$text" || fail "$page(1) does not carry the version $version"
+done
+
+bash -c 'source "$1" && complete -p zolta-cli' bash \
+  "$prefix/share/bash-completion/completions/zolta-cli" >/dev/null || fail "the completion does not register"
+
+mkdir -p "$root/work" "$root/home"
+cd "$root/work"
+export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_DATA_HOME=$root/home/.local/share
+export PATH=/usr/bin:/bin
+out=$("$prefix/bin/zolta-cli" --version)
+[ "$out" = "zolta-cli $version" ] || fail "--version printed '$out'"
+"$prefix/bin/zolta-cli" analyze "$sound" -o analysis.sdif 2>"$root/analyze.err" ||
+  fail "analyze failed: $(cat "$root/analyze.err")"
+info=$("$prefix/bin/zolta-cli" info analysis.sdif)
+grep -Eq "Total partials: [1-9]" <<<"$info" || fail "info found no partials: $info"
+[ -f "$XDG_CONFIG_HOME/zolta/zolta.conf" ] || fail "no preference file under XDG_CONFIG_HOME"
+echo "installed zolta-cli $version ran from $prefix"
