@@ -182,8 +182,9 @@ bool ParseNumber(const std::string& word, double& value) {
   return end == word.c_str() + word.size() && errno != ERANGE;
 }
 
-// The values after '=', split at commas.
+// The values after '=', split at commas; an empty text is one empty value.
 std::vector<std::string> SplitValues(const std::string& text) {
+  if (text.empty()) return {""};
   std::vector<std::string> words;
   std::string word;
   std::istringstream in(text);

@@ -206,7 +206,8 @@ TEST_F(EditCommandTest, BadOperationsFailWithOneLineAndWriteNothing) {
       {{"clear=3"}, "clear takes no value"},
       {{"select-area=1"}, "usage: select-area=TMIN,TMAX[,FMIN,FMAX]"},
       {{"select-area=1,2,3"}, "usage: select-area=TMIN,TMAX[,FMIN,FMAX]"},
-      {{"select-below-duration="}, "usage: select-below-duration=SECONDS"},
+      {{"select-below-duration="}, "select-below-duration: \"\" is not a number"},
+      {{"clear="}, "clear takes no value"},
       {{"select-area=1,,3,4"}, "select-area: \"\" is not a number"},
   };
   const std::string out = sDir + "/never.sdif";

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -165,6 +167,88 @@ TEST_F(EditHistoryTest, EditStoppingPartwayLeavesOneCompleteStep) {
     ASSERT_TRUE(UndoEdit(undo.get(), set).done) << c.name;
   }
   EXPECT_TRUE(TestHost().errors.empty());
+}
+
+// Partials as damaged files can leave them: empty with a stale selection,
+// one or two values per breakpoint, infinite values, a selection past the
+// rows. Every command must run without touching memory it does not own, and
+// Undo must bring back the set as it was.
+TEST_F(EditHistoryTest, EveryCommandCopesWithDegeneratePartials) {
+  const float inf = std::numeric_limits<float>::infinity();
+  auto build = [&] {
+    while (set.count > 0) {
+      delete set.Partial(set.count - 1);
+      set.RemoveElem(set.count - 1);
+    }
+    auto empty = std::make_unique<ZT_Par>(3, 0);
+    empty->selection.insert(0u, 3u);
+    set.AppendElem(empty.release());
+    auto times = MakePartial({{0.1f}, {0.2f}, {0.3f}});
+    times->SelectAll();
+    set.AppendElem(times.release());
+    auto twoColumns = MakePartial({{0.0f, 300.0f}, {0.5f, 600.0f}});
+    twoColumns->SelectAll();
+    set.AppendElem(twoColumns.release());
+    auto loud =
+        MakePartial({{0.2f, 1e30f, inf, 1.0f}, {0.4f, 200.0f, 0.0f, 2.0f}, {0.6f, 400.0f, 0.5f, 3.0f}});
+    Select(*loud, {{1, 9}});
+    set.AppendElem(loud.release());
+    Add(5, 0.0f, 0.1f, {{0, 2}});
+    Settle();
+    set.hasSelection = true;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+  } cases[] = {
+      {"transpose", [&] { RunTransformCommand(set, ZTTransform::Transpose, 12); }},
+      {"amplitude", [&] { RunTransformCommand(set, ZTTransform::ChangeAmplitude, -6); }},
+      {"fade in", [&] { RunTransformCommand(set, ZTTransform::FadeIn, 0.3); }},
+      {"fade out", [&] { RunTransformCommand(set, ZTTransform::FadeOut, 0.3); }},
+      {"time shift", [&] { RunTransformCommand(set, ZTTransform::TimeShift, 1); }},
+      {"frequency shift", [&] { RunTransformCommand(set, ZTTransform::FrequencyShift, 10); }},
+      {"stretch", [&] { RunTransformCommand(set, ZTTransform::ScaleTime, 3); }},
+      {"flip", [&] { RunFlipFrequencies(set); }},
+      {"inverse", [&] { InvertSelection(set); }},
+      {"below amplitude", [&] { SelectBelowAmplitude(set, -20, kSelectIntersect); }},
+      {"below duration", [&] { SelectBelowDuration(set, 0.5, kSelectAdd); }},
+      {"complete", [&] { SelectCompletePartials(set); }},
+      {"harmonics", [&] { SelectHarmonics(set); }},
+      {"averages", [&] { PrintAverageFrequencies(set); }},
+      {"area", [&] { SelectPointsIntersecting(set, 0, 1, 100, 1e31f, kSelectIntersect, false); }},
+      {"cut", [&] { CutSelection(set, clipboard); }},
+      {"copy and paste",
+       [&] {
+         CopySelection(set, clipboard);
+         PasteClipboard(set, clipboard, 0.25f);
+       }},
+      {"clear", [&] { ClearSelection(set); }},
+      {"split", [&] { SplitSelection(set); }},
+      {"slice", [&] { SliceSelection(set); }},
+      {"join", [&] { JoinSelection(set); }},
+      {"new from selection", [&] { EXPECT_NE(NewSetFromSelection(set), nullptr); }},
+      {"add partial",
+       [&] {
+         AddPartialToSet(set, MakePartial({{0.0f}, {1.0f}}));
+       }},
+  };
+  // The values and statistics; selections past the rows are not given back
+  // by Undo (they select nothing), so they are left out.
+  auto values = [&] {
+    std::vector<PartialSnapshot> partials = Snap(set).partials;
+    for (auto& p : partials) p.selection.clear();
+    return partials;
+  };
+  for (const Case& c : cases) {
+    build();
+    const std::vector<PartialSnapshot> before = values();
+    undo->Clear();
+    c.command();
+    if (undo->UndoAvailable()) {
+      ASSERT_TRUE(UndoEdit(undo.get(), set).done) << c.name;
+      EXPECT_EQ(values(), before) << c.name;
+    }
+  }
 }
 
 TEST_F(EditHistoryTest, WithoutACurrentManagerEditsAreNotRecorded) {
