@@ -19,6 +19,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterAnalyzeCommand(app);
   RegisterSubtractCommand(app);
   RegisterSynthCommand(app);
+  RegisterPlayCommand(app);
 }
 
 int RunSelectedCommand(CLI::App& app) {

@@ -18,3 +18,4 @@ void RegisterConvertCommand(CLI::App& app);
 void RegisterAnalyzeCommand(CLI::App& app);
 void RegisterSubtractCommand(CLI::App& app);
 void RegisterSynthCommand(CLI::App& app);
+void RegisterPlayCommand(CLI::App& app);
