@@ -250,6 +250,7 @@ ZTDocument::ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& 
 }
 
 ZTDocument::~ZTDocument() {
+  SynthModel::SynthStop(partials.get(), true); // however the window went
   if (sCurrentDocument == this) sCurrentDocument = nullptr;
   if (sLastActiveDocument == this) sLastActiveDocument = nullptr;
   WindowListRemove(this);
