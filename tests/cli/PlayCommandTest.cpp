@@ -6,11 +6,18 @@
 #include "support/AudioCapture.h"
 #include "support/RecordingHost.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -106,6 +113,40 @@ TEST_F(PlayCommandTest, RefusesWhatItCannotPlay) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err) << "one line, and no diagnostics of the sound system";
   }
+}
+
+TEST_F(PlayCommandTest, CtrlCStopsThePlayCleanly) {
+  // Five and a half hours of sound: far longer than the test lasts.
+  const std::string input = dir_ + "/long.txt";
+  std::ofstream(input) << "par-text-partials-format\npoint-type time frequency amplitude\npartials-count 1\n"
+                          "partials-data\n0 2 0.0 20000.0\n0.0 440 0.1 20000.0 440 0.1\n";
+  std::remove(capture_.c_str());
+  const std::string err = dir_ + "/stderr.txt";
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args = {ZOLTA_CLI_PATH, "play", input};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, ZOLTA_CLI_PATH, &files, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&files);
+
+  // Once sound reaches the device, the user presses Ctrl+C.
+  for (int i = 0; i < 30000 && CaptureSize(capture_) < 44100 * 8; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GE(CaptureSize(capture_), 44100 * 8) << "the play started";
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "it stopped by itself, not by the signal";
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(Slurp(err), "");
+  const Capture played = ReadCapture(capture_, 0);
+  EXPECT_GT(played.Seconds(1e-4f), 0.5);
+  EXPECT_LT(played.Seconds(1e-4f), 20000.0) << "stopped before the end";
 }
 
 } // namespace
