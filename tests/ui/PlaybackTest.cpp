@@ -20,6 +20,7 @@
 
 #include <boost/scoped_ptr.hpp>
 #include <gtest/gtest.h>
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -141,6 +142,36 @@ TEST_F(PlaybackTest, KeysChooseWhereAndWhatToPlay) {
     EXPECT_EQ(model_->startTime, c.startTime);
     EXPECT_EQ(model_->selectionOnly, c.selectionOnly);
   }
+}
+
+TEST_F(PlaybackTest, WithoutADeviceTheStatusBarSaysSoAndAnEmptyDocumentIgnoresSpace) {
+  ZTDocument* empty = FreshDocument();
+  ASSERT_NE(empty, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return empty->IsShownOnScreen(); }));
+  empty->View()->SetFocus();
+  const int wakes = ZTApp::sPlaybackEndWakeups;
+  const long captured = CaptureSize(PlaybackCapturePath());
+  wxUIActionSimulator sim;
+  sim.Char(WXK_SPACE);
+  PumpEvents();
+  EXPECT_FALSE(SynthBusy());
+  EXPECT_EQ(ZTApp::sPlaybackEndWakeups, wakes) << "nothing was started";
+  EXPECT_EQ(CaptureSize(PlaybackCapturePath()), captured);
+
+  ZTDocument* doc = DocumentWith({SteadyPartial(440.0f, 0.5f, 0.0f, 0.5f, 0.01f)});
+  ASSERT_NE(doc, nullptr);
+  // The sound system restarts and finds no usable device.
+  const char* config = std::getenv("ALSA_CONFIG_PATH");
+  const std::string saved = config ? config : "";
+  EndPortAudio();
+  setenv("ALSA_CONFIG_PATH", NoDeviceAlsaConfig(MakeTestDir("nodevice")).c_str(), 1);
+  WithoutDialogs([&] { sim.Char(WXK_SPACE); });
+  EXPECT_TRUE(WaitFor([&] { return doc->GetStatusBar()->GetStatusText(0) == "No audio output device"; }));
+  EXPECT_FALSE(SynthBusy());
+  EndPortAudio();
+  setenv("ALSA_CONFIG_PATH", saved.c_str(), 1);
+  EXPECT_TRUE(StartPortAudio());
+  EXPECT_TRUE(SetupPortAudio(false)) << "the capture device is back";
 }
 
 TEST_F(PlaybackTest, TheWiperFollowsThePlayAndTheViewScrollsWithIt) {
