@@ -23,11 +23,12 @@ inline void UseCaptureDevice(const std::string& path) {
   rc << "pcm.!default { type file; slave.pcm \"null\"; file \"" << path << "\"; format \"raw\" }\n";
 }
 
-// Makes the audio library find no usable device at all: ALSA reads only a
-// configuration whose default names a card that does not exist.
+// An ALSA configuration (for ALSA_CONFIG_PATH) with no usable device at
+// all: its only device leads to one that does not exist, so probing it
+// makes ALSA report errors (which must not reach the terminal).
 inline std::string NoDeviceAlsaConfig(const std::string& dir) {
   const std::string path = dir + "/no-device.conf";
-  std::ofstream(path) << "pcm.!default { type hw card 31 }\n";
+  std::ofstream(path) << "pcm.!default { type plug; slave.pcm \"nothing_here\" }\n";
   return path;
 }
 
