@@ -35,7 +35,6 @@ protected:
     input_ = dir_ + "/one.txt";
     std::ofstream(input_) << kOnePartial;
   }
-  void TearDown() override { unsetenv("ALSA_CONFIG_PATH"); }
 
   std::string dir_, capture_, input_;
 };
@@ -105,7 +104,7 @@ TEST_F(PlayCommandTest, RefusesWhatItCannotPlay) {
     if (c.noDevice)
       setenv("ALSA_CONFIG_PATH", NoDeviceAlsaConfig(dir_).c_str(), 1);
     else
-      unsetenv("ALSA_CONFIG_PATH");
+      UseCaptureDevice(capture_);
     std::vector<std::string> args = c.args;
     for (std::string& a : args)
       if (a == "IN") a = input_;

@@ -16,11 +16,16 @@
 #include <vector>
 
 // Writes $HOME/.asoundrc making the capture file at path the default
-// device. Call before the audio library starts.
+// device, and points ALSA_CONFIG_PATH (inherited by child processes) at a
+// configuration that reads only that file: no other device is probed and no
+// plugin library is loaded. Call before the audio library starts.
 inline void UseCaptureDevice(const std::string& path) {
   const char* home = std::getenv("HOME");
-  std::ofstream rc(std::string(home ? home : ".") + "/.asoundrc");
-  rc << "pcm.!default { type file; slave.pcm \"null\"; file \"" << path << "\"; format \"raw\" }\n";
+  const std::string dir = home ? home : ".";
+  std::ofstream(dir + "/.asoundrc") << "pcm.!default { type file; slave.pcm { type null }; file \"" << path
+                                    << "\"; format \"raw\" }\n";
+  std::ofstream(dir + "/alsa.conf") << "<" << dir << "/.asoundrc>\n";
+  setenv("ALSA_CONFIG_PATH", (dir + "/alsa.conf").c_str(), 1);
 }
 
 // An ALSA configuration (for ALSA_CONFIG_PATH) with no usable device at
