@@ -19,13 +19,13 @@ constexpr double kLevelSpan = 24.0;
 } // namespace
 
 wxBEGIN_EVENT_TABLE(ZTTransportWindow, wxMiniFrame)
-    EVT_COMMAND_SCROLL(ZTTransportWindow::kSpeed, ZTTransportWindow::OnScrollSpeed)
-        EVT_COMMAND_SCROLL(ZTTransportWindow::kPitch, ZTTransportWindow::OnScrollPitch)
-            EVT_COMMAND_SCROLL(ZTTransportWindow::kVolume, ZTTransportWindow::OnScrollAmp)
-                EVT_COMMAND_SCROLL(ZTTransportWindow::kNoise, ZTTransportWindow::OnScrollNoise)
-                    wxEND_EVENT_TABLE()
+  EVT_COMMAND_SCROLL(ZTTransportWindow::kSpeed, ZTTransportWindow::OnScrollSpeed)
+  EVT_COMMAND_SCROLL(ZTTransportWindow::kPitch, ZTTransportWindow::OnScrollPitch)
+  EVT_COMMAND_SCROLL(ZTTransportWindow::kVolume, ZTTransportWindow::OnScrollAmp)
+  EVT_COMMAND_SCROLL(ZTTransportWindow::kNoise, ZTTransportWindow::OnScrollNoise)
+wxEND_EVENT_TABLE()
 
-                        ZTTransportWindow::ZTTransportWindow()
+ZTTransportWindow::ZTTransportWindow()
     : wxMiniFrame(nullptr, wxID_ANY, "Controls", wxDefaultPosition, wxDefaultSize,
                   wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW, "frame") {
   SetWindowVariant(wxWINDOW_VARIANT_SMALL);
