@@ -20,6 +20,8 @@
 
 #include <boost/scoped_ptr.hpp>
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -185,6 +187,18 @@ TEST_F(PlaybackTest, TheWiperFollowsThePlayAndTheViewScrollsWithIt) {
   EXPECT_TRUE(view->IdleTimerRunning());
   EXPECT_TRUE(WaitFor([&] { return doc->Scroller()->HorizontalPosition() > 0; }))
       << "the view scrolls to keep the wiper in sight";
+  {
+    // What the view paints now: a dark line at the wiper, top to bottom.
+    const wxSize size = view->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    wxMemoryDC dc(bitmap);
+    view->DrawContent(dc, wxRect(wxPoint(0, 0), size));
+    const int x = view->WiperPosition() - doc->Scroller()->HorizontalPosition();
+    dc.SelectObject(wxNullBitmap);
+    const wxImage image = bitmap.ConvertToImage();
+    ASSERT_TRUE(x >= 0 && x < size.x) << "the wiper is in sight";
+    for (int y : {2, size.y / 3, size.y - 2}) EXPECT_LT(image.GetRed(x, y), 64) << "wiper at row " << y;
+  }
 
   struct Row {
     int id;
@@ -229,6 +243,8 @@ TEST_F(PlaybackTest, TransportSlidersSetTheControls) {
     EXPECT_NEAR(fields[c.group], c.value, 1e-5f * c.value);
     if (c.group == G::kSpeed) EXPECT_TRUE(model_->repositionPending);
   }
+  SaveScreenshot(ZTApp::sTransportWindow, "transport-window");
+  for (auto g : {G::kSpeed, G::kPitch, G::kVolume, G::kNoise}) Scroll(g, g == G::kSpeed ? 32 : 48);
 }
 
 TEST_F(PlaybackTest, TheSlidersChangeWhatIsHeard) {
