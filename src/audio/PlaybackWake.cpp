@@ -16,6 +16,15 @@ struct Wake {
   bool ready = false;
 
   Wake() { ready = sem_init(&semaphore, 0, 0) == 0; }
+  // A program that never removed its handler still ends cleanly.
+  ~Wake() { Stop(); }
+  void Stop() {
+    if (!helper.joinable()) return;
+    stop = true;
+    sem_post(&semaphore);
+    helper.join();
+    stop = false;
+  }
 };
 
 // Built at load time, so the audio thread never runs its construction.
@@ -38,12 +47,7 @@ void HelperLoop(Wake* w) {
 void SetPlaybackEndedHandler(std::function<void()> handler) {
   Wake& w = TheWake();
   if (!w.ready) return;
-  if (w.helper.joinable()) {
-    w.stop = true;
-    sem_post(&w.semaphore);
-    w.helper.join();
-    w.stop = false;
-  }
+  w.Stop();
   w.handler = std::move(handler);
   w.pending = false;
   if (w.handler) w.helper = std::thread(HelperLoop, &w);
