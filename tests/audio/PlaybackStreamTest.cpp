@@ -149,7 +149,7 @@ TEST_F(PlaybackStreamTest, APlayEndsByItselfAndWakesTheFrontEnd) {
 TEST_F(PlaybackStreamTest, StartAndStopGates) {
   // Material long enough that the stream is still busy when asked again.
   std::vector<ZT_Par*> partials;
-  partials.push_back(SteadyPartial(440.0f, 0.1f, 0.0f, 3000.0f, 1.0f));
+  partials.push_back(SteadyPartial(440.0f, 0.1f, 0.0f, 20000.0f, 1.0f));
   auto set = MakeSet(partials);
   auto other = MakeSet({SteadyPartial(440.0f, 0.1f, 0.0f, 1.0f, 0.1f)});
 

@@ -178,7 +178,7 @@ TEST_F(PlaybackTest, WithoutADeviceTheStatusBarSaysSoAndAnEmptyDocumentIgnoresSp
 
 TEST_F(PlaybackTest, TheWiperFollowsThePlayAndTheViewScrollsWithIt) {
   // Long enough to be still playing while the view follows it.
-  ZTDocument* doc = DocumentWith({SteadyPartial(440.0f, 0.01f, 0.0f, 3000.0f, 1.0f)});
+  ZTDocument* doc = DocumentWith({SteadyPartial(440.0f, 0.01f, 0.0f, 20000.0f, 1.0f)});
   ASSERT_NE(doc, nullptr);
   ZTView* view = doc->View();
   Command(doc, kCmdSynthPlay);
@@ -208,6 +208,19 @@ TEST_F(PlaybackTest, TheWiperFollowsThePlayAndTheViewScrollsWithIt) {
                        Row{wxID_EXIT, false}, Row{wxID_CLOSE_ALL, false}, Row{kCmdSynthRealtime, true}}) {
     SCOPED_TRACE(r.id);
     EXPECT_EQ(Enabled(doc, r.id), r.enabled);
+  }
+
+  {
+    // Another document: only its Close differs, as it is not the one playing.
+    wxCommandEvent none;
+    wxGetApp().OnNew(none);
+    ASSERT_EQ(ZTDocument::sAllDocuments.size(), 2u);
+    ZTDocument* other = ZTDocument::sAllDocuments.back() == doc ? ZTDocument::sAllDocuments.front()
+                                                                : ZTDocument::sAllDocuments.back();
+    EXPECT_TRUE(Enabled(other, wxID_CLOSE));
+    EXPECT_FALSE(Enabled(other, wxID_EXIT));
+    EXPECT_TRUE(Enabled(other, kCmdSynthStop));
+    EXPECT_TRUE(SynthBusy());
   }
 
   Command(doc, kCmdSynthStop);
