@@ -6,6 +6,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+# ALSA only to keep its error printing off the terminal.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 find_package(Boost REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 

@@ -9,12 +9,15 @@
 #include "app/LogBacklog.h"
 #include "app/MenuWindow.h"
 #include "app/PrefsWindow.h"
+#include "audio/PlaybackWake.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
+#include "synthesis/SynthModel.h"
 #include "ui/Document.h"
 #include "ui/DocumentIO.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolWindow.h"
+#include "ui/TransportWindow.h"
 
 #include "app/FileDialog.h"
 #include <wx/filename.h>
@@ -36,6 +39,7 @@ bool ZTApp::sModalDialogOpen = false;
 int ZTApp::sCurrentExportFormat = kCmdExportTextFrames;
 wxString ZTApp::sOpenDirectory;
 bool ZTApp::sQuitting = false;
+int ZTApp::sPlaybackEndWakeups = 0;
 
 namespace {
 bool* sNoLogging = nullptr; // the logging state to restore while logging is off
@@ -97,6 +101,11 @@ void ZTApp::OnEventLoopEnter(wxEventLoopBase* loop) {
   if (!loop || !loop->IsMain() || sMainLoopEntered) return;
   SetupDefaultPrefs();
   StartAudioDevices();
+  // The audio thread only marks the end of playback; this runs on a helper
+  // thread and wakes the event loop, whose update pass then sees it.
+  SetPlaybackEndedHandler([] {
+    if (wxTheApp) wxTheApp->QueueEvent(new wxCommandEvent(wxEVT_MENU, kCmdUpdateWindowUI));
+  });
   RegisterDefaultPref("portaudio_output_device", wxVariant(AudioDefaultOutputDeviceName()));
   sMainLoopEntered = true;
 
@@ -120,7 +129,9 @@ void ZTApp::OnEventLoopEnter(wxEventLoopBase* loop) {
 
 int ZTApp::OnExit() {
   CloseExtras();
+  if (SynthBusy()) SynthModel::SynthStop(gSynthControl->playSet, false);
   EndAudioDevices();
+  SetPlaybackEndedHandler(nullptr);
   CloseConfigStore();
   if (sNoLogging) {
     wxLog::EnableLogging(*sNoLogging);
@@ -285,7 +296,8 @@ void ZTApp::OnShowToolWindow(wxCommandEvent&) {
 }
 
 void ZTApp::OnShowTransportWindow(wxCommandEvent&) {
-  // The transport controls arrive with playback.
+  if (!sTransportWindow) sTransportWindow = new ZTTransportWindow;
+  sTransportWindow->Raise();
 }
 
 void ZTApp::OnShowStatusWindow(wxCommandEvent&) {
@@ -298,7 +310,9 @@ void ZTApp::OnShowConsole(wxCommandEvent&) {
 }
 
 void ZTApp::OnShowInfoWindow(wxCommandEvent&) {}
-void ZTApp::OnUpdateWindowUI(wxCommandEvent&) {}
+// Playback has ended: nothing to do but let the update pass that follows
+// every command see it.
+void ZTApp::OnUpdateWindowUI(wxCommandEvent&) { ++sPlaybackEndWakeups; }
 
 void ZTApp::OnKeyDown(wxKeyEvent& event) {
   if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->OnKeyDown(event);
@@ -330,6 +344,10 @@ void ZTApp::CloseExtras() {
   if (sToolWindow) {
     sToolWindow->Destroy();
     sToolWindow = nullptr;
+  }
+  if (sTransportWindow) {
+    sTransportWindow->Destroy();
+    sTransportWindow = nullptr;
   }
   if (sStatusWindow) {
     sStatusWindow->Destroy();

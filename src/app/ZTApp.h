@@ -15,8 +15,6 @@ class ZTConsole;
 class ZTMenuWindow;
 class wxTopLevelWindow;
 
-// The transport window comes with playback; until then its static stays
-// empty and its menu command does nothing.
 class ZTTransportWindow;
 
 class ZTApp : public wxApp {
@@ -79,6 +77,8 @@ public:
   static void UpdateMenuWindow();
   // True while DoQuit(true) is closing every window.
   static bool sQuitting;
+  // How many times the end of playback has woken the event loop.
+  static int sPlaybackEndWakeups;
 
   // Start-up state, readable by tests.
   static bool IsLaunching();

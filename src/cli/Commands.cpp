@@ -20,6 +20,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterSubtractCommand(app);
   RegisterSynthCommand(app);
   RegisterEditCommand(app);
+  RegisterPlayCommand(app);
 }
 
 int RunSelectedCommand(CLI::App& app) {

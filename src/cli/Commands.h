@@ -19,3 +19,4 @@ void RegisterAnalyzeCommand(CLI::App& app);
 void RegisterSubtractCommand(CLI::App& app);
 void RegisterSynthCommand(CLI::App& app);
 void RegisterEditCommand(CLI::App& app);
+void RegisterPlayCommand(CLI::App& app);

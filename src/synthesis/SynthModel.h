@@ -97,6 +97,19 @@ public:
   // thread.
   static bool SynthToFile(ZT_ParSet* set, const wxString& path, bool applyControls);
 
+  // Live playback on the audio output stream; these three are defined with
+  // the stream (src/audio) and need that library. Main thread.
+  // Starts (start) or stops playback of set. A start is refused while
+  // playing unless force; a stop is refused without force, and with
+  // sameSetOnly when set is not the one playing. Stops the stream first;
+  // a start on a stream that was running only stops it (a toggle). True
+  // when a play started.
+  bool SynthPlay(ZT_ParSet* set, bool start, bool force, bool sameSetOnly);
+  // SynthPlay(set, false, true, sameSetOnly) on the process-wide model.
+  static bool SynthStop(ZT_ParSet* set, bool sameSetOnly);
+  // SynthPlay(set, true, true, false) on the process-wide model.
+  static bool ToggleSynthPlay(ZT_ParSet* set);
+
   // The state table that holds the states of the last frame (tests).
   const StateTable& CurrentStates() const { return *stateTable; }
 

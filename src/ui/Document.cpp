@@ -9,6 +9,7 @@
 #include "host/DataFolders.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
+#include "synthesis/SynthModel.h"
 #include "ui/Scroller.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
@@ -124,6 +125,10 @@ wxBEGIN_EVENT_TABLE(ZTDocument, wxFrame)
   EVT_MENU_RANGE(kCmdSynthOscillators, kCmdSynthInverseFFT, ZTDocument::OnSetSynthMethod)
   EVT_MENU(kCmdSynthSelectionOnly, ZTDocument::OnSetSynthSelection)
   EVT_MENU(kCmdSynthApplyControls, ZTDocument::OnSetSynthControls)
+  EVT_MENU(kCmdSynthRealtime, ZTDocument::OnSynthRT)
+  EVT_MENU(kCmdSynthPlay, ZTDocument::OnSynthPlay)
+  EVT_MENU(kCmdSynthStop, ZTDocument::OnSynthStop)
+  EVT_MENU_RANGE(kCmdSpeedFirst, kCmdSpeedOther, ZTDocument::OnSetSpeed)
   EVT_MENU_RANGE(kCmdZoomInTime, kCmdZoomOutFreq, ZTDocument::OnZoom)
   EVT_MENU(kCmdZoomIn, ZTDocument::OnZoom)
   EVT_MENU(kCmdZoomOut, ZTDocument::OnZoom)
@@ -251,6 +256,7 @@ ZTDocument::ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& 
   view->SetPartials(partials.get());
 
   undoManager.reset(new ZTUndoManager(this));
+  SynthModel::SetupSynthModel();
 
   ReadPref("syn_file_method_default", &synthMethod);
   ReadPref("syn_file_sel_only_default", &synthSelectionOnly);
@@ -261,6 +267,7 @@ ZTDocument::ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& 
 }
 
 ZTDocument::~ZTDocument() {
+  SynthModel::SynthStop(partials.get(), true); // however the window went
   if (sCurrentDocument == this) sCurrentDocument = nullptr;
   if (sLastActiveDocument == this) sLastActiveDocument = nullptr;
   WindowListRemove(this);
@@ -308,6 +315,7 @@ void ZTDocument::InitToolbar() {
 
 void ZTDocument::SetPartials(boost::scoped_ptr<ZT_ParSet>& set, bool resetView) {
   if (!set) return;
+  SynthModel::SynthStop(partials.get(), true); // the old set goes: so does its playback
   {
     StParSetLock lock(*partials);
     partials.swap(set);
@@ -444,6 +452,7 @@ void ZTDocument::OnIdle(wxIdleEvent&) {
 }
 
 void ZTDocument::OnCloseWindow(wxCloseEvent& event) {
+  SynthModel::SynthStop(partials.get(), true);
   if (dirty) {
     Raise();
     const int answer = ShowMessageDialog("Save changes to document \"" + GetTitle() + "\" before closing?", " ",

@@ -7,11 +7,11 @@
 // This file holds the window itself (construction and placement, tool bar,
 // layout, the window list and "&Window" menu, activation, titles and the
 // modified mark, closing and quitting). The file commands live in
-// DocumentFiles.cpp, the analysis runs in DocumentAnalysis.cpp, command
-// states and small commands in DocumentCommands.cpp, the transforms and
-// Undo/Redo in DocumentEdit.cpp, the selection commands in
-// DocumentSelection.cpp, the structural edits and the clipboard in
-// DocumentClipboard.cpp.
+// DocumentFiles.cpp, the analysis runs in DocumentAnalysis.cpp, realtime
+// playback in DocumentPlayback.cpp, command states and small commands in
+// DocumentCommands.cpp, the transforms and Undo/Redo in DocumentEdit.cpp,
+// the selection commands in DocumentSelection.cpp, the structural edits and
+// the clipboard in DocumentClipboard.cpp.
 
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
@@ -165,6 +165,17 @@ public:
 
   void OnKeyDown(wxKeyEvent& event);
 
+  // Realtime playback (DocumentPlayback.cpp). Starts, or with toggle
+  // toggles, playback of the set, from the marker or the start, of the
+  // selection only or all of it. False when nothing started; without an
+  // output device the status bar says so.
+  bool DoSynthRT(bool selectionOnly, bool fromMarker, bool toggle);
+  // The space bar: toggles playback (Shift: the selection only). True when
+  // the key was handled.
+  bool HandlePlaybackKey(wxKeyEvent& event);
+  // The time scale a "Playback Speed" item sets; 0 for "Other...".
+  static float SpeedMenuTimeScale(int id);
+
   ZT_ParSet* Partials() const { return partials.get(); }
   ZTPropertyMap& InfoMap() { return *infoMap; }
   ZTView* View() const { return view; }
@@ -206,6 +217,12 @@ private:
   void OnImport(wxCommandEvent& event);
   void OnImportFrom(wxCommandEvent& event);
   void OnRevert(wxCommandEvent& event);
+
+  // Realtime playback (DocumentPlayback.cpp).
+  void OnSynthRT(wxCommandEvent& event);
+  void OnSynthPlay(wxCommandEvent& event);
+  void OnSynthStop(wxCommandEvent& event);
+  void OnSetSpeed(wxCommandEvent& event);
 
   // Command states and small commands (DocumentCommands.cpp).
   void OnUpdateUI(wxUpdateUIEvent& event);

@@ -7,6 +7,7 @@
 #include "app/ZTApp.h"
 #include "editing/UndoManager.h"
 #include "host/HostServices.h"
+#include "synthesis/SynthModel.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/ToolModel.h"
@@ -22,17 +23,7 @@ bool IsPendingCommand(int id) {
   static const int kPending[] = {kCmdPVOCSynthesis,
                                  kCmdSynthToFile,
                                  kCmdSynthToNewFile,
-                                 kCmdSubtractSounds,
-                                 kCmdSynthRealtime,
-                                 kCmdSynthPlay,
-                                 kCmdSynthStop,
-                                 kCmdSpeed1x,
-                                 kCmdSpeed2x,
-                                 kCmdSpeedHalf,
-                                 kCmdSpeedQuarter,
-                                 kCmdSpeedEighth,
-                                 kCmdSpeedOther,
-                                 kCmdShowControls};
+                                 kCmdSubtractSounds};
   return std::find(std::begin(kPending), std::end(kPending), id) != std::end(kPending);
 }
 
@@ -46,6 +37,8 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
   }
   const bool hasPartials = partials && partials->count > 0;
   const bool hasSelection = hasPartials && partials->hasSelection;
+  const bool busy = SynthBusy();
+  const bool playingThis = busy && gSynthControl->playSet == partials.get();
   bool enable = true;
   switch (id) {
   case kCmdNewFromSelection: case kCmdSelectNone: case kCmdSelectInverse: case kCmdSplit: case kCmdSlice:
@@ -58,19 +51,25 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
   case 80: case kCmdFrequencyShift: case kCmdFrequencyFlip: case wxID_SELECTALL:
     enable = hasPartials;
     break;
-  case kCmdSynthToFile: case kCmdSynthToNewFile: enable = hasPartials; break;
+  case kCmdSynthToFile: case kCmdSynthToNewFile: enable = hasPartials && !busy; break;
   case kCmdInsert: case wxID_PASTE: enable = sClipboard != nullptr; break;
   case kCmdSynthOscillators: case kCmdSynthOscillatorsPhase: case kCmdSynthInverseFFT:
     event.Check(synthMethod == id - kCmdSynthOscillators);
     break;
   case kCmdSynthSelectionOnly: event.Check(synthSelectionOnly); break;
   case kCmdSynthApplyControls: event.Check(synthApplyControls); break;
-  case kCmdSynthStop: enable = false; break; // nothing plays yet
-  case kCmdSpeed1x: event.Check(true); break;
-  case kCmdSpeed2x: case kCmdSpeedHalf: case kCmdSpeedQuarter: case kCmdSpeedEighth: event.Check(false); break;
+  case kCmdSynthPlay: enable = !busy; break;
+  case kCmdSynthStop: enable = busy; break;
+  case kCmdSpeed1x: case kCmdSpeed2x: case kCmdSpeedHalf: case kCmdSpeedQuarter: case kCmdSpeedEighth:
+    event.Check((gSynthControl ? float(gSynthControl->timeScale) : 1.0f) == SpeedMenuTimeScale(id));
+    break;
   case kCmdSpeedOther: event.Check(false); break;
+  case wxID_CLOSE: enable = !playingThis; break;
+  case wxID_EXIT: case wxID_CLOSE_ALL: enable = !busy; break;
   case wxID_SAVE: enable = dirty; break;
-  case wxID_REVERT: enable = (!filePath.empty() || !dataPath.empty() || !importPath.empty()) && dirty; break;
+  case wxID_REVERT:
+    enable = (!filePath.empty() || !dataPath.empty() || !importPath.empty()) && dirty && !playingThis;
+    break;
   case wxID_UNDO: enable = ZTUndoManager::Current() && ZTUndoManager::Current()->UndoAvailable(); break;
   case wxID_REDO: enable = ZTUndoManager::Current() && ZTUndoManager::Current()->RedoAvailable(); break;
   case kCmdExportTextFrames: case kCmdExportTextPartials: case kCmdExportSDIFResampled: case kCmdExportSDIFExact:
@@ -92,8 +91,15 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
 }
 
 void ZTDocument::OnKeyDown(wxKeyEvent& event) {
-  // Playback and the nudge keys arrive with playback and editing; until
-  // then every key goes on.
+  if (IsEmpty()) {
+    event.Skip();
+    return;
+  }
+  if (HandlePlaybackKey(event)) {
+    UpdateWindowUI(wxUPDATE_UI_NONE);
+    return;
+  }
+  // The nudge keys arrive with editing; until then other keys go on.
   event.Skip();
 }
 

@@ -37,7 +37,13 @@ ZTDocument::StEditCommand::~StEditCommand() {
 }
 
 void ZTDocument::RecordEditUndoRedo(int phase, bool all) {
-  if (partials) ::RecordEditUndoRedo(partials.get(), phase, all);
+  if (!partials) return;
+  // The bracket records into this window's own history, even while the
+  // toolkit has just given the activation to another window.
+  ZTUndoManager* const previous = ZTUndoManager::Current();
+  ZTUndoManager::SetCurrentManager(undoManager.get());
+  ::RecordEditUndoRedo(partials.get(), phase, all);
+  ZTUndoManager::SetCurrentManager(previous);
 }
 
 bool ZTDocument::DoTranspose(float ratio, bool all) {

@@ -18,11 +18,13 @@ wxBEGIN_EVENT_TABLE(ZTView, wxWindow)
   EVT_SIZE(ZTView::OnSize)
   EVT_MOUSE_EVENTS(ZTView::OnMouse)
   EVT_ERASE_BACKGROUND(ZTView::OnEraseBackground)
+  EVT_IDLE(ZTView::OnIdle)
+  EVT_TIMER(wxID_ANY, ZTView::OnIdleTimer)
 wxEND_EVENT_TABLE()
 
 ZTView::ZTView(wxWindow* parent, wxWindowID id, ZTDocument* document, const wxPoint& pos, const wxSize& size,
                long style)
-    : document_(document) {
+    : document_(document), idleTimer_(this) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Create(parent, id, pos, size, style | wxCLIP_CHILDREN | wxWANTS_CHARS);
   SetBackgroundColour(*wxWHITE);
@@ -130,6 +132,7 @@ void ZTView::DrawContent(wxDC& dc, const wxRect& update) {
     dc.SetPen(*wxBLACK_PEN);
     dc.DrawLine(x, 0, x, GetClientSize().y);
   }
+  DrawWiper(dc);
 }
 
 int ZTView::MarkerX(float t) const { return Mapping().X(t); }
@@ -160,6 +163,7 @@ void ZTView::OnSize(wxSizeEvent&) {
   if (!parent) return;
   const wxSize size = parent->GetClientSize();
   SetSize(kLeftMargin, 0, std::max(0, size.x - kLeftMargin), std::max(0, size.y - kBottomMargin));
+  wiperPosition_ = -1; // the resize repaints everything
 }
 
 void ZTView::ShowCursorAt(const wxPoint& client) {

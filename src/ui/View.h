@@ -1,13 +1,15 @@
 #pragma once
 // ZTView: the time-frequency graph of one document. Time runs left to
 // right, frequency bottom to top, both linear. Draws the partials
-// (ZTPartialPainter) and the playback marker; reports the time and
+// (ZTPartialPainter), the playback marker and, while this view's set
+// plays, the wiper at the playback position (ViewWiper.cpp); reports the time and
 // frequency under the mouse to the cursor window. The scroller (its
 // parent) owns the scroll position and draws the axes.
 
 #include "ui/PartialPainter.h"
 #include "ui/ViewMath.h"
 
+#include <wx/timer.h>
 #include <wx/window.h>
 
 class ZT_ParSet;
@@ -53,6 +55,16 @@ public:
   ZT_ParSet* Partials() const { return set_; }
   const ZTPartialPainter& Painter() const { return painter_; }
 
+  // The wiper: shown while the synthesis model plays this view's set.
+  // Virtual x of the drawn wiper, -1 when none is drawn.
+  int WiperPosition() const { return wiperPosition_; }
+  bool PlayingThisSet() const;
+  // One idle pass: moves the wiper to the playback position, scrolling to
+  // keep it in sight, and erases it when playback of this set is over.
+  // True while it wants to be called again soon (the idle timer runs).
+  bool ProcessIdle();
+  bool IdleTimerRunning() const { return idleTimer_.IsRunning(); }
+
   // Draws what OnPaint draws (background, partials, marker) into dc for the
   // given update box; used by OnPaint and to render the view off screen.
   void DrawContent(wxDC& dc, const wxRect& update);
@@ -62,6 +74,11 @@ private:
   void OnSize(wxSizeEvent& event);
   void OnMouse(wxMouseEvent& event);
   void OnEraseBackground(wxEraseEvent& event);
+  void OnIdle(wxIdleEvent& event);
+  void OnIdleTimer(wxTimerEvent& event);
+  void RunIdle();
+  void DrawWiper(wxDC& dc);
+  void RefreshWiperAt(int virtualX);
   void UpdateVirtualSize();
   void ShowCursorAt(const wxPoint& client);
   int MarkerX(float t) const;
@@ -80,6 +97,8 @@ private:
   float defaultHScale_ = 200.0f;
   float markerDrawnTime_ = -1.0f;
   wxPoint reportedMouse_{-1, -1};
+  int wiperPosition_ = -1;
+  wxTimer idleTimer_;
   ZTPartialPainter painter_;
   wxDECLARE_EVENT_TABLE();
 };

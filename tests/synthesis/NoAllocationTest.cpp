@@ -1,8 +1,12 @@
 // SynthesizeBuffer runs on the audio thread, where an allocation can block
 // on the allocator's lock. This program replaces the global allocation
 // functions with counting ones and checks that a run of buffers after Init
-// allocates nothing.
+// allocates nothing, called directly and through the stream callback as the
+// audio library calls it, up to the end of the play and the wake-up of the
+// front end.
 
+#include "audio/AudioOutput.h"
+#include "audio/PlaybackWake.h"
 #include "synthesis/SynthModel.h"
 
 #include "SynthTestSets.h"
@@ -10,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace {
 std::atomic<bool> sCounting{false};
@@ -117,6 +123,58 @@ TEST(NoAllocationTest, SynthesizeBufferAllocatesNothing) {
   EXPECT_GT(buffers, 80);
   EXPECT_GT(model->maxComputed, 100);
   EXPECT_EQ(allocations, 0);
+  model->Init(nullptr);
+}
+
+TEST(NoAllocationTest, StreamCallbackAllocatesNothingToTheEndOfThePlay) {
+  std::vector<ZT_Par*> partials;
+  for (int i = 0; i < 600; ++i)
+    partials.push_back(SteadyPartial(90.0f + 31.0f * i, 0.0005f, 0.001f * (i % 40), 0.25f, 0.004f, 5, 0.2f));
+  auto set = MakeSet(partials);
+  std::atomic<int> wakes{0};
+  SetPlaybackEndedHandler([&wakes] { ++wakes; });
+
+  SynthModel* model = SynthModel::SetupSynthModel();
+  model->selectionOnly = false;
+  model->noiseGain = 2.0f;
+  model->timeScale = 1.0f;
+  ASSERT_TRUE(model->Init(set.get()));
+  model->playing = true;
+
+  float stereo[2 * 192];
+  int buffers = 0, result = paContinue;
+  long allocations = 0;
+  // The main thread holds the set for the first buffers: they are silent
+  // and the callback goes on without waiting.
+  std::atomic<bool> held{false}, release{false};
+  std::thread holder([&] {
+    set->Acquire();
+    held = true;
+    while (!release) std::this_thread::yield();
+    set->Release();
+  });
+  while (!held) std::this_thread::yield();
+  {
+    StCountAllocations count;
+    for (; buffers < 2000 && result == paContinue; ++buffers) {
+      if (buffers == 5) {
+        for (float v : stereo) EXPECT_EQ(v, 0.0f) << "a held set gives silence";
+        release = true;
+        holder.join();
+      }
+      result = synthBufferCallback(nullptr, stereo, 192, nullptr, 0, model);
+    }
+    // Callbacks after the end, before the library stops calling.
+    for (int i = 0; i < 3; ++i) synthBufferCallback(nullptr, stereo, 192, nullptr, 0, model);
+    allocations = count.Count();
+  }
+  EXPECT_EQ(result, paComplete);
+  EXPECT_FALSE(model->playing);
+  EXPECT_GT(buffers, 50);
+  EXPECT_EQ(allocations, 0);
+  for (int i = 0; i < 5000 && wakes == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GE(wakes.load(), 1);
+  SetPlaybackEndedHandler(nullptr);
   model->Init(nullptr);
 }
 

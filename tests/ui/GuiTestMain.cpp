@@ -1,10 +1,12 @@
 // main() of the GUI test programs: a private HOME, XDG folders and TMPDIR
 // (the user's settings and files are never touched), an ALSA configuration
-// with a null output device (so the audio library finds no sound card and
-// never blocks), then the real application object: its start-up sequence
+// whose default device is a capture file (support/AudioCapture.h: no sound
+// card needed, and nothing blocks), then the real application object: its
+// start-up sequence
 // runs when the event loop starts, and the tests run inside that loop.
 
 #include "GuiTestSupport.h"
+#include "support/AudioCapture.h"
 #include "support/PrivateRoot.h"
 
 #include "app/ZTApp.h"
@@ -106,6 +108,8 @@ std::string MakeTestDir(const std::string& name) {
   return dir.utf8_string();
 }
 
+std::string PlaybackCapturePath() { return sRoot + "/playback.raw"; }
+
 std::string CorpusFile(const std::string& relative) { return std::string(ZOLTA_CORPUS_DIR) + "/" + relative; }
 
 namespace {
@@ -201,11 +205,7 @@ int ExpectFile::OnInvoked(wxFileDialog* dialog) const {
 
 int main(int argc, char** argv) {
   sRoot = EnterPrivateRoot("zolta-guitest");
-  const std::string home = sRoot + "/home";
-  {
-    std::ofstream asound(home + "/.asoundrc");
-    asound << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
-  }
+  UseCaptureDevice(PlaybackCapturePath());
   setenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf", 0);
   setenv("GTK_A11Y", "none", 1);
   setenv("NO_AT_BRIDGE", "1", 1);

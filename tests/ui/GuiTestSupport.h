@@ -50,6 +50,10 @@ ZTDocument* FreshDocument();
 
 // A fresh empty folder for one test.
 std::string MakeTestDir(const std::string& name);
+// The file the default sound device writes what it plays into
+// (support/AudioCapture.h).
+std::string PlaybackCapturePath();
+
 // A file of the shared corpus.
 std::string CorpusFile(const std::string& relative);
 

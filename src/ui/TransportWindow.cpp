@@ -1,0 +1,126 @@
+#include "ui/TransportWindow.h"
+
+#include "app/WindowUtils.h"
+#include "app/ZTApp.h"
+#include "synthesis/SynthModel.h"
+
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include <cmath>
+
+namespace {
+constexpr int kSpeedRange = 64;
+constexpr int kLevelRange = 96;
+// The slider ends stand for 8 times (and 1/8) the speed.
+constexpr double kSpeedSpan = 7.0;
+// The slider ends stand for +-24 semitones or dB.
+constexpr double kLevelSpan = 24.0;
+} // namespace
+
+wxBEGIN_EVENT_TABLE(ZTTransportWindow, wxMiniFrame)
+  EVT_COMMAND_SCROLL(ZTTransportWindow::kSpeed, ZTTransportWindow::OnScrollSpeed)
+  EVT_COMMAND_SCROLL(ZTTransportWindow::kPitch, ZTTransportWindow::OnScrollPitch)
+  EVT_COMMAND_SCROLL(ZTTransportWindow::kVolume, ZTTransportWindow::OnScrollAmp)
+  EVT_COMMAND_SCROLL(ZTTransportWindow::kNoise, ZTTransportWindow::OnScrollNoise)
+wxEND_EVENT_TABLE()
+
+ZTTransportWindow::ZTTransportWindow()
+    : wxMiniFrame(nullptr, wxID_ANY, "Controls", wxDefaultPosition, wxDefaultSize,
+                  wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW, "frame") {
+  SetWindowVariant(wxWINDOW_VARIANT_SMALL);
+  SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+  static const char* const kLabels[kGroupCount] = {"Speed: ", "Pitch: ", "Volume: ", "Noise: "};
+  static const int kRanges[kGroupCount] = {kSpeedRange, kLevelRange, kLevelRange, kLevelRange};
+
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->AddSpacer(4);
+  for (int g = 0; g < kGroupCount; ++g) {
+    ControlGroup& group = groups_[g];
+    group.range = kRanges[g];
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddSpacer(8);
+    row->Add(new wxStaticText(this, wxID_ANY, kLabels[g], wxDefaultPosition, wxSize(48, -1), wxALIGN_RIGHT),
+             0, wxALIGN_CENTER_VERTICAL);
+    group.slider = new wxSlider(this, g, group.range / 2, 0, group.range, wxDefaultPosition, wxSize(390, -1),
+                                wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+    row->Add(group.slider, 0, wxLEFT | wxRIGHT, 8);
+    group.text = new wxStaticText(this, wxID_ANY, wxString(' ', 25), wxDefaultPosition, wxDefaultSize,
+                                  wxST_NO_AUTORESIZE);
+    // Room for the widest text the value can take.
+    group.text->SetMinSize(wxSize(GetTextExtent("-24.00 semitones").x + 8, -1));
+    row->Add(group.text, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    row->AddSpacer(8);
+    column->Add(row);
+  }
+  column->AddSpacer(4);
+  SetSizerAndFit(column);
+
+  int right = 0, bottom = 0;
+  GetWindowPositionBounds(nullptr, nullptr, &right, &bottom);
+  Move(right - GetSize().x - 120, bottom - GetSize().y);
+  Show(true);
+  // The desktop may map a mini frame at its default size: size it again.
+  SetClientSize(GetSizer()->GetMinSize());
+
+  SpeedSet(gSynthControl ? float(gSynthControl->timeScale) : 1.0f);
+  for (Group g : {kPitch, kVolume, kNoise}) groups_[g].slider->SetValue(kLevelRange / 2);
+  groups_[kPitch].text->SetLabel("0.00 semitones");
+  groups_[kVolume].text->SetLabel("0.00 dB");
+  groups_[kNoise].text->SetLabel("0.00 dB");
+}
+
+ZTTransportWindow::~ZTTransportWindow() {
+  if (ZTApp::sTransportWindow == this) ZTApp::sTransportWindow = nullptr;
+}
+
+void ZTTransportWindow::SpeedSet(float timeScale) {
+  const float s = 1.0f / timeScale;
+  const float h = kSpeedRange / 2;
+  float position = h;
+  if (s < 1.0f)
+    position = h - static_cast<float>((timeScale - 1.0) / kSpeedSpan) * h;
+  else if (s > 1.0f)
+    position = static_cast<float>((s - 1.0) / kSpeedSpan) * h + h;
+  // Truncated, not clamped: a speed beyond the ends shows beyond them.
+  groups_[kSpeed].slider->SetValue(static_cast<int>(position));
+  groups_[kSpeed].text->SetLabel(wxString::Format("%.3fx", s));
+}
+
+void ZTTransportWindow::OnScrollSpeed(wxScrollEvent& event) {
+  const int p = event.GetPosition();
+  const int h = kSpeedRange / 2;
+  float speed = 1.0f;
+  if (p > h)
+    speed = static_cast<float>(static_cast<float>(p - h) / h * kSpeedSpan + 1.0);
+  else if (p < h)
+    speed = 1.0f / static_cast<float>(static_cast<float>(h - p) / h * kSpeedSpan + 1.0);
+  groups_[kSpeed].text->SetLabel(wxString::Format("%.3fx", speed));
+  if (gSynthControl) {
+    gSynthControl->repositionPending = true;
+    gSynthControl->timeScale = 1.0f / speed;
+  }
+}
+
+double ZTTransportWindow::SignedValue(Group group, int position) const {
+  const int h = groups_[group].range / 2;
+  return static_cast<double>(position - h) / h * kLevelSpan;
+}
+
+void ZTTransportWindow::OnScrollPitch(wxScrollEvent& event) {
+  const double v = SignedValue(kPitch, event.GetPosition());
+  groups_[kPitch].text->SetLabel(wxString::Format("%.2f semitones", v));
+  if (gSynthControl) gSynthControl->pitchRatio = static_cast<float>(std::pow(2.0, v / 12.0));
+}
+
+void ZTTransportWindow::OnScrollAmp(wxScrollEvent& event) {
+  const double v = SignedValue(kVolume, event.GetPosition());
+  groups_[kVolume].text->SetLabel(wxString::Format("%.2f dB", v));
+  if (gSynthControl) gSynthControl->ampGain = static_cast<float>(std::pow(10.0, v / 20.0));
+}
+
+void ZTTransportWindow::OnScrollNoise(wxScrollEvent& event) {
+  const double v = SignedValue(kNoise, event.GetPosition());
+  groups_[kNoise].text->SetLabel(wxString::Format("%.2f dB", v));
+  if (gSynthControl) gSynthControl->noiseGain = static_cast<float>(std::pow(10.0, v / 20.0));
+}

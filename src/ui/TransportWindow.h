@@ -1,0 +1,42 @@
+#pragma once
+// The transport window: four sliders that change realtime playback while it
+// runs (speed, pitch, volume, noise). Each writes one control field of the
+// process-wide synthesis model, which the audio thread reads at its next
+// buffer. At most one exists (ZTApp::sTransportWindow).
+
+#include <wx/minifram.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+
+class ZTTransportWindow : public wxMiniFrame {
+public:
+  ZTTransportWindow();
+  ~ZTTransportWindow() override;
+
+  // Shows a time scale (1/speed) on the speed slider and its text; writes
+  // nothing to the model.
+  void SpeedSet(float timeScale);
+
+  // One slider with its range and value text, in the order speed, pitch,
+  // volume, noise (also the sliders' ids).
+  enum Group { kSpeed = 0, kPitch = 1, kVolume = 2, kNoise = 3, kGroupCount = 4 };
+  wxSlider* Slider(Group group) const { return groups_[group].slider; }
+  wxString ValueText(Group group) const { return groups_[group].text->GetLabel(); }
+
+private:
+  struct ControlGroup {
+    int range = 0;
+    wxStaticText* text = nullptr;
+    wxSlider* slider = nullptr;
+  };
+
+  void OnScrollSpeed(wxScrollEvent& event);
+  void OnScrollPitch(wxScrollEvent& event);
+  void OnScrollAmp(wxScrollEvent& event);
+  void OnScrollNoise(wxScrollEvent& event);
+  // -24 .. +24 in steps of 0.5 for the pitch, volume and noise sliders.
+  double SignedValue(Group group, int position) const;
+
+  ControlGroup groups_[kGroupCount];
+  wxDECLARE_EVENT_TABLE();
+};
