@@ -119,11 +119,21 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
 
   int fftSize = 0, windowSize = 0, hopSize = 0;
   ComputeWindowSize(resolution, static_cast<float>(sfInfo.samplerate), fftSize, windowSize, hopSize);
+  if (!IsUsableResolution(resolution)) {
+    // The default window is used; the tracker's drift limit must scale with
+    // what that window resolves, not with the unusable value.
+    const float fallback = ResolutionOfWindow(windowSize, static_cast<float>(sfInfo.samplerate));
+    wxLogMessage("Frequency resolution %g Hz is not usable (it must be above 0 and at most 20000 Hz); "
+                 "analysing with the default window of %d samples, a resolution of %.2f Hz",
+                 static_cast<double>(resolution), windowSize, static_cast<double>(fallback));
+    resolution = fallback;
+  }
   const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
 
   auto set = std::make_unique<ZT_ParSet>();
-  if (!AnalyzeAndTrack(fftSize, windowSize, resolution, hopSize, sfInfo.samplerate, frameCount, input.file.get(),
-                       sfInfo.channels, region.channel, region.firstFrame, region.endFrame, params, *set))
+  if (!AnalyzeAndTrack(fftSize, windowSize, resolution, hopSize, sfInfo.samplerate, frameCount,
+                       input.file.get(), sfInfo.channels, region.channel, region.firstFrame, region.endFrame,
+                       params, *set))
     return false;
 
   info.insert({"InputFile", wxVariant(path)});
@@ -171,9 +181,9 @@ bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalys
   }
 
   auto set = std::make_unique<ZT_ParSet>();
-  if (!AnalyzePVOC(fftSize, windowSize, hopSize, sfInfo.samplerate, frameCount, input.file.get(), sfInfo.channels,
-                   region.channel, static_cast<int>(region.firstFrame), static_cast<int>(region.endFrame),
-                   *set))
+  if (!AnalyzePVOC(fftSize, windowSize, hopSize, sfInfo.samplerate, frameCount, input.file.get(),
+                   sfInfo.channels, region.channel, static_cast<int>(region.firstFrame),
+                   static_cast<int>(region.endFrame), *set))
     return false;
 
   FinishSet(*set, false, set->count);

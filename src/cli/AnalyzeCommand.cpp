@@ -3,6 +3,7 @@
 
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
+#include "analysis/AnalysisWindow.h"
 #include "analysis/SoundInput.h"
 #include "cli/Commands.h"
 #include "cli/TerminalHost.h"
@@ -153,7 +154,17 @@ void RegisterAnalyzeCommand(CLI::App& app) {
       app.add_subcommand("analyze", "Analyse a sound file into partials and write them to a file");
   sub->add_option("SOUND", options->input, "Sound file to analyse")->required();
   sub->add_option("-o,--output", options->output, "Partial file to write")->required();
-  sub->add_option("--resolution", options->resolution, "Frequency resolution in Hz (default 40)");
+  sub->add_option("--resolution", options->resolution, "Frequency resolution in Hz (default 40)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            char* end = nullptr;
+            const double hz = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !IsUsableResolution(static_cast<float>(hz)))
+              return "the frequency resolution must be a number of Hz above 0 and at most 20000, not \"" +
+                     text + "\"";
+            return std::string();
+          },
+          "", "RESOLUTION"));
   sub->add_option("--min-amp", options->minAmp, "Minimum amplitude threshold in dB (default -90)");
   sub->add_option("--peak-thresh", options->peakThresh,
                   "Amplitude threshold under the peak in dB (default -60)");
