@@ -131,9 +131,8 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
   const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
 
   auto set = std::make_unique<ZT_ParSet>();
-  if (!AnalyzeAndTrack(fftSize, windowSize, resolution, hopSize, sfInfo.samplerate, frameCount,
-                       input.file.get(), sfInfo.channels, region.channel, region.firstFrame, region.endFrame,
-                       params, *set))
+  if (!AnalyzeAndTrack(fftSize, windowSize, resolution, hopSize, sfInfo.samplerate, frameCount, input.file.get(),
+                       sfInfo.channels, region.channel, region.firstFrame, region.endFrame, params, *set))
     return false;
 
   info.insert({"InputFile", wxVariant(path)});
@@ -181,9 +180,9 @@ bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalys
   }
 
   auto set = std::make_unique<ZT_ParSet>();
-  if (!AnalyzePVOC(fftSize, windowSize, hopSize, sfInfo.samplerate, frameCount, input.file.get(),
-                   sfInfo.channels, region.channel, static_cast<int>(region.firstFrame),
-                   static_cast<int>(region.endFrame), *set))
+  if (!AnalyzePVOC(fftSize, windowSize, hopSize, sfInfo.samplerate, frameCount, input.file.get(), sfInfo.channels,
+                   region.channel, static_cast<int>(region.firstFrame), static_cast<int>(region.endFrame),
+                   *set))
     return false;
 
   FinishSet(*set, false, set->count);
