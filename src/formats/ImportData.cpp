@@ -20,6 +20,20 @@ constexpr int kSpacingSample = 1024; // partials whose spacing is averaged
 
 bool Cancelled() { return ProgressShown() && HostServices().IsCancelled(); }
 
+// The reader kept what it could of a damaged file: the user must know that
+// what opened is not the whole file.
+void ReportDamage(const wxString& name, const ZTReadDamage& damage, const ZT_ParSet& set) {
+  wxString kept = wxString::Format("Kept %d partial%s from %d frame%s", set.count, set.count == 1 ? "" : "s",
+                                   damage.framesKept, damage.framesKept == 1 ? "" : "s");
+  if (set.count > 0) kept += wxString::Format(", %g s to %g s", double(set.startTime), double(set.endTime));
+  if (damage.framesDropped > 0)
+    kept += wxString::Format("; %d damaged frame%s passed over", damage.framesDropped,
+                             damage.framesDropped == 1 ? " was" : "s were");
+  kept += damage.stopped ? "; the rest of the file could not be read." : ".";
+  ShowMessageDialog(wxString::Format("\"%s\" is damaged from byte %ld on.", name, damage.offset), kept,
+                    wxOK | wxICON_WARNING);
+}
+
 } // namespace
 
 void PrepareImportedSet(ZT_ParSet& set) {
@@ -46,6 +60,7 @@ bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
   auto set = std::make_unique<ZT_ParSet>();
   ZTPropertyMap info;
   bool noValidFrames = false;
+  ZTReadDamage damage;
   bool read = false;
   const char* f = file.data();
   using Reader = bool (*)(const char*, ZT_ParSet&);
@@ -63,7 +78,7 @@ bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
       if (!read) fresh();
     }
   if (!read && !Cancelled()) {
-    read = ReadSDIFFile(f, *set, info, &noValidFrames);
+    read = ReadSDIFFile(f, *set, info, &noValidFrames, &damage);
     if (!read) fresh();
   }
   const Reader after[] = {ReadSNDAN_MQFormat, ReadSNDAN_ANFormat};
@@ -94,6 +109,7 @@ bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
   wxString writer;
   const bool ours = GetPropertyValue(info, "WrittenBy", writer) && writer.StartsWith("ZOLTA_Version");
   PrintStatistics(*set, &info);
+  if (damage.found) ReportDamage(name, damage, *set);
 
   out.set = std::move(set);
   out.info = std::move(info);

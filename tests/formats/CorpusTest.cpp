@@ -151,6 +151,13 @@ TEST(Corpus, DamagedFileKeepsTheFramesBeforeTheDamage) {
   ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(Corpus("loris/carhorn.DAMAGED.sdif")), data));
   EXPECT_GT(data.set->count, 0);
   EXPECT_TRUE(TestHost().LoggedError("error did not reach end of SDIF  data"));
+  // Frames whose contents lost bytes but whose sizes still lead to the next
+  // frame are passed over; reading stops where the sizes derail (0.7 s).
+  EXPECT_GT(data.set->endTime, 0.6f);
+  // The user is told that this is not the whole file, and where it breaks.
+  ASSERT_EQ(TestHost().messages.size(), 1u);
+  EXPECT_EQ(TestHost().messages[0].message, "\"carhorn.DAMAGED.sdif\" is damaged from byte 6040 on.");
+  EXPECT_NE(TestHost().messages[0].detail.find("Kept "), std::string::npos);
 }
 
 struct RefusedCase {
