@@ -140,7 +140,9 @@ int RunAnalyze(const AnalyzeOptions& options) {
   const bool written = formatIt->second == 0 ? SaveDocumentData(output, *result.set, info, result.sampleRate)
                                              : ExportDocumentData(output, *result.set, formatIt->second);
   if (!written) {
-    ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"", " ");
+    const std::string reason = LastDiagnostic();
+    ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"",
+                    reason.empty() ? wxString(" ") : wxString::FromUTF8(reason.c_str()));
     return 1;
   }
   return 0;
@@ -152,7 +154,7 @@ void RegisterAnalyzeCommand(CLI::App& app) {
   auto options = std::make_shared<AnalyzeOptions>();
   CLI::App* sub =
       app.add_subcommand("analyze", "Analyse a sound file into partials and write them to a file");
-  sub->add_option("SOUND", options->input, "Sound file to analyse")->required();
+  AddInputFile(sub, "SOUND", options->input, ZTInputKind::kSound, "Sound file to analyse");
   sub->add_option("-o,--output", options->output, "Partial file to write")->required();
   sub->add_option("--resolution", options->resolution, "Frequency resolution in Hz (default 40)")
       ->check(CLI::Validator(

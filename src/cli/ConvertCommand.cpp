@@ -32,10 +32,7 @@ const std::map<std::string, int>& ExportIds() {
 
 int RunConvert(const ConvertOptions& o) {
   ZTImportedData data;
-  {
-    StProgressDialog progress("Open", "Opening file...");
-    if (!ImportAnalysisData(wxString::FromUTF8(o.in.c_str()), data)) return 1;
-  }
+  if (!ImportAnalysisInput(o.in, data)) return kExitFailure;
   const wxString out = wxString::FromUTF8(o.out.c_str());
   bool written;
   if (o.format == "sdif") {
@@ -47,9 +44,12 @@ int RunConvert(const ConvertOptions& o) {
   }
   if (!written) {
     // The writer has logged its reason; an empty set is the one it leaves unsaid.
+    const std::string reason = LastDiagnostic();
     ShowErrorDialog("Could not write \"" + out + "\"",
-                    data.set->count == 0 ? "the file holds no partials" : "nothing was written");
-    return 1;
+                    data.set->count == 0 ? wxString("the file holds no partials")
+                    : reason.empty()     ? wxString("nothing was written")
+                                         : wxString::FromUTF8(reason.c_str()));
+    return kExitFailure;
   }
   return 0;
 }
@@ -59,11 +59,11 @@ int RunConvert(const ConvertOptions& o) {
 void RegisterConvertCommand(CLI::App& app) {
   auto* sub = app.add_subcommand("convert", "Convert a partial file to SDIF or an export format");
   auto options = std::make_shared<ConvertOptions>();
-  sub->add_option("IN", options->in, "Analysis file to read")->required();
+  AddInputFile(sub, "IN", options->in, ZTInputKind::kAnalysis, "Analysis file to read");
   sub->add_option("-o,--output", options->out, "File to write")->required();
   std::vector<std::string> formats = {"sdif"};
   for (const auto& entry : ExportIds()) formats.push_back(entry.first);
   sub->add_option("--format", options->format, "Output format (default sdif, the document layout)")
       ->check(CLI::IsMember(formats));
-  AddCommand(sub, [options] { return RunConvert(*options); });
+  AddCommand(sub, [options] { return RunConvert(*options); }, ZTCommandOutput::kQuietOnSuccess);
 }
