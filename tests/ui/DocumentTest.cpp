@@ -206,6 +206,23 @@ TEST_F(DocumentTest, AnalysisDialogShowsSizesKeyNumberAndChannels) {
   EXPECT_EQ(pvoc.HopField()->GetValue(), "512");
 }
 
+TEST_F(DocumentTest, AnalysisDialogRefusesAnUnusableResolution) {
+  ZTAnalyzeDialog dialog(wxString(), false);
+  dialog.TransferDataToWindow();
+  ASSERT_TRUE(dialog.DoOpenFile(wxString::FromUTF8(CorpusFile(kChord))));
+  for (const char* resolution : {"0", "-5", "nan", "20001", ""}) {
+    dialog.SizeField()->SetValue(resolution);
+    std::vector<SeenMessage> seen;
+    bool accepted = true;
+    wxTEST_DIALOG(accepted = dialog.Validate(), ExpectMessageBox(wxID_OK, &seen));
+    EXPECT_FALSE(accepted) << resolution;
+    ASSERT_EQ(seen.size(), 1u) << resolution;
+    EXPECT_EQ(seen[0].message, "The frequency resolution must be above 0 Hz and at most 20000 Hz.");
+  }
+  dialog.SizeField()->SetValue("20000");
+  EXPECT_TRUE(dialog.Validate());
+}
+
 TEST_F(DocumentTest, AnalysisFillsANewModifiedDocumentAndTheViewZooms) {
   // With the console open, the analysis statistics appear in it.
   wxCommandEvent showConsole(wxEVT_MENU, kCmdShowConsole);
