@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,9 +47,16 @@ void PrepareImportedSet(ZT_ParSet& set) {
 }
 
 bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
-  const wxString name = wxFileName(path).GetFullName();
+  wxString name = wxFileName(path).GetFullName();
+  if (name.empty()) name = path; // a folder given with its trailing slash
   const wxCharBuffer file = path.fn_str();
   {
+    // A folder opens as a stream on Linux; no reader can make sense of it.
+    struct stat info;
+    if (stat(file.data(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      ShowErrorDialog("Error opening analysis file \"" + name + "\".", "It is a folder.");
+      return false;
+    }
     FILE* probe = std::fopen(file.data(), "rb");
     if (!probe) {
       ShowErrorDialog("Error opening analysis file \"" + name + "\".", " ");

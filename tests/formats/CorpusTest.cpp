@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"sounds/speech_mono_16bit_44k.wav", kInvalid},
                       RefusedCase{"sounds/bell_mono_24bit_44k.aiff", kInvalid},
                       RefusedCase{"sounds/pluck_D3_mono_float32_44k.caf", kInvalid},
-                      RefusedCase{"no-such-file.sdif", "Error opening analysis file \"%s\"."}),
+                      RefusedCase{"no-such-file.sdif", "Error opening analysis file \"%s\"."},
+                      RefusedCase{"loris", "Error opening analysis file \"%s\"."}),
     [](const auto& info) {
       std::string name = info.param.file;
       for (char& ch : name)
