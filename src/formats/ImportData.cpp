@@ -12,6 +12,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -71,16 +72,17 @@ bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
   ZTReadDamage damage;
   bool read = false;
   const char* f = file.data();
-  using Reader = bool (*)(const char*, ZT_ParSet&);
-  const Reader before[] = {ReadATSFile, ReadTextFrameFormat, ReadTextPartialsFormat, ReadOMTextFormat,
-                           ReadCollTextFormat};
+  using Reader = std::function<bool(const char*, ZT_ParSet&)>;
+  const Reader before[] = {ReadATSFile,
+                           [&](const char* p, ZT_ParSet& s) { return ReadTextFrameFormat(p, s, &damage); },
+                           ReadTextPartialsFormat, ReadOMTextFormat, ReadCollTextFormat};
   // A reader that fails after appending partials (a damaged file of its
   // format) must not leave them for the next reader to return.
   auto fresh = [&] {
     if (set->count > 0) set = std::make_unique<ZT_ParSet>();
     info.clear();
   };
-  for (Reader reader : before)
+  for (const Reader& reader : before)
     if (!read && !Cancelled()) {
       read = reader(f, *set);
       if (!read) fresh();
@@ -90,7 +92,7 @@ bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
     if (!read) fresh();
   }
   const Reader after[] = {ReadSNDAN_MQFormat, ReadSNDAN_ANFormat};
-  for (Reader reader : after)
+  for (const Reader& reader : after)
     if (!read && !Cancelled() && !noValidFrames) {
       read = reader(f, *set);
       if (!read) fresh();
