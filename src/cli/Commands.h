@@ -24,8 +24,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 enum class ZTCommandOutput {
-  kReport,          // log messages (statistics, reports) go to stdout
-  kQuietOnSuccess,  // the output is a file: silent unless something went wrong
+  kReport,         // log messages (statistics, reports) go to stdout
+  kQuietOnSuccess, // the output is a file: silent unless something went wrong
 };
 
 enum class ZTInputKind { kSound, kAnalysis };
@@ -36,8 +36,7 @@ int RunSelectedCommand(CLI::App& app);
 ZTCommandOutput SelectedCommandOutput(CLI::App& app);
 
 // Binds a subcommand to the function that runs it.
-void AddCommand(CLI::App* sub, std::function<int()> run,
-                ZTCommandOutput output = ZTCommandOutput::kReport);
+void AddCommand(CLI::App* sub, std::function<int()> run, ZTCommandOutput output = ZTCommandOutput::kReport);
 
 // A required positional input file of the given kind, checked before the
 // command runs.
