@@ -45,10 +45,12 @@ int RunConvert(const ConvertOptions& o) {
   if (!written) {
     // The writer has logged its reason; an empty set is the one it leaves unsaid.
     const std::string reason = LastDiagnostic();
-    ShowErrorDialog("Could not write \"" + out + "\"",
-                    data.set->count == 0 ? wxString("the file holds no partials")
-                    : reason.empty()     ? wxString("nothing was written")
-                                         : wxString::FromUTF8(reason.c_str()));
+    wxString detail = wxString::FromUTF8(reason.c_str());
+    if (data.set->count == 0)
+      detail = "the file holds no partials";
+    else if (detail.empty())
+      detail = "nothing was written";
+    ShowErrorDialog("Could not write \"" + out + "\"", detail);
     return kExitFailure;
   }
   return 0;
@@ -65,5 +67,6 @@ void RegisterConvertCommand(CLI::App& app) {
   for (const auto& entry : ExportIds()) formats.push_back(entry.first);
   sub->add_option("--format", options->format, "Output format (default sdif, the document layout)")
       ->check(CLI::IsMember(formats));
-  AddCommand(sub, [options] { return RunConvert(*options); }, ZTCommandOutput::kQuietOnSuccess);
+  auto run = [options] { return RunConvert(*options); };
+  AddCommand(sub, run, ZTCommandOutput::kQuietOnSuccess);
 }

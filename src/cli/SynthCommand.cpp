@@ -79,8 +79,9 @@ int RunSynth(const SynthOptions& o) {
   wxString fileFormat, dataFormat;
   if (!ResolveSoundFormats(o.formats, output, fileFormat, dataFormat)) return 1;
   if (method == kPhaseVocoder && (o.pitch != 0.0 || o.gain != 0.0 || o.noise != 0.0))
-    ShowMessageDialog("--pitch, --gain and --noise do not apply to phase-vocoder resynthesis; only --speed does",
-                      " ", wxOK | wxICON_WARNING);
+    ShowMessageDialog(
+        "--pitch, --gain and --noise do not apply to phase-vocoder resynthesis; only --speed does", " ",
+        wxOK | wxICON_WARNING);
 
   ZTImportedData data;
   if (!ImportAnalysisInput(o.input, data)) return kExitFailure; // said why
@@ -140,5 +141,6 @@ void RegisterSynthCommand(CLI::App& app) {
                                        "noise values")
       ->check(CLI::Range(-96.0, 48.0));
   AddSoundFormatOptions(sub, o->formats);
-  AddCommand(sub, [o]() { return RunSynth(*o); }, ZTCommandOutput::kQuietOnSuccess);
+  auto run = [o]() { return RunSynth(*o); };
+  AddCommand(sub, run, ZTCommandOutput::kQuietOnSuccess);
 }

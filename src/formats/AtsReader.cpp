@@ -142,7 +142,8 @@ bool ReadATSStream(FILE* file, ZT_ParSet& set) {
   if (!exclude) {
     if (!set.SetStorage(set.count + static_cast<int>(partials)) && partials > 0) return false;
     for (unsigned i = 0; i < partials; ++i)
-      set.AppendElem(new ZT_Par(type->valuesPerPoint, static_cast<int>(std::min<unsigned>(framesInFile, INT_MAX))));
+      set.AppendElem(
+          new ZT_Par(type->valuesPerPoint, static_cast<int>(std::min<unsigned>(framesInFile, INT_MAX))));
   }
 
   std::vector<double> values(perFrame);

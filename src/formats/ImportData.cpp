@@ -12,8 +12,8 @@
 #include <wx/log.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {

@@ -50,8 +50,8 @@ bool ReadSDIFFile(const char* path, ZT_ParSet& set, ZTPropertyMap& info, bool* n
                   ZTReadDamage* damage = nullptr);
 // The same on an open stream positioned at the global header; size is the
 // stream's length in bytes for progress (0 when unknown).
-bool ReadSDIFStream(FILE* file, long size, ZT_ParSet& set, ZTPropertyMap& info,
-                    bool* noValidFrames = nullptr, ZTReadDamage* damage = nullptr);
+bool ReadSDIFStream(FILE* file, long size, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames = nullptr,
+                    ZTReadDamage* damage = nullptr);
 // The frame loop, on a stream positioned at the first frame.
 bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bool* noValidFrames = nullptr,
                   ZTReadDamage* damage = nullptr);

@@ -86,7 +86,8 @@ struct FrameWalk {
     if (end - position < 24) return false;
     const long here = std::ftell(file);
     SDIF_FrameHeader h;
-    const bool read = std::fseek(file, position, SEEK_SET) == 0 && SDIF_ReadFrameHeader(&h, file) == ESDIF_SUCCESS;
+    const bool read =
+        std::fseek(file, position, SEEK_SET) == 0 && SDIF_ReadFrameHeader(&h, file) == ESDIF_SUCCESS;
     std::fseek(file, here, SEEK_SET);
     if (!read) return false;
     for (char c : h.frameType)

@@ -57,7 +57,9 @@ const ZTTextHeaderRules kHeaderRules = {
 
 } // namespace
 
-bool ReadTextFrameStream(FILE* file, ZT_ParSet& set) { return ReadTextFrameStreamNotingDamage(file, set, nullptr); }
+bool ReadTextFrameStream(FILE* file, ZT_ParSet& set) {
+  return ReadTextFrameStreamNotingDamage(file, set, nullptr);
+}
 
 bool ReadTextFrameStreamNotingDamage(FILE* file, ZT_ParSet& set, ZTReadDamage* damage) {
   ZTTextHeader header;
@@ -160,7 +162,8 @@ bool WriteTextFrameStream(FILE* file, ZT_ParSet& set) {
 }
 
 bool ReadTextFrameFormat(const char* path, ZT_ParSet& set, ZTReadDamage* damage) {
-  return ReadTextFile("ReadTextFrameFormat", path, [&](FILE* f) { return ReadTextFrameStreamNotingDamage(f, set, damage); });
+  return ReadTextFile("ReadTextFrameFormat", path,
+                      [&](FILE* f) { return ReadTextFrameStreamNotingDamage(f, set, damage); });
 }
 
 bool WriteTextFrameFormat(const char* path, ZT_ParSet& set) {

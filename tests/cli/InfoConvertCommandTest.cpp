@@ -164,12 +164,14 @@ TEST(CommandLine, DamagedInputGivesOneWarningLine) {
   const std::string dir = MakeTestDir("cli-damaged");
   const std::string in = Corpus("loris/carhorn.DAMAGED.sdif");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"info", in}, std::vector<std::string>{"convert", in, "-o", dir + "/out.sdif"},
+       {std::vector<std::string>{"info", in},
+        std::vector<std::string>{"convert", in, "-o", dir + "/out.sdif"},
         std::vector<std::string>{"synth", in, "-o", dir + "/out.wav", "--method", "osc"}}) {
     const CliResult r = RunCli(dir, args);
     EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
     // info also prints the readers' diagnostics; the warning is one line.
-    const std::string warning = "zolta-cli: warning: " + in + ": \"carhorn.DAMAGED.sdif\" is damaged from byte 6040";
+    const std::string warning =
+        "zolta-cli: warning: " + in + ": \"carhorn.DAMAGED.sdif\" is damaged from byte 6040";
     EXPECT_TRUE(Contains(r.err, warning)) << args[0] << ": " << r.err;
     if (args[0] != "info") {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args[0] << ": " << r.err;
@@ -181,8 +183,8 @@ TEST(CommandLine, DamagedInputGivesOneWarningLine) {
 TEST(ConvertCommand, UnwritableTextOutputGivesTheSystemsReason) {
   const std::string dir = MakeTestDir("cli-unwritable");
   for (const char* format : {"text-partials", "text-frames", "coll"}) {
-    const CliResult r = RunCli(dir, {"convert", Corpus("openmusic/file01.sdif"), "-o", dir + "/no/such/folder/x.txt",
-                                     "--format", format});
+    const CliResult r = RunCli(dir, {"convert", Corpus("openmusic/file01.sdif"), "-o",
+                                     dir + "/no/such/folder/x.txt", "--format", format});
     EXPECT_EQ(r.status, 1) << format;
     EXPECT_TRUE(Contains(r.err, "No such file or directory")) << format << ": " << r.err;
     EXPECT_FALSE(Contains(r.err, "Success")) << format << ": " << r.err;

@@ -286,8 +286,8 @@ TEST(SdifRead, DamageAfterGoodFramesKeepsThem) {
 // size still leads to the next frame header costs only that frame.
 struct DamageCase {
   const char* name;
-  std::size_t at;      // byte overwritten (or where the file is cut)
-  std::int32_t value;  // big-endian value written there; cut when 0
+  std::size_t at;     // byte overwritten (or where the file is cut)
+  std::int32_t value; // big-endian value written there; cut when 0
   int firstPartialPoints;
   long offset;
   int dropped;
@@ -323,13 +323,12 @@ TEST_P(SdifDamageTest, ReadingGoesOnWhereTheFrameSizesLead) {
   EXPECT_EQ(damage.stopped, c.stopped);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damage, SdifDamageTest,
-    ::testing::Values(DamageCase{"RowCountTooSmall", 104, 1, 3, 72, 1, false},
-                      DamageCase{"BadDataType", 100, 0x0777, 3, 72, 1, false},
-                      DamageCase{"RowCountTooLarge", 104, 400, 3, 72, 1, false},
-                      DamageCase{"CutInLastFrame", 230, 0, 3, 200, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Damage, SdifDamageTest,
+                         ::testing::Values(DamageCase{"RowCountTooSmall", 104, 1, 3, 72, 1, false},
+                                           DamageCase{"BadDataType", 100, 0x0777, 3, 72, 1, false},
+                                           DamageCase{"RowCountTooLarge", 104, 400, 3, 72, 1, false},
+                                           DamageCase{"CutInLastFrame", 230, 0, 3, 200, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SdifRead, LaterFrameWithFewerColumnsReadsOnlyItsOwn) {
   SdifFile file;
