@@ -140,7 +140,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
   const bool written = formatIt->second == 0 ? SaveDocumentData(output, *result.set, info, result.sampleRate)
                                              : ExportDocumentData(output, *result.set, formatIt->second);
   if (!written) {
-    const std::string reason = LastDiagnostic();
+    const std::string reason = WriteFailureReason(options.output);
     ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"",
                     reason.empty() ? wxString(" ") : wxString::FromUTF8(reason.c_str()));
     return 1;

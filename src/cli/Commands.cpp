@@ -108,6 +108,17 @@ std::string LastDiagnostic() {
   return terminal ? Utf8(terminal->LastDiagnostic()) : std::string();
 }
 
+std::string WriteFailureReason(const std::string& out) {
+  std::string reason = LastDiagnostic();
+  const std::size_t slash = out.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    const std::string system = std::strerror(errno);
+    if (reason.find(system) == std::string::npos) reason += (reason.empty() ? "" : ": ") + system;
+  }
+  return reason;
+}
+
 bool ImportAnalysisInput(const std::string& path, ZTImportedData& data) {
   TerminalHost* terminal = Terminal();
   if (terminal) terminal->HoldAlerts(true);

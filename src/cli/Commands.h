@@ -59,6 +59,11 @@ void PrintPathError(const std::string& path, const std::string& reason);
 // line that would otherwise lose it; empty when there is none.
 std::string LastDiagnostic();
 
+// Why writing out failed, for the failure line: the writer's last
+// diagnostic, with the system's reason added when the output's folder is
+// missing or not writable and the diagnostic does not say so already.
+std::string WriteFailureReason(const std::string& out);
+
 void RegisterInfoCommand(CLI::App& app);
 void RegisterConvertCommand(CLI::App& app);
 void RegisterAnalyzeCommand(CLI::App& app);

@@ -44,7 +44,7 @@ int RunConvert(const ConvertOptions& o) {
   }
   if (!written) {
     // The writer has logged its reason; an empty set is the one it leaves unsaid.
-    const std::string reason = LastDiagnostic();
+    const std::string reason = WriteFailureReason(o.out);
     wxString detail = wxString::FromUTF8(reason.c_str());
     if (data.set->count == 0)
       detail = "the file holds no partials";

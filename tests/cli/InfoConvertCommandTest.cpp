@@ -182,7 +182,7 @@ TEST(CommandLine, DamagedInputGivesOneWarningLine) {
 // A text file that cannot be created says why, without -v.
 TEST(ConvertCommand, UnwritableTextOutputGivesTheSystemsReason) {
   const std::string dir = MakeTestDir("cli-unwritable");
-  for (const char* format : {"text-partials", "text-frames", "coll"}) {
+  for (const char* format : {"text-partials", "text-frames", "coll", "sdif", "rbep"}) {
     const CliResult r = RunCli(dir, {"convert", Corpus("openmusic/file01.sdif"), "-o",
                                      dir + "/no/such/folder/x.txt", "--format", format});
     EXPECT_EQ(r.status, 1) << format;
