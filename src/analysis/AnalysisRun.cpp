@@ -141,6 +141,15 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
 
   int fftSize = 0, windowSize = 0, hopSize = 0;
   ComputeWindowSize(resolution, static_cast<float>(sfInfo.samplerate), fftSize, windowSize, hopSize);
+  if (!IsUsableResolution(resolution)) {
+    // The default window is used; the tracker's drift limit must scale with
+    // what that window resolves, not with the unusable value.
+    const float fallback = ResolutionOfWindow(windowSize, static_cast<float>(sfInfo.samplerate));
+    wxLogMessage("Frequency resolution %g Hz is not usable (it must be above 0 and at most 20000 Hz); "
+                 "analysing with the default window of %d samples, a resolution of %.2f Hz",
+                 static_cast<double>(resolution), windowSize, static_cast<double>(fallback));
+    resolution = fallback;
+  }
   const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
 
   auto set = std::make_unique<ZT_ParSet>();

@@ -19,11 +19,17 @@ void MakeFFTWindow(float* w, unsigned n, double a0, double a1, double a2, double
   }
 }
 
+bool IsUsableResolution(float resolutionHz) { return resolutionHz > 0.0f && resolutionHz <= 20000.0f; }
+
+float ResolutionOfWindow(int windowSize, float sampleRate) {
+  return windowSize > 0 ? 4.0f * sampleRate / static_cast<float>(windowSize) : 0.0f;
+}
+
 void ComputeWindowSize(float resolutionHz, float sampleRate, int& fftSize, int& windowSize, int& hopSize) {
   fftSize = 8192;
   windowSize = 4095;
   hopSize = 512;
-  if (!(resolutionHz > 0.0f) || resolutionHz > 20000.0f) return;
+  if (!IsUsableResolution(resolutionHz)) return;
 
   const double periods = static_cast<double>(sampleRate / resolutionHz) * 4.0;
   int w = 0;

@@ -21,6 +21,15 @@ void MakeFFTWindow(float* w, unsigned n, double a0, double a1, double a2, double
 // transforms would not fit in memory otherwise).
 void ComputeWindowSize(float resolutionHz, float sampleRate, int& fftSize, int& windowSize, int& hopSize);
 
+// True when ComputeWindowSize derives the sizes from resolutionHz (Hz)
+// rather than keeping its defaults.
+bool IsUsableResolution(float resolutionHz);
+
+// The resolution (Hz) a sinusoidal analysis window of windowSize samples
+// stands for at sampleRate (Hz): the inverse of ComputeWindowSize's rule of
+// four periods per window.
+float ResolutionOfWindow(int windowSize, float sampleRate);
+
 // Sizes for the phase-vocoder analysis from a requested window length in
 // samples: the window made odd (2048 becomes 2047), the smallest power of
 // two FFT above it, and a hop of a quarter of the FFT (at least 1). A value

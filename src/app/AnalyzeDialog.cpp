@@ -159,7 +159,20 @@ void ZTAnalyzeDialog::OnInitDialog(wxInitDialogEvent&) {
   sizeField_->SetSelection(-1, -1);
 }
 
-bool ZTAnalyzeDialog::Validate() { return !path_.empty() && ZTModalDialog::Validate() && CheckTimes(); }
+// A sinusoidal analysis needs a resolution its window sizes can use; the
+// dialog stays open on anything else.
+static bool AcceptResolution(bool phaseVocoder, wxTextCtrl* field) {
+  if (phaseVocoder || IsUsableResolution(static_cast<float>(ToNumber(field->GetValue())))) return true;
+  ShowErrorDialog("The frequency resolution must be above 0 Hz and at most 20000 Hz.", " ");
+  field->SetFocus();
+  return false;
+}
+
+
+bool ZTAnalyzeDialog::Validate() {
+  return !path_.empty() && ZTModalDialog::Validate() && AcceptResolution(phaseVocoder_, sizeField_) &&
+         CheckTimes();
+}
 
 bool ZTAnalyzeDialog::CheckTimes() {
   using namespace zt_analysis_keys;

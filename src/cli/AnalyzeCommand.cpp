@@ -3,6 +3,7 @@
 
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
+#include "analysis/AnalysisWindow.h"
 #include "analysis/SoundInput.h"
 #include "cli/Commands.h"
 #include "cli/TerminalHost.h"
@@ -139,7 +140,9 @@ int RunAnalyze(const AnalyzeOptions& options) {
   const bool written = formatIt->second == 0 ? SaveDocumentData(output, *result.set, info, result.sampleRate)
                                              : ExportDocumentData(output, *result.set, formatIt->second);
   if (!written) {
-    ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"", " ");
+    const std::string reason = WriteFailureReason(options.output);
+    ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"",
+                    reason.empty() ? wxString(" ") : wxString::FromUTF8(reason.c_str()));
     return 1;
   }
   return 0;
@@ -151,9 +154,19 @@ void RegisterAnalyzeCommand(CLI::App& app) {
   auto options = std::make_shared<AnalyzeOptions>();
   CLI::App* sub =
       app.add_subcommand("analyze", "Analyse a sound file into partials and write them to a file");
-  sub->add_option("SOUND", options->input, "Sound file to analyse")->required();
+  AddInputFile(sub, "SOUND", options->input, ZTInputKind::kSound, "Sound file to analyse");
   sub->add_option("-o,--output", options->output, "Partial file to write")->required();
-  sub->add_option("--resolution", options->resolution, "Frequency resolution in Hz (default 40)");
+  sub->add_option("--resolution", options->resolution, "Frequency resolution in Hz (default 40)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            char* end = nullptr;
+            const double hz = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !IsUsableResolution(static_cast<float>(hz)))
+              return "the frequency resolution must be a number of Hz above 0 and at most 20000, not \"" +
+                     text + "\"";
+            return std::string();
+          },
+          "", "RESOLUTION"));
   sub->add_option("--min-amp", options->minAmp, "Minimum amplitude threshold in dB (default -90)");
   sub->add_option("--peak-thresh", options->peakThresh,
                   "Amplitude threshold under the peak in dB (default -60)");

@@ -18,11 +18,8 @@ struct ConvertOptions {
 
 int RunConvert(const ConvertOptions& o) {
   ZTImportedData data;
-  {
-    StProgressDialog progress("Open", "Opening file...");
-    if (!ImportAnalysisData(wxString::FromUTF8(o.in.c_str()), data)) return 1;
-  }
-  return WritePartialOutput(o.out, o.format, data) ? 0 : 1;
+  if (!ImportAnalysisInput(o.in, data)) return kExitFailure;
+  return WritePartialOutput(o.out, o.format, data) ? 0 : kExitFailure;
 }
 
 } // namespace
@@ -30,8 +27,8 @@ int RunConvert(const ConvertOptions& o) {
 void RegisterConvertCommand(CLI::App& app) {
   auto* sub = app.add_subcommand("convert", "Convert a partial file to SDIF or an export format");
   auto options = std::make_shared<ConvertOptions>();
-  sub->add_option("IN", options->in, "Analysis file to read")->required();
+  AddInputFile(sub, "IN", options->in, ZTInputKind::kAnalysis, "Analysis file to read");
   sub->add_option("-o,--output", options->out, "File to write")->required();
   AddPartialFormatOption(sub, options->format);
-  AddCommand(sub, [options] { return RunConvert(*options); });
+  AddCommand(sub, [options] { return RunConvert(*options); }, ZTCommandOutput::kQuietOnSuccess);
 }

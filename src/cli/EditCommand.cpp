@@ -30,7 +30,7 @@ int RunEdit(const EditOptions& o) {
     std::string error;
     if (!ParseEditOperation(o.operations[i], operations[i], error)) {
       ShowErrorDialog(wxString::FromUTF8(error.c_str()), wxEmptyString);
-      return 1;
+      return kExitUsage;
     }
   }
 
@@ -43,14 +43,11 @@ int RunEdit(const EditOptions& o) {
   showReports(false);
 
   ZTImportedData data;
-  {
-    StProgressDialog progress("Open", "Opening file...");
-    if (!ImportAnalysisData(wxString::FromUTF8(o.in.c_str()), data)) return 1;
-  }
+  if (!ImportAnalysisInput(o.in, data)) return kExitFailure;
   EditSession session{data.set, nullptr, showReports};
   for (const EditOperation& op : operations)
-    if (!ApplyEditOperation(op, session)) return 1;
-  return WritePartialOutput(o.out, o.format, data) ? 0 : 1;
+    if (!ApplyEditOperation(op, session)) return kExitFailure;
+  return WritePartialOutput(o.out, o.format, data) ? 0 : kExitFailure;
 }
 
 } // namespace
@@ -59,7 +56,7 @@ void RegisterEditCommand(CLI::App& app) {
   auto* sub = app.add_subcommand(
       "edit", "Edit a partial file: select, transform, cut, join ... and write the result");
   auto options = std::make_shared<EditOptions>();
-  sub->add_option("IN", options->in, "Analysis file to read")->required();
+  AddInputFile(sub, "IN", options->in, ZTInputKind::kAnalysis, "Analysis file to read");
   sub->add_option("-o,--output", options->out, "File to write")->required();
   AddPartialFormatOption(sub, options->format);
   sub->add_option("OPERATION", options->operations,

@@ -1,5 +1,7 @@
 #include "cli/PartialOutput.h"
 
+#include "cli/Commands.h"
+
 #include "formats/ImportData.h"
 #include "formats/SaveData.h"
 #include "host/HostServices.h"
@@ -43,8 +45,12 @@ bool WritePartialOutput(const std::string& out, const std::string& format, ZTImp
   }
   if (!written) {
     // The writer has logged its reason; an empty set is the one it leaves unsaid.
-    ShowErrorDialog("Could not write \"" + path + "\"",
-                    data.set->count == 0 ? "the file holds no partials" : "nothing was written");
+    wxString detail = wxString::FromUTF8(WriteFailureReason(out).c_str());
+    if (data.set->count == 0)
+      detail = "the file holds no partials";
+    else if (detail.empty())
+      detail = "nothing was written";
+    ShowErrorDialog("Could not write \"" + path + "\"", detail);
   }
   return written;
 }

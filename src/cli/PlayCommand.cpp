@@ -32,8 +32,6 @@ struct PlayOptions {
   bool listDevices = false;
 };
 
-// The status of a run stopped by Ctrl+C (128 + SIGINT, as shells report it).
-constexpr int kInterruptedStatus = 130;
 
 std::atomic<bool> sInterrupted{false};
 extern "C" void OnInterrupt(int) { sInterrupted = true; }
@@ -82,7 +80,12 @@ int RunPlay(const PlayOptions& o) {
   if (o.listDevices) return ListDevices();
   if (o.input.empty()) {
     std::fprintf(stderr, "zolta-cli: play: an analysis file to play is required (or --list-devices)\n");
-    return 2;
+    return kExitUsage;
+  }
+  const std::string problem = InputFileProblem(o.input, ZTInputKind::kAnalysis);
+  if (!problem.empty()) {
+    PrintPathError(o.input, problem);
+    return kExitFailure;
   }
   const wxString input = wxString::FromUTF8(o.input);
   const wxString inputName = wxFileName(input).GetFullName();
@@ -110,10 +113,7 @@ int RunPlay(const PlayOptions& o) {
   }
 
   ZTImportedData data;
-  {
-    StProgressDialog progress("Open", "Opening file...");
-    if (!ImportAnalysisData(input, data)) return 1; // the reader has said why
-  }
+  if (!ImportAnalysisInput(o.input, data)) return kExitFailure;
   ZT_ParSet* set = data.set.get();
   if (!set || set->count < 1) {
     ShowErrorDialog("\"" + inputName + "\" holds no partials", "there is nothing to play");
@@ -156,7 +156,7 @@ int RunPlay(const PlayOptions& o) {
     std::fprintf(stderr, "\r%s\033[K\n", static_cast<const char*>(line.utf8_str()));
   }
   EndPortAudio();
-  return interrupted ? kInterruptedStatus : 0;
+  return interrupted ? kExitInterrupted : 0;
 }
 
 } // namespace

@@ -48,8 +48,8 @@ int RunSubtract(const SubtractOptions& options) {
 void RegisterSubtractCommand(CLI::App& app) {
   auto options = std::make_shared<SubtractOptions>();
   CLI::App* sub = app.add_subcommand("subtract", "Write the residual of sound A minus sound B (one channel)");
-  sub->add_option("A", options->source, "Source sound file")->required();
-  sub->add_option("B", options->subtrahend, "Sound file to subtract")->required();
+  AddInputFile(sub, "A", options->source, ZTInputKind::kSound, "Source sound file");
+  AddInputFile(sub, "B", options->subtrahend, ZTInputKind::kSound, "Sound file to subtract");
   sub->add_option("-o,--output", options->output, "Sound file to write")->required();
   AddSoundFormatOptions(sub, options->formats);
   AddCommand(sub, [options]() { return RunSubtract(*options); });

@@ -79,18 +79,12 @@ int RunSynth(const SynthOptions& o) {
   wxString fileFormat, dataFormat;
   if (!ResolveSoundFormats(o.formats, output, fileFormat, dataFormat)) return 1;
   if (method == kPhaseVocoder && (o.pitch != 0.0 || o.gain != 0.0 || o.noise != 0.0))
-    wxLogWarning("--pitch, --gain and --noise do not apply to phase-vocoder resynthesis; only --speed does");
+    ShowMessageDialog(
+        "--pitch, --gain and --noise do not apply to phase-vocoder resynthesis; only --speed does", " ",
+        wxOK | wxICON_WARNING);
 
-  if (CheckSoundFile(o.input.c_str())) {
-    ShowErrorDialog("\"" + inputName + "\" is a sound file, not an analysis file",
-                    "analyse it first with zolta-cli analyze");
-    return 1;
-  }
   ZTImportedData data;
-  {
-    StProgressDialog progress("Open", "Opening file...");
-    if (!ImportAnalysisData(input, data)) return 1; // the reader has said why
-  }
+  if (!ImportAnalysisInput(o.input, data)) return kExitFailure; // said why
   ZT_ParSet* set = data.set.get();
   if (!set || set->count < 1) {
     ShowErrorDialog("\"" + inputName + "\" holds no partials", "there is nothing to synthesize");
@@ -133,7 +127,7 @@ int RunSynth(const SynthOptions& o) {
 void RegisterSynthCommand(CLI::App& app) {
   auto o = std::make_shared<SynthOptions>();
   CLI::App* sub = app.add_subcommand("synth", "Render an analysis file (SDIF, ATS, text, SNDAN) into a sound file");
-  sub->add_option("IN", o->input, "Analysis file to render")->required();
+  AddInputFile(sub, "IN", o->input, ZTInputKind::kAnalysis, "Analysis file to render");
   sub->add_option("-o,--output", o->output, "Sound file to write")->required();
   sub->add_option("--method", o->method,
                   "osc (oscillators), phase (oscillators with phase), ifft (inverse FFT), pvoc (phase-vocoder "
@@ -147,5 +141,6 @@ void RegisterSynthCommand(CLI::App& app) {
                                        "noise values")
       ->check(CLI::Range(-96.0, 48.0));
   AddSoundFormatOptions(sub, o->formats);
-  AddCommand(sub, [o]() { return RunSynth(*o); });
+  auto run = [o]() { return RunSynth(*o); };
+  AddCommand(sub, run, ZTCommandOutput::kQuietOnSuccess);
 }

@@ -40,10 +40,8 @@ void TerminalHost::ClearBar() {
   }
 }
 
-namespace {
-// An alert as one line: the statement, then its explanation, with the
-// explanation's line breaks folded into spaces.
-wxString OneLine(const wxString& message, const wxString& detail) {
+// The explanation's line breaks are folded into spaces.
+wxString TerminalHost::OneLine(const wxString& message, const wxString& detail) {
   wxString line = message.Strip(wxString::both);
   const wxString extra = detail.Strip(wxString::both);
   if (!extra.empty()) {
@@ -56,17 +54,32 @@ wxString OneLine(const wxString& message, const wxString& detail) {
   }
   return line;
 }
-} // namespace
+
+std::vector<TerminalHost::Alert> TerminalHost::TakeAlerts() {
+  std::vector<Alert> taken;
+  taken.swap(alerts_);
+  return taken;
+}
 
 void TerminalHost::ShowError(const wxString& message, const wxString& detail) {
+  errorShown_ = true;
+  if (holdAlerts_) {
+    alerts_.push_back({message, detail, false});
+    return;
+  }
   ClearBar();
   std::fprintf(stderr, "zolta-cli: %s\n", OneLine(message, detail).utf8_str().data());
-  errorShown_ = true;
 }
 
 int TerminalHost::ShowMessage(const wxString& message, const wxString& detail, long style) {
-  ClearBar();
-  std::fprintf(stderr, "zolta-cli: %s\n", OneLine(message, detail).utf8_str().data());
+  const bool notice = (style & (wxICON_WARNING | wxICON_INFORMATION)) != 0;
+  if (holdAlerts_) {
+    alerts_.push_back({message, detail, notice});
+  } else {
+    ClearBar();
+    std::fprintf(stderr, "zolta-cli: %s%s\n", style & wxICON_WARNING ? "warning: " : "",
+                 OneLine(message, detail).utf8_str().data());
+  }
   if (style & wxCANCEL) return wxID_CANCEL;
   if (style & wxNO) return wxID_NO;
   return wxID_OK;
@@ -81,7 +94,8 @@ void TerminalHost::Log(wxLogLevel level, const wxString& text) {
     }
   } else if (verbose_) {
     std::fprintf(stderr, "%s\n", text.utf8_str().data());
-  } else if (held_.size() < kMaxHeld) {
+  } else {
+    if (held_.size() >= kMaxHeld) held_.erase(held_.begin()); // the latest are the reasons
     held_.push_back(text);
   }
 }
@@ -89,7 +103,8 @@ void TerminalHost::Log(wxLogLevel level, const wxString& text) {
 void TerminalHost::Finish(bool succeeded) {
   ClearBar();
   if (succeeded) {
-    for (const wxString& line : held_) std::fprintf(stderr, "%s\n", line.utf8_str().data());
+    if (!quiet_)
+      for (const wxString& line : held_) std::fprintf(stderr, "%s\n", line.utf8_str().data());
   } else if (!errorShown_ && !held_.empty()) {
     std::fprintf(stderr, "zolta-cli: %s\n", OneLine(held_.back(), wxEmptyString).utf8_str().data());
   }

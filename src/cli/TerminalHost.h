@@ -28,13 +28,28 @@ public:
   bool AskYesNo(const wxString&) override { return true; }
   void Log(wxLogLevel level, const wxString& text) override;
 
-  // Messages logged at info level go to stdout unless quiet.
+  // Quiet: messages logged at info level are dropped, and so are the held
+  // diagnostics of a run that succeeds (a command whose output is a file).
   void SetQuiet(bool quiet) { quiet_ = quiet; }
   void SetVerbose(bool verbose) { verbose_ = verbose; }
   // Called once when the command has run: prints the held diagnostics as
   // described above.
   void Finish(bool succeeded);
   bool ErrorShown() const { return errorShown_; }
+  // The last diagnostic held back (a reader's or writer's reason), or empty.
+  wxString LastDiagnostic() const { return held_.empty() ? wxString() : held_.back(); }
+
+  // While held, alerts are kept (not printed) for the caller to word them;
+  // a question gets its default answer as usual.
+  struct Alert {
+    wxString message, detail;
+    bool warning; // a notice (wxICON_WARNING / wxICON_INFORMATION), not an error
+  };
+  void HoldAlerts(bool hold) { holdAlerts_ = hold; }
+  std::vector<Alert> TakeAlerts();
+
+  // An alert as one line: the statement, then its explanation.
+  static wxString OneLine(const wxString& message, const wxString& detail);
 
 private:
   void ClearBar();
@@ -45,6 +60,8 @@ private:
   static constexpr std::size_t kMaxHeld = 200;
   std::vector<wxString> held_;
   bool errorShown_ = false;
+  bool holdAlerts_ = false;
+  std::vector<Alert> alerts_;
   wxString message_;
   int lastPermille_ = -1;
 };

@@ -12,6 +12,21 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <string>
+
+namespace {
+
+// A command line that cannot be parsed: CLI11's reason as one line.
+int ReportUsageError(const CLI::ParseError& e) {
+  std::string reason = e.what();
+  for (char& c : reason)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  std::fprintf(stderr, "zolta-cli: %s (see zolta-cli --help)\n", reason.c_str());
+  return kExitUsage;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
   wxInitializer wx;
@@ -36,14 +51,19 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     app.parse(argc, argv);
-    if (app.get_subcommands().empty()) std::fputs(app.help().c_str(), stdout); // nothing to do: say what can be done
-    else {
+    if (app.get_subcommands().empty()) {
+      std::fprintf(stderr, "zolta-cli: no command given; run zolta-cli --help for the list of commands\n");
+      status = kExitUsage;
+    } else {
       host.SetVerbose(verbose);
+      host.SetQuiet(!verbose && SelectedCommandOutput(app) == ZTCommandOutput::kQuietOnSuccess);
       status = RunSelectedCommand(app);
       host.Finish(status == 0);
     }
+  } catch (const CLI::Success& e) {
+    status = app.exit(e); // --help, --version
   } catch (const CLI::ParseError& e) {
-    status = app.exit(e);
+    status = ReportUsageError(e);
   }
   CloseConfigStore();
   SetHostServices(nullptr);

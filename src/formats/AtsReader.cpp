@@ -6,7 +6,9 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -116,15 +118,32 @@ bool ReadATSStream(FILE* file, ZT_ParSet& set) {
   }
   const std::size_t frameBytes =
       (perFrame + (type->frameTime ? 1 : 0) + (type->noise ? kNoiseBands : 0)) * sizeof(double);
-  const unsigned framesInFile = left >= 0 && frameBytes > 0
-                                    ? static_cast<unsigned>(std::min<std::size_t>(frames, left / frameBytes))
-                                    : frames;
+  // Frames of no bytes (no partials, no frame time, no noise bands) can be
+  // claimed in any number and read forever: such a header is not a file.
+  if (frameBytes == 0) {
+    wxLogError("ReadATSFile: %u frames claimed without any data in them", frames);
+    return false;
+  }
+  // Without a known length, only as much is allocated as a frame of a sane
+  // file could need; reading then stops at the first missing frame.
+  constexpr std::size_t kMaxUncheckedValues = std::size_t(1) << 24;
+  if (left < 0 && perFrame > kMaxUncheckedValues) {
+    wxLogError("ReadATSFile: error reading data for frame %d", 0);
+    return false;
+  }
+  const unsigned framesInFile =
+      left >= 0 ? static_cast<unsigned>(std::min<std::size_t>(frames, left / frameBytes)) : 0;
+  if (!exclude && static_cast<std::size_t>(partials) > static_cast<std::size_t>(INT_MAX - set.count)) {
+    wxLogError("ReadATSFile: error reading data for frame %d", 0);
+    return false;
+  }
 
   const int base = set.count;
   if (!exclude) {
     if (!set.SetStorage(set.count + static_cast<int>(partials)) && partials > 0) return false;
     for (unsigned i = 0; i < partials; ++i)
-      set.AppendElem(new ZT_Par(type->valuesPerPoint, static_cast<int>(framesInFile)));
+      set.AppendElem(
+          new ZT_Par(type->valuesPerPoint, static_cast<int>(std::min<unsigned>(framesInFile, INT_MAX))));
   }
 
   std::vector<double> values(perFrame);

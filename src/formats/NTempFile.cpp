@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,19 @@ bool wxNTempFile::Open(const wxString& path) {
   wxFileName name(path);
   name.MakeAbsolute();
   target_ = name.GetFullPath();
+  openError_ = 0;
+  errno = 0;
   temp_ = wxFileName::CreateTempFileName(target_, &file_);
-  if (temp_.empty()) return false;
+  if (temp_.empty()) {
+    // The reason is taken now, before anything else can change errno; the
+    // folder itself says it best when it is missing or not writable.
+    const int saved = errno;
+    if (access(name.GetPath().fn_str(), W_OK | X_OK) != 0)
+      openError_ = errno;
+    else
+      openError_ = saved != 0 ? saved : EIO;
+    return false;
+  }
 
   mode_t mode;
   struct stat info;
@@ -60,12 +72,17 @@ StTempFileStream::~StTempFileStream() {
 
 bool StTempFileStream::Open(bool* openFailed) {
   if (openFailed) *openFailed = false;
+  openError_ = 0;
   if (!temp_.IsOpened()) {
     if (openFailed) *openFailed = true;
+    openError_ = temp_.OpenError() != 0 ? temp_.OpenError() : EIO;
     return false;
   }
   stream_ = fdopen(temp_.file().fd(), "w+b");
-  if (!stream_) return false;
+  if (!stream_) {
+    openError_ = errno != 0 ? errno : EIO;
+    return false;
+  }
   temp_.file().Detach();
   return true;
 }

@@ -23,6 +23,8 @@ public:
 
   bool Open(const wxString& path);
   bool IsOpened() const { return file_.IsOpened(); }
+  // Why the last Open failed (an errno value), 0 after a successful one.
+  int OpenError() const { return openError_; }
   bool Commit();
   void Discard();
 
@@ -36,6 +38,7 @@ private:
   wxString target_;
   wxString temp_;
   wxFile file_;
+  int openError_ = 0;
 };
 
 // A stdio stream ("w+b") on a wxNTempFile, for writers built on FILE*.
@@ -52,6 +55,8 @@ public:
   // Opens the stream; false (logged by the caller) when the temporary file
   // could not be created (openFailed) or not turned into a stream.
   bool Open(bool* openFailed = nullptr);
+  // Why Open failed (an errno value, never 0 after a failure).
+  int OpenError() const { return openError_; }
   FILE* stream() const { return stream_; }
   bool Close();
   bool Commit() { return temp_.Commit(); }
@@ -60,4 +65,5 @@ public:
 private:
   wxNTempFile temp_;
   FILE* stream_ = nullptr;
+  int openError_ = 0;
 };

@@ -13,6 +13,7 @@
 // radians. Main thread only: progress and cancel go through
 // SetReadProgress, and the reader settings are reloaded at every read.
 
+#include "formats/ReadDamage.h"
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
 
@@ -41,13 +42,19 @@ bool InitializeSDIF();
 // SDIF but has no frame this reader handles, the "No valid frames" alert is
 // shown, *noValidFrames is set, and the result is true with no partials:
 // the caller must then try no other format and show nothing more.
-bool ReadSDIFFile(const char* path, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames = nullptr);
+// A frame whose matrices do not fit its own size, or that cannot be read,
+// is passed over by that size when a frame header follows there; when
+// frames were handled before damage that cannot be passed, reading stops
+// and keeps them. Either way *damage (when given) says where and how much.
+bool ReadSDIFFile(const char* path, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames = nullptr,
+                  ZTReadDamage* damage = nullptr);
 // The same on an open stream positioned at the global header; size is the
 // stream's length in bytes for progress (0 when unknown).
-bool ReadSDIFStream(FILE* file, long size, ZT_ParSet& set, ZTPropertyMap& info,
-                    bool* noValidFrames = nullptr);
+bool ReadSDIFStream(FILE* file, long size, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames = nullptr,
+                    ZTReadDamage* damage = nullptr);
 // The frame loop, on a stream positioned at the first frame.
-bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bool* noValidFrames = nullptr);
+bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bool* noValidFrames = nullptr,
+                  ZTReadDamage* damage = nullptr);
 
 // Writes set to path through a temporary file in path's folder that
 // replaces path only when every frame was written. mode: ZTSdifWriteMode

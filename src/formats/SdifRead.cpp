@@ -10,6 +10,7 @@
 
 #include <wx/log.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -46,6 +47,8 @@ SDIFresult SkipFrame(const SDIF_FrameHeader& header, FILE* file) {
     if (SDIFresult r = SDIF_ReadMatrixHeader(&matrix, file)) return r;
     const int size = SDIF_GetMatrixDataSize(&matrix);
     if (size < 0) return ESDIF_BAD_MATRIX_HEADER;
+    const long left = SDIF_BytesLeft(file);
+    if (left >= 0 && size > left) return ESDIF_READ_FAILED; // the data would end past the file
     if (SDIFresult r = SkipBytes(file, size)) return r;
   }
   return ESDIF_SUCCESS;
@@ -56,6 +59,47 @@ SDIFmemMatrix FindMatrix(SDIFmemFrame frame, const char* type) {
   for (std::int32_t m = 0; m < frame->header.matrixCount && matrix; ++m, matrix = matrix->next)
     if (SDIF_Char4Eq(matrix->header.matrixType, type)) return matrix;
   return nullptr;
+}
+
+// Salvage of damaged files. A frame's size field says where the next frame
+// starts; some writers get it wrong although every matrix is intact, so
+// the matrices are followed and the size is used only where they lead to
+// something that is not a frame header.
+struct FrameWalk {
+  FILE* file;
+  long end; // file length in bytes; -1 when the stream cannot seek
+
+  explicit FrameWalk(FILE* f) : file(f), end(-1) {
+    const long here = std::ftell(f);
+    const long left = here >= 0 ? SDIF_BytesLeft(f) : -1;
+    if (left >= 0) end = here + left;
+  }
+  bool CanSeek() const { return end >= 0; }
+  long Tell() const { return CanSeek() ? std::ftell(file) : -1; }
+
+  // A frame header can start at position (or the file ends there): four
+  // letters or digits, a size that holds the rest of the header, is a
+  // multiple of 8 and stays inside the file.
+  bool FrameAt(long position) const {
+    if (!CanSeek() || position < 0 || position > end) return false;
+    if (position == end) return true;
+    if (end - position < 24) return false;
+    const long here = std::ftell(file);
+    SDIF_FrameHeader h;
+    const bool read =
+        std::fseek(file, position, SEEK_SET) == 0 && SDIF_ReadFrameHeader(&h, file) == ESDIF_SUCCESS;
+    std::fseek(file, here, SEEK_SET);
+    if (!read) return false;
+    for (char c : h.frameType)
+      if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return h.size >= 16 && h.size % 8 == 0 && h.matrixCount >= 0 && h.size <= end - position - 8;
+  }
+  bool SeekTo(long position) const { return std::fseek(file, position, SEEK_SET) == 0; }
+};
+
+// Where the frame that starts at start ends by its own size field.
+long DeclaredEnd(long start, const SDIF_FrameHeader& header) {
+  return start >= 0 && header.size >= 16 ? start + 8 + static_cast<long>(header.size) : -1;
 }
 
 void PurgeStates(ZTSdifStates& states, double frameTime) {
@@ -100,7 +144,8 @@ bool InitializeSDIF() {
   return true;
 }
 
-bool ReadSDIFFile(const char* path, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames) {
+bool ReadSDIFFile(const char* path, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames,
+                  ZTReadDamage* damage) {
   if (noValidFrames) *noValidFrames = false;
   if (!InitializeSDIF()) return false;
   FILE* file = nullptr;
@@ -112,24 +157,31 @@ bool ReadSDIFFile(const char* path, ZT_ParSet& set, ZTPropertyMap& info, bool* n
   else
     wxLogError("ReadSDIFFile: error getting file size, stat failed: %s", std::strerror(errno));
 
-  const bool result = Read1TRCData(file, set, size, info, noValidFrames);
+  const bool result = Read1TRCData(file, set, size, info, noValidFrames, damage);
   if (result) SetReadProgress(file, size, true);
   if (SDIFresult r = SDIF_CloseRead(file))
     wxLogError("ReadSDIFFile: error closing file \"%s\": %s", path, SDIF_GetErrorString(r));
   return result;
 }
 
-bool ReadSDIFStream(FILE* file, long size, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames) {
+bool ReadSDIFStream(FILE* file, long size, ZT_ParSet& set, ZTPropertyMap& info, bool* noValidFrames,
+                    ZTReadDamage* damage) {
   if (noValidFrames) *noValidFrames = false;
   if (!InitializeSDIF()) return false;
   if (SDIF_BeginRead(file) != ESDIF_SUCCESS) return false;
-  const bool result = Read1TRCData(file, set, size, info, noValidFrames);
+  const bool result = Read1TRCData(file, set, size, info, noValidFrames, damage);
   if (result) SetReadProgress(file, size, true);
   return result;
 }
 
-bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bool* noValidFrames) {
+bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bool* noValidFrames,
+                  ZTReadDamage* damage) {
   if (noValidFrames) *noValidFrames = false;
+  ZTReadDamage scratch;
+  ZTReadDamage& harm = damage ? *damage : scratch;
+  harm = ZTReadDamage();
+  const FrameWalk walk(file);
+  long frameStart = walk.Tell(), previousEnd = -1;
   ZTSdifReaderSettings settings;
   settings.Load();
   bool requestStream = false;
@@ -152,7 +204,43 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
 
   SDIF_FrameHeader header;
   SDIFresult r;
-  while ((r = SDIF_ReadFrameHeader(&header, file)) == ESDIF_SUCCESS) {
+  // After a frame was read or skipped: true when the next frame follows.
+  // A frame whose matrices end where no frame header is, while its size
+  // leads to one, is damaged: passed over by its size.
+  auto frameIntact = [&]() {
+    const long declared = DeclaredEnd(frameStart, header);
+    const long at = walk.Tell();
+    if (at == declared || declared < 0 || walk.FrameAt(at) || !walk.FrameAt(declared)) return true;
+    wxLogError("frame %d (at byte %ld) does not fit its size; passed over", n, frameStart);
+    harm.Note(frameStart);
+    ++harm.framesDropped;
+    walk.SeekTo(declared);
+    return false;
+  };
+  // After a read error in the frame at frameStart: true when reading can go
+  // on at the end of this frame or of the one before by their sizes.
+  auto passOver = [&]() {
+    harm.Note(frameStart);
+    for (long next : {DeclaredEnd(frameStart, header), previousEnd}) {
+      if (next > frameStart && walk.FrameAt(next) && walk.SeekTo(next)) {
+        ++harm.framesDropped;
+        return true;
+      }
+    }
+    return false;
+  };
+  // The frame just finished: remember where it said it ends, and where the
+  // next one starts.
+  auto NextFrame = [&]() {
+    previousEnd = DeclaredEnd(frameStart, header);
+    frameStart = walk.Tell();
+  };
+  while ((r = SDIF_ReadFrameHeader(&header, file)) == ESDIF_SUCCESS ||
+         (r == ESDIF_READ_FAILED && handled > 0 && passOver())) {
+    if (r != ESDIF_SUCCESS) {
+      frameStart = walk.Tell();
+      continue;
+    }
     ++n;
     if (!SetReadProgress(file, size)) return false;
     const std::string type = TypeText(header.frameType);
@@ -176,12 +264,19 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
                             : "error %d reading 1NVT frame (frame number %d): %s",
                      r, n, SDIF_GetErrorString(r));
           if (handled == 0) return false;
+          if (passOver()) {
+            NextFrame();
+            continue;
+          }
           break;
         }
-        if (is1TYP)
-          Parse1TYPFrame(mem.frame, types);
-        else
-          Parse1NVTFrame(mem.frame, info);
+        if (frameIntact()) {
+          if (is1TYP)
+            Parse1TYPFrame(mem.frame, types);
+          else
+            Parse1NVTFrame(mem.frame, info);
+        }
+        NextFrame();
         continue;
       }
     } else if (requestStream) {
@@ -199,10 +294,17 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
       r = SkipFrame(header, file);
       if (r != ESDIF_SUCCESS) {
         wxLogError("error %d skipping frame %d: %s", r, n, SDIF_GetErrorString(r));
-        // Damage after good frames: keep what was read.
+        // Damage after good frames: keep what was read, and go on where
+        // the frame sizes say the next frame is.
         if (handled == 0) return false;
+        if (passOver()) {
+          NextFrame();
+          continue;
+        }
         break;
       }
+      frameIntact();
+      NextFrame();
       continue;
     }
 
@@ -210,8 +312,17 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
     if (r != ESDIF_SUCCESS) {
       wxLogError("error %d reading frame contents: %s", r, SDIF_GetErrorString(r));
       if (handled == 0) return false;
+      if (passOver()) {
+        NextFrame();
+        continue;
+      }
       break;
     }
+    if (!frameIntact()) {
+      NextFrame();
+      continue;
+    }
+    NextFrame();
     SDIFmemMatrix matrix = FindMatrix(mem.frame, header.frameType);
     if (!matrix) {
       wxLogError("%s frame (time %f, streamID %ld) has no %s matrix!", type, header.time,
@@ -233,8 +344,12 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
     }
     ++handled;
   }
-  if (r != ESDIF_SUCCESS && r != ESDIF_END_OF_DATA)
+  if (r != ESDIF_SUCCESS && r != ESDIF_END_OF_DATA) {
     wxLogError("error did not reach end of SDIF  data: %s", SDIF_GetErrorString(r));
+    harm.Note(frameStart);
+    harm.stopped = true;
+  }
+  harm.framesKept = handled;
 
   if (handled == 0) {
     if (requestStream)

@@ -88,11 +88,11 @@ void Parse1TYPFrame(SDIFmemFrame frame, ZTSdifTypeDictionary& types) {
     flush();
     const std::size_t n = t.size();
     if (n == 0) return;
-    // Our own files wrap the definitions in braces; other writers list
-    // them bare ("1MTD 1TRC {...}"), and their columns count as much.
-    const bool bare = t[0].compare(0, 4, "1MTD") == 0 || t[0].compare(0, 4, "1FTD") == 0;
-    if (t[0] != "{" && !bare) return;
-    std::size_t i = bare ? 0 : 1;
+    // The declarations must be wrapped in braces; a bare list
+    // ("1MTD 1TRC {...}") declares nothing, so its columns take the
+    // reader's default mapping.
+    if (t[0] != "{") return;
+    std::size_t i = 1;
     while (i < n && t[i] != "}") {
       std::string keyword, type;
       if (t[i] == "1MTD" || t[i] == "1FTD") {

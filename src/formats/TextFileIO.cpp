@@ -11,14 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
-void LogTextOpenError(const char* who, const char* path) {
-  wxLogError("%s: error opening file \"%s\": %s", who, path, std::strerror(errno));
+void LogTextOpenError(const char* who, const char* path, int error) {
+  wxLogError("%s: error opening file \"%s\": %s", who, path, std::strerror(error));
 }
 
 bool WriteTextFile(const char* who, const char* path, bool (*write)(FILE*, void*), void* context) {
   StTempFileStream out(wxString(path, wxConvFile));
   if (!out.Open()) {
-    LogTextOpenError(who, path);
+    LogTextOpenError(who, path, out.OpenError());
     return false;
   }
   if (!write(out.stream(), context)) return false;

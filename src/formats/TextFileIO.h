@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-void LogTextOpenError(const char* who, const char* path);
+// Logs "<who>: error opening file "<path>": <reason>", the reason being
+// the system's text for error (an errno value taken at the failure).
+void LogTextOpenError(const char* who, const char* path, int error);
 
 // Opens path ("rb") and runs read on it; logs "<who>: error opening file
 // \"path\": <reason>" when it cannot be opened.
 template <typename Read> bool ReadTextFile(const char* who, const char* path, Read read) {
   FILE* file = std::fopen(path, "rb");
   if (!file) {
-    LogTextOpenError(who, path);
+    LogTextOpenError(who, path, errno);
     return false;
   }
   const bool result = read(file);

@@ -11,12 +11,15 @@
 // write through a temporary file that replaces the target only when the
 // whole file was written. Main thread only (progress and cancel).
 
+#include "formats/ReadDamage.h"
 #include "model/PartialSet.h"
 
 #include <cstdio>
 
 bool ReadTextPartialsFormat(const char* path, ZT_ParSet& set);
-bool ReadTextFrameFormat(const char* path, ZT_ParSet& set);
+// A frame earlier than the one before ends the reading; the frames before
+// it are kept and *damage (when given) says where it ends.
+bool ReadTextFrameFormat(const char* path, ZT_ParSet& set, ZTReadDamage* damage = nullptr);
 bool ReadOMTextFormat(const char* path, ZT_ParSet& set);
 bool ReadCollTextFormat(const char* path, ZT_ParSet& set);
 
@@ -29,6 +32,8 @@ bool WriteCollTextFormat(const char* path, ZT_ParSet& set);
 // false when the user cancels or a write fails.
 bool ReadTextPartialsStream(FILE* file, ZT_ParSet& set);
 bool ReadTextFrameStream(FILE* file, ZT_ParSet& set);
+// The same, saying in *damage where an out-of-order frame ended the reading.
+bool ReadTextFrameStreamNotingDamage(FILE* file, ZT_ParSet& set, ZTReadDamage* damage);
 bool ReadOMTextStream(FILE* file, ZT_ParSet& set);
 bool ReadCollTextStream(FILE* file, ZT_ParSet& set);
 bool WriteTextPartialsStream(FILE* file, ZT_ParSet& set);

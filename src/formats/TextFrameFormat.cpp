@@ -9,7 +9,9 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +58,10 @@ const ZTTextHeaderRules kHeaderRules = {
 } // namespace
 
 bool ReadTextFrameStream(FILE* file, ZT_ParSet& set) {
+  return ReadTextFrameStreamNotingDamage(file, set, nullptr);
+}
+
+bool ReadTextFrameStreamNotingDamage(FILE* file, ZT_ParSet& set, ZTReadDamage* damage) {
   ZTTextHeader header;
   if (!ReadTextHeader(file, kHeaderRules, header)) return false;
   const std::vector<int>& codes = header.codes;
@@ -67,6 +73,12 @@ bool ReadTextFrameStream(FILE* file, ZT_ParSet& set) {
   for (;;) {
     float time = 0;
     int count = 0;
+    // Where the frame's line starts, for a damage report.
+    int c;
+    while ((c = std::fgetc(file)) != EOF && std::isspace(c)) {
+    }
+    if (c != EOF) std::ungetc(c, file);
+    const long frameStart = std::ftell(file);
     const int got = std::fscanf(file, "%f %d", &time, &count);
     if (got == EOF) break;
     if (got != 2) {
@@ -75,6 +87,11 @@ bool ReadTextFrameStream(FILE* file, ZT_ParSet& set) {
     }
     if (frames > 0 && time < previous) {
       wxLogError("ReadTextFrameFormat: frame time is less than previous time, out of order frames!");
+      if (damage) {
+        damage->Note(frameStart);
+        damage->stopped = true;
+        damage->framesKept = static_cast<int>(std::min<long>(frames, INT_MAX));
+      }
       break;
     }
     previous = time;
@@ -144,8 +161,9 @@ bool WriteTextFrameStream(FILE* file, ZT_ParSet& set) {
   return !std::ferror(file);
 }
 
-bool ReadTextFrameFormat(const char* path, ZT_ParSet& set) {
-  return ReadTextFile("ReadTextFrameFormat", path, [&](FILE* f) { return ReadTextFrameStream(f, set); });
+bool ReadTextFrameFormat(const char* path, ZT_ParSet& set, ZTReadDamage* damage) {
+  return ReadTextFile("ReadTextFrameFormat", path,
+                      [&](FILE* f) { return ReadTextFrameStreamNotingDamage(f, set, damage); });
 }
 
 bool WriteTextFrameFormat(const char* path, ZT_ParSet& set) {

@@ -150,6 +150,27 @@ TEST(SinusoidalAnalysisTest, TwoTonesGiveTwoLongPartials) {
   }
 }
 
+// A resolution the window sizes cannot use falls back to the default
+// window (hop 512); the tracker must follow the tones with the resolution
+// that window stands for, not break them into one-point partials.
+TEST(SinusoidalAnalysisTest, UnusableResolutionTracksWithTheDefaultWindow) {
+  const auto a = Cosine(0.3, 440.0, kRate), b = Cosine(0.2, 660.0, kRate);
+  const std::string path = WriteTestSound(MakeTestDir("fallback"), "two.wav", kRate, 1, kRate / 2,
+                                          [&](long n, int c) { return a(n, c) + b(n, c); });
+  const int frames = (kRate / 2) / 512 + 1;
+  for (double resolution : {0.0, -40.0, std::numeric_limits<double>::quiet_NaN(), 30000.0}) {
+    TestHost().Clear();
+    const ZTAnalysisOutput out = Analyze(path, Params(resolution));
+    ASSERT_TRUE(out.set) << resolution;
+    for (double f : {440.0, 660.0}) {
+      const ZT_Par* par = LongestNear(*out.set, f, 2.0);
+      ASSERT_NE(par, nullptr) << resolution << " " << f;
+      EXPECT_GE(par->count, frames - 2) << resolution << " " << f;
+    }
+    EXPECT_TRUE(TestHost().Logged("a resolution of 43.08 Hz")) << TestHost().AllLogs();
+  }
+}
+
 // A linear glide from 300 to 600 Hz in one second: one partial follows it.
 TEST(SinusoidalAnalysisTest, GlideIsOnePartialFollowingTheFrequency) {
   const double f0 = 300.0, rate = 300.0; // Hz, Hz per second

@@ -109,8 +109,9 @@ TEST(AnalyzeCommandTest, BadInputFailsWithOneLineAndNoOutput) {
   const std::string junk = dir + "/junk.wav";
   std::ofstream(junk) << "RIFF but not really";
   const std::vector<FailureCase> cases = {
-      {{junk}, "\"junk.wav\". This is not a valid sound file."},
-      {{dir + "/absent.wav"}, "\"absent.wav\". This is not a valid sound file."},
+      {{junk}, junk + ": not a sound file"},
+      {{dir + "/absent.wav"}, dir + "/absent.wav: no such file"},
+      {{dir}, dir + ": is a folder"},
       {{mono, "--start", "0.8", "--end", "0.2"}, "start time"},
       {{mono, "--start", "5"}, "start time"},
       {{mono, "--channel", "right"}, "no channel right"},
@@ -120,10 +121,13 @@ TEST(AnalyzeCommandTest, BadInputFailsWithOneLineAndNoOutput) {
       {{mono, "--min-amp", "0"}, "No partials found in \"mono.wav\""}, // nothing above 0 dB
   };
   ExpectCleanFailures(dir, "analyze", dir + "/out.sdif", cases);
-  // Unusable resolutions fall back to the default sizes and succeed.
-  for (const char* resolution : {"0", "-3", "nan"}) {
+  // Resolutions the analysis cannot use are refused as usage errors.
+  for (const char* resolution : {"0", "-3", "nan", "20001", "40Hz"}) {
     const CliResult r = RunCli(dir, {"analyze", mono, "-o", dir + "/ok.sdif", "--resolution", resolution});
-    EXPECT_EQ(r.status, 0) << resolution << ": " << r.err;
+    EXPECT_EQ(r.status, 2) << resolution << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("zolta-cli: --resolution: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(dir + "/ok.sdif")) << resolution;
   }
 }
 

@@ -35,14 +35,17 @@ TEST(InfoCommand, RefusesFilesWithoutPartials) {
     std::string file, message;
   } cases[] = {
       {Corpus("sounds/speech_mono_16bit_44k.wav"),
-       "The format of \"speech_mono_16bit_44k.wav\" appears to be invalid."},
-      {Corpus("CNMAT-Externs/Cbass.res.sdif"), "No valid frames found in SDIF file."},
-      {dir + "/missing.sdif", "Error opening analysis file \"missing.sdif\"."},
+       Corpus("sounds/speech_mono_16bit_44k.wav") + ": is a sound file, not an analysis file"},
+      {Corpus("CNMAT-Externs/Cbass.res.sdif"),
+       Corpus("CNMAT-Externs/Cbass.res.sdif") +
+           ": not a readable analysis file (No valid frames found in SDIF file.)"},
+      {dir + "/missing.sdif", dir + "/missing.sdif: no such file"},
+      {dir, dir + ": is a folder"},
   };
   for (const Case& c : cases) {
     const CliResult r = RunCli(dir, {"info", c.file});
     EXPECT_EQ(r.status, 1) << c.file;
-    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+    EXPECT_EQ(r.err.rfind("zolta-cli: " + c.message, 0), 0u) << r.err;
     // One line: the readers' own diagnostics stay back unless --verbose.
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(Contains(r.out, "Total partials")) << r.out;
@@ -106,6 +109,103 @@ TEST(ConvertCommand, FailureLeavesNothingUnderTheOutputName) {
   const CliResult badFormat = RunCli(dir, {"convert", empty, "-o", out, "--format", "mp3"});
   EXPECT_NE(badFormat.status, 0);
   EXPECT_EQ(Slurp(out), "keep");
+}
+
+// Whatever the subcommand, a failure is one line "zolta-cli: ..." and the
+// exit status tells a usage error (2) from any other failure (1).
+TEST(CommandLine, ErrorsAreOneLineWithUsageAndFailureStatuses) {
+  const std::string dir = MakeTestDir("cli-conventions");
+  const std::string junk = dir + "/junk.txt";
+  std::ofstream(junk) << "neither sound nor partials\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{}, 2, "no command given"},
+      {{"--bogus"}, 2, "--bogus"},
+      {{"frobnicate"}, 2, "frobnicate"},
+      {{"info"}, 2, "FILE is required"},
+      {{"convert", junk}, 2, "--output is required"},
+      {{"convert", junk, "-o", dir + "/o.sdif", "--format", "mp3"}, 2, "--format"},
+      {{"synth", junk, "-o", dir + "/o.wav", "--speed", "0"}, 2, "--speed"},
+      {{"info", junk}, 1, junk + ": not a readable analysis file"},
+      {{"convert", dir, "-o", dir + "/o.sdif"}, 1, dir + ": is a folder"},
+      {{"synth", dir + "/none.sdif", "-o", dir + "/o.wav"}, 1, dir + "/none.sdif: no such file"},
+      {{"analyze", junk, "-o", dir + "/o.sdif"}, 1, junk + ": not a sound file"},
+      {{"subtract", junk, junk, "-o", dir + "/o.wav"}, 1, junk + ": not a sound file"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = RunCli(dir, c.args);
+    const std::string shown = c.args.empty() ? "(none)" : c.args[0] + " " + c.message;
+    EXPECT_EQ(r.status, c.status) << shown << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("zolta-cli: ", 0), 0u) << shown << ": " << r.err;
+    EXPECT_TRUE(Contains(r.err, c.message)) << shown << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
+  }
+}
+
+// convert and synth make files: a successful run prints nothing unless -v.
+TEST(CommandLine, FileMakingCommandsAreQuietUnlessVerbose) {
+  const std::string dir = MakeTestDir("cli-quiet");
+  const std::string in = Corpus("CNMAT-Externs/moanin.add.sdif"); // has a 1NVT table and many frames
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"convert", in, "-o", dir + "/out.sdif"}},
+      {{"convert", in, "-o", dir + "/out.txt", "--format", "text-partials"}},
+      {{"synth", Corpus("csound-utils/pluck_A2_F2.ats"), "-o", dir + "/out.wav", "--method", "osc"}},
+  };
+  for (const Case& c : cases) {
+    const CliResult quiet = RunCli(dir, c.args);
+    EXPECT_EQ(quiet.status, 0) << c.args[0] << ": " << quiet.err;
+    EXPECT_EQ(quiet.out, "") << c.args[0];
+    EXPECT_EQ(quiet.err, "") << c.args[0];
+    std::vector<std::string> verbose = {"-v"};
+    verbose.insert(verbose.end(), c.args.begin(), c.args.end());
+    const CliResult loud = RunCli(dir, verbose);
+    EXPECT_EQ(loud.status, 0) << c.args[0];
+    EXPECT_TRUE(Contains(loud.out, "Total partials: ")) << c.args[0] << ": " << loud.out;
+  }
+  EXPECT_TRUE(Contains(RunCli(dir, {"-v", "convert", in, "-o", dir + "/again.sdif"}).out, "frame 1, type"));
+  // info is a report: it prints the statistics and the readers' messages.
+  const CliResult info = RunCli(dir, {"info", in});
+  EXPECT_TRUE(Contains(info.out, "Total partials: ")) << info.out;
+  EXPECT_TRUE(Contains(info.out, "frame 1, type 1NVT")) << info.out;
+}
+
+// A damaged file is read as far as it goes: the run succeeds with one
+// warning line saying where the damage starts and what was kept.
+TEST(CommandLine, DamagedInputGivesOneWarningLine) {
+  const std::string dir = MakeTestDir("cli-damaged");
+  const std::string in = Corpus("loris/carhorn.DAMAGED.sdif");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"info", in},
+        std::vector<std::string>{"convert", in, "-o", dir + "/out.sdif"},
+        std::vector<std::string>{"synth", in, "-o", dir + "/out.wav", "--method", "osc"}}) {
+    const CliResult r = RunCli(dir, args);
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    // info also prints the readers' diagnostics; the warning is one line.
+    const std::string warning =
+        "zolta-cli: warning: " + in + ": \"carhorn.DAMAGED.sdif\" is damaged from byte 6040";
+    EXPECT_TRUE(Contains(r.err, warning)) << args[0] << ": " << r.err;
+    if (args[0] != "info") {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args[0] << ": " << r.err;
+    }
+  }
+}
+
+// A text file that cannot be created says why, without -v.
+TEST(ConvertCommand, UnwritableTextOutputGivesTheSystemsReason) {
+  const std::string dir = MakeTestDir("cli-unwritable");
+  for (const char* format : {"text-partials", "text-frames", "coll", "sdif", "rbep"}) {
+    const CliResult r = RunCli(dir, {"convert", Corpus("openmusic/file01.sdif"), "-o",
+                                     dir + "/no/such/folder/x.txt", "--format", format});
+    EXPECT_EQ(r.status, 1) << format;
+    EXPECT_TRUE(Contains(r.err, "No such file or directory")) << format << ": " << r.err;
+    EXPECT_FALSE(Contains(r.err, "Success")) << format << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << format << ": " << r.err;
+  }
 }
 
 } // namespace

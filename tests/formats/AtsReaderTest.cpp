@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // An ATS file of doubles in either byte order.
@@ -17,10 +19,8 @@ struct AtsFile {
     if (bigEndian) std::reverse(b, b + 8);
     bytes.append(reinterpret_cast<char*>(b), 8);
   }
-  AtsFile(int partials, int frames, int type, bool big = false) : bigEndian(big) {
-    for (double v :
-         {123.0, 44100.0, 441.0, 1765.0, double(partials), double(frames), 1.0, 8000.0, 2.0, double(type)})
-      D(v);
+  AtsFile(double partials, double frames, double type, bool big = false) : bigEndian(big) {
+    for (double v : {123.0, 44100.0, 441.0, 1765.0, partials, frames, 1.0, 8000.0, 2.0, type}) D(v);
   }
 };
 
@@ -130,6 +130,15 @@ TEST(AtsReader, NoiseTypesSkipTheBandsAndWidenRows) {
   EXPECT_FLOAT_EQ(set.Partial(0)->Elem(1)[4], 0.0f);
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A 111-byte file: the header, then 31 bytes of ones.
+std::string Hostile(double partials, double frames, double type) {
+  AtsFile f(partials, frames, type);
+  return f.bytes + std::string(31, '\x01');
+}
+
 TEST(AtsReader, DamagedFilesFailWithTheirMessage) {
   struct Case {
     std::string bytes;
@@ -149,7 +158,14 @@ TEST(AtsReader, DamagedFilesFailWithTheirMessage) {
                         {moreFrames.bytes, "ReadATSFile: error reading start time for frame 3"},
                         {badType.bytes, "ReadATSFile: unkown frame point type 9"},
                         {huge.bytes, "ReadATSFile: error reading data for frame 0"},
-                        {std::string(40, '\0'), "ReadATSFile: EOF reading header"}};
+                        {std::string(40, '\0'), "ReadATSFile: EOF reading header"},
+                        // 111 bytes whose header claims absurd counts: each
+                        // is refused at once, not read frame by empty frame.
+                        {Hostile(0, 1e300, 5), "ReadATSFile: 4294967295 frames claimed without any data"},
+                        {Hostile(-0.0, kInf, 6), "ReadATSFile: error reading noise data for frame 0"},
+                        {Hostile(kNaN, 1e300, 1), "ReadATSFile: error reading start time for frame 3"},
+                        {Hostile(1e300, 1e300, 2), "ReadATSFile: error reading data for frame 0"},
+                        {Hostile(1, 1e19, kNaN), "ReadATSFile: unkown frame point type 0"}};
   for (const Case& c : cases) {
     TestHost().Clear();
     ZT_ParSet set;

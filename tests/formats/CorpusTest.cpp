@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackCase{"openmusic/africa.hrm.sdif", 8, 0, 4, 0.0232f, 5.2071f},
                       TrackCase{"openmusic/file01.sdif", 20, 200, 4, 0.0f, 0.9993f},
                       TrackCase{"SDIF/test2.sdif", 10, 2, 4, 0.0f, 1.0f},
-                      TrackCase{"SDIF/New5.sdif", 1, 1, 4, 0.0f, 0.0f},
+                      TrackCase{"SDIF/New5.sdif", 1, 1, 5, 101.0f, 101.0f},
                       TrackCase{"loris/blandcello.sdif", 75, 0, 5, 0.003f, 5.042f},
                       TrackCase{"loris/meow1.fund.sdif", 1, 126, 5, 0.0f, 1.1054f},
                       TrackCase{"loris/one_synth_phase_test.sdif", 1, 1837, 5, 0.0069f, 4.374f},
@@ -118,7 +118,10 @@ TEST(Corpus, LorisOffsetsGiveExactBreakpointTimes) {
   StPref z("sdif_exclude_zero_amplitudes", false);
   ZTImportedData data;
   ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(Corpus("loris/meow1.fund.sdif")), data));
-  EXPECT_TRUE(TestHost().Logged("Matrix Type: RBEP"));
+  // Its 1TYP text is a bare list without the enclosing braces: read, but
+  // declaring nothing (the RBEP layout is fixed anyway).
+  EXPECT_TRUE(TestHost().Logged("SDIF 1TYP - matrix and frame types"));
+  EXPECT_FALSE(TestHost().Logged("Matrix Type: RBEP"));
   StPref ignore("sdif_ignore_frame_offsets", true);
   ZTImportedData atFrames;
   ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(Corpus("loris/meow1.fund.sdif")), atFrames));
@@ -126,15 +129,21 @@ TEST(Corpus, LorisOffsetsGiveExactBreakpointTimes) {
   EXPECT_GT(data.set->startTime, atFrames.set->startTime);
 }
 
-TEST(Corpus, BareTypeDeclarationsDescribeExtraColumns) {
-  // "1MTD 1TRC {Noise, TimeOffset, ResampledFlag}": three named columns the
-  // reader does not know, so the first four columns are the breakpoint.
+TEST(Corpus, BareTypeListDeclaresNothing) {
+  // The 1TYP text lists "1MTD 1TRC {Noise, TimeOffset, ResampledFlag}"
+  // without the enclosing braces, so it declares nothing and the seven
+  // columns of its 1TRC row (4, 8, 10, 39, 72, 99, 101) take the default
+  // mapping: column 4 is the noise, column 5 is ignored, column 6 is the
+  // time offset added to the frame time 0.
   ZTImportedData data;
   ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(Corpus("SDIF/New5.sdif")), data));
   ASSERT_EQ(data.set->count, 1);
-  EXPECT_EQ(data.set->Partial(0)->dataTypeCount, 4);
-  EXPECT_EQ(data.set->Partial(0)->Elem(0)[0], 0.0f);
-  EXPECT_TRUE(TestHost().Logged("Column: ResampledFlag"));
+  const ZT_Par* p = data.set->Partial(0);
+  ASSERT_EQ(p->dataTypeCount, 5);
+  ASSERT_EQ(p->count, 1);
+  const float expected[5] = {101.0f, 8.0f, 10.0f, 39.0f, 72.0f};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(p->Elem(0)[k], expected[k]) << "value " << k;
+  EXPECT_FALSE(TestHost().Logged("Column: ResampledFlag"));
 }
 
 TEST(Corpus, DamagedFileKeepsTheFramesBeforeTheDamage) {
@@ -142,6 +151,13 @@ TEST(Corpus, DamagedFileKeepsTheFramesBeforeTheDamage) {
   ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(Corpus("loris/carhorn.DAMAGED.sdif")), data));
   EXPECT_GT(data.set->count, 0);
   EXPECT_TRUE(TestHost().LoggedError("error did not reach end of SDIF  data"));
+  // Frames whose contents lost bytes but whose sizes still lead to the next
+  // frame are passed over; reading stops where the sizes derail (0.7 s).
+  EXPECT_GT(data.set->endTime, 0.6f);
+  // The user is told that this is not the whole file, and where it breaks.
+  ASSERT_EQ(TestHost().messages.size(), 1u);
+  EXPECT_EQ(TestHost().messages[0].message, "\"carhorn.DAMAGED.sdif\" is damaged from byte 6040 on.");
+  EXPECT_NE(TestHost().messages[0].detail.find("Kept "), std::string::npos);
 }
 
 struct RefusedCase {
@@ -183,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"sounds/speech_mono_16bit_44k.wav", kInvalid},
                       RefusedCase{"sounds/bell_mono_24bit_44k.aiff", kInvalid},
                       RefusedCase{"sounds/pluck_D3_mono_float32_44k.caf", kInvalid},
-                      RefusedCase{"no-such-file.sdif", "Error opening analysis file \"%s\"."}),
+                      RefusedCase{"no-such-file.sdif", "Error opening analysis file \"%s\"."},
+                      RefusedCase{"loris", "Error opening analysis file \"%s\"."}),
     [](const auto& info) {
       std::string name = info.param.file;
       for (char& ch : name)

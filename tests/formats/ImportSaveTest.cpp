@@ -21,6 +21,30 @@ std::unique_ptr<ZT_ParSet> SmallSet() {
   return set;
 }
 
+// A text-frames file whose third frame goes back in time: the frames before
+// it are what opens, and the user is told where the file stops making sense.
+TEST(ImportData, TextFramesOutOfOrderOpenWithTheDamageAlert) {
+  const std::string dir = MakeTestDir("import");
+  const std::string head = "par-text-frame-format\npoint-type index frequency amplitude\nframe-data\n";
+  const std::string path = dir + "/frames.txt";
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs((head + "0.1 1 1 100 0.5\n0.2 1 1 100 0.5\n0.15 1 1 100 0.5\n").c_str(), f);
+    std::fclose(f);
+  }
+  ZTImportedData data;
+  ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(path), data));
+  ASSERT_EQ(data.set->count, 1);
+  EXPECT_EQ(data.set->Partial(0)->count, 2);
+  ASSERT_EQ(TestHost().messages.size(), 1u);
+  // The third frame line starts after the header and two lines of 16 bytes.
+  EXPECT_EQ(TestHost().messages[0].message,
+            "\"frames.txt\" is damaged from byte " + std::to_string(head.size() + 32) + " on.");
+  EXPECT_EQ(TestHost().messages[0].detail,
+            "Kept 1 partial from 2 frames, 0.1 s to 0.2 s; the rest of the file could not be read.");
+}
+
 TEST(ImportData, PreparesTheSetAndReadsTheInformation) {
   const std::string dir = MakeTestDir("import");
   ZTPropertyMap info;

@@ -281,6 +281,55 @@ TEST(SdifRead, DamageAfterGoodFramesKeepsThem) {
   EXPECT_FALSE(ReadSDIFStream(in2.get(), in2.size(), set, info));
 }
 
+// Four frames at byte 16, 72, 144 and 200 (the file ends at 256); the
+// second holds two rows, the others one. Damage inside a frame whose own
+// size still leads to the next frame header costs only that frame.
+struct DamageCase {
+  const char* name;
+  std::size_t at;     // byte overwritten (or where the file is cut)
+  std::int32_t value; // big-endian value written there; cut when 0
+  int firstPartialPoints;
+  long offset;
+  int dropped;
+  bool stopped;
+};
+
+class SdifDamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(SdifDamageTest, ReadingGoesOnWhereTheFrameSizesLead) {
+  const DamageCase& c = GetParam();
+  SdifFile file;
+  file.Track("1TRC", 0.0, 4, {1, 100, 0.5, 0});
+  file.Track("1TRC", 0.1, 4, {1, 100, 0.5, 0, 2, 300, 0.5, 0});
+  file.Track("1TRC", 0.2, 4, {1, 100, 0.5, 0});
+  file.Track("1TRC", 0.3, 4, {1, 100, 0.5, 0});
+  std::string bytes = file.Bytes();
+  ASSERT_EQ(bytes.size(), 256u);
+  if (c.value == 0) {
+    bytes.resize(c.at);
+  } else {
+    for (int k = 0; k < 4; ++k) bytes[c.at + k] = static_cast<char>((c.value >> (24 - 8 * k)) & 0xff);
+  }
+  MemoryStream in(bytes);
+  ZT_ParSet set;
+  ZTPropertyMap info;
+  ZTReadDamage damage;
+  ASSERT_TRUE(ReadSDIFStream(in.get(), in.size(), set, info, nullptr, &damage));
+  ASSERT_GE(set.count, 1);
+  EXPECT_EQ(set.Partial(0)->count, c.firstPartialPoints);
+  EXPECT_TRUE(damage.found);
+  EXPECT_EQ(damage.offset, c.offset);
+  EXPECT_EQ(damage.framesDropped, c.dropped);
+  EXPECT_EQ(damage.stopped, c.stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, SdifDamageTest,
+                         ::testing::Values(DamageCase{"RowCountTooSmall", 104, 1, 3, 72, 1, false},
+                                           DamageCase{"BadDataType", 100, 0x0777, 3, 72, 1, false},
+                                           DamageCase{"RowCountTooLarge", 104, 400, 3, 72, 1, false},
+                                           DamageCase{"CutInLastFrame", 230, 0, 3, 200, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SdifRead, LaterFrameWithFewerColumnsReadsOnlyItsOwn) {
   SdifFile file;
   file.Track("1TRC", 0.0, 6, {1, 100, 0.5, 0, 0.001, 0.2});

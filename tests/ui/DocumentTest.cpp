@@ -111,7 +111,13 @@ TEST_F(DocumentTest, EveryCorpusAnalysisFileOpensIntoAWindowOrSaysWhy) {
       ++opened;
       ZTDocument* doc = OnlyDocument();
       ASSERT_NE(doc, nullptr) << path;
-      EXPECT_TRUE(seen.empty()) << path << ": " << (seen.empty() ? "" : seen[0].message);
+      if (EndsWith(path, "carhorn.DAMAGED.sdif")) {
+        // What opened is not the whole file: the user is told where it breaks.
+        ASSERT_EQ(seen.size(), 1u) << path;
+        EXPECT_EQ(seen[0].message, "\"carhorn.DAMAGED.sdif\" is damaged from byte 6040 on.");
+      } else {
+        EXPECT_TRUE(seen.empty()) << path << ": " << (seen.empty() ? "" : seen[0].message);
+      }
       EXPECT_TRUE(doc->IsShown()) << path;
       EXPECT_FALSE(doc->IsDirty()) << path;
       EXPECT_EQ(doc->GetTitle(), wxFileName(file).GetFullName()) << path;
@@ -204,6 +210,23 @@ TEST_F(DocumentTest, AnalysisDialogShowsSizesKeyNumberAndChannels) {
   pvoc.TransferDataToWindow();
   pvoc.SizeField()->SetValue("2048");
   EXPECT_EQ(pvoc.HopField()->GetValue(), "512");
+}
+
+TEST_F(DocumentTest, AnalysisDialogRefusesAnUnusableResolution) {
+  ZTAnalyzeDialog dialog(wxString(), false);
+  dialog.TransferDataToWindow();
+  ASSERT_TRUE(dialog.DoOpenFile(wxString::FromUTF8(CorpusFile(kChord))));
+  for (const char* resolution : {"0", "-5", "20001", ""}) { // the field takes digits, signs and points only
+    dialog.SizeField()->SetValue(resolution);
+    std::vector<SeenMessage> seen;
+    bool accepted = true;
+    wxTEST_DIALOG(accepted = dialog.Validate(), ExpectMessageBox(wxID_OK, &seen));
+    EXPECT_FALSE(accepted) << resolution;
+    ASSERT_EQ(seen.size(), 1u) << resolution;
+    EXPECT_EQ(seen[0].message, "The frequency resolution must be above 0 Hz and at most 20000 Hz.");
+  }
+  dialog.SizeField()->SetValue("20000");
+  EXPECT_TRUE(dialog.Validate());
 }
 
 TEST_F(DocumentTest, AnalysisFillsANewModifiedDocumentAndTheViewZooms) {
