@@ -36,10 +36,9 @@ std::uint32_t TimeKey(float time) {
   return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-// Puts points in the order of time and, for equal times, of position (the
-// order they were gathered in: ascending partial, then breakpoint). With one
-// slot's points gathered partial by partial that is the order of time, then
-// partial. A least-significant-digit radix sort of the time keys, which is
+// Puts points in the order of time, then partial. With one slot's points
+// gathered partial by partial, in ascending order, that is the order of
+// time, then position. A least-significant-digit radix sort of the time keys, which is
 // stable; the digits that all keys share (the high bits, within a slot) are
 // skipped.
 class PointSorter {
@@ -76,6 +75,18 @@ public:
     }
     sorted_.resize(n);
     for (std::size_t i = 0; i < n; ++i) sorted_[i] = points[keys_[i] & 0xffffffffu];
+    // A partial with two breakpoints at one time (time reassignment makes
+    // them) has no one order by time and partial: there the order is the
+    // one that introsort has always given them.
+    for (std::size_t i = 1; i < n; ++i) {
+      if (sorted_[i].time == sorted_[i - 1].time && sorted_[i].index == sorted_[i - 1].index) {
+        std::sort(points.begin(), points.end(), [](const file_point& a, const file_point& b) {
+          if (a.time != b.time) return a.time < b.time;
+          return a.index < b.index;
+        });
+        return;
+      }
+    }
     points.swap(sorted_);
   }
 
@@ -328,9 +339,10 @@ bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resam
 
   long breakpoints = 0, written = 0;
   if (!TimesAreFinite(set, breakpoints)) return false;
-  // Resampling runs from the set's start to its end; so many frames cannot
-  // come from real sound.
-  const double frames = (static_cast<double>(set.endTime) - set.startTime) / interval + 1.0;
+  // Resampling runs from the set's start to its end (times that round to
+  // the end included); so many frames cannot come from real sound.
+  const double endStep = std::nextafter(set.endTime, std::numeric_limits<float>::infinity()) - set.endTime;
+  const double frames = (static_cast<double>(set.endTime) - set.startTime + 2.0 * endStep) / interval + 2.0;
   if (resample && !(frames < 1e9)) {
     wxLogError("Cannot resample %g s every %g s: too many frames.",
                static_cast<double>(set.endTime) - set.startTime, interval);
@@ -363,7 +375,7 @@ bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resam
       if (resample) {
         t = set.startTime + k * interval;
         // Past the set's end no partial has a value.
-        if (!rule.Within(t, j) || t > set.endTime || k > lastFrame) break;
+        if (!rule.Within(t, j) || static_cast<float>(t) > set.endTime || k > lastFrame) break;
         ++k;
       } else {
         bool found = false;

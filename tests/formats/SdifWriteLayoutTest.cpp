@@ -82,6 +82,21 @@ void MixedGridSet(ZT_ParSet& set) {
   }
 }
 
+// Reassigned times: a partial may hold two breakpoints at one time, and
+// partials share some times.
+void RepeatedTimesSet(ZT_ParSet& set) {
+  Sequence r(4);
+  for (int p = 0; p < 200; ++p) {
+    std::vector<std::vector<float>> rows;
+    float t = 0.01f * static_cast<float>(static_cast<int>(r.Next() * 200));
+    for (int i = 0; i < 3 + p % 30; ++i) {
+      rows.push_back({t, 300.0f + p + i, r.Next(), r.Next()});
+      if (r.Next() > 0.2f) t += 0.01f * static_cast<float>(1 + static_cast<int>(r.Next() * 2));
+    }
+    set.AppendElem(MakePartial(4, rows));
+  }
+}
+
 std::uint64_t Fnv1a(const std::string& bytes) {
   std::uint64_t h = 1469598103934665603ull;
   for (const unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
@@ -119,17 +134,22 @@ TEST_P(SdifWriteLayout, BytesAreUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, SdifWriteLayout,
-    ::testing::Values(LayoutCase{"GridDocument", GridSet, kSdifWriteDocument, 3079505325419830520ull},
-                      LayoutCase{"GridRbep", GridSet, kSdifWriteRBEP, 4980363471807505253ull},
-                      LayoutCase{"GridExact", GridSet, kSdifWrite1TRCExact, 6589959802180389405ull},
-                      LayoutCase{"GridResampled", GridSet, kSdifWrite1TRCResampled, 14122483285851719893ull},
-                      LayoutCase{"JitterDocument", JitterSet, kSdifWriteDocument, 10972335968157871729ull},
-                      LayoutCase{"JitterRbep", JitterSet, kSdifWriteRBEP, 2350919153246284872ull},
-                      LayoutCase{"JitterExact", JitterSet, kSdifWrite1TRCExact, 5420845957318386919ull},
-                      LayoutCase{"JitterResampled", JitterSet, kSdifWrite1TRCResampled,
-                                 1082362809165814811ull},
-                      LayoutCase{"MixedDocument", MixedGridSet, kSdifWriteDocument, 16704692734433314363ull},
-                      LayoutCase{"MixedExact", MixedGridSet, kSdifWrite1TRCExact, 6338334165292787126ull}),
+    ::testing::Values(
+        LayoutCase{"GridDocument", GridSet, kSdifWriteDocument, 3079505325419830520ull},
+        LayoutCase{"GridRbep", GridSet, kSdifWriteRBEP, 4980363471807505253ull},
+        LayoutCase{"GridExact", GridSet, kSdifWrite1TRCExact, 6589959802180389405ull},
+        LayoutCase{"GridResampled", GridSet, kSdifWrite1TRCResampled, 14122483285851719893ull},
+        LayoutCase{"JitterDocument", JitterSet, kSdifWriteDocument, 10972335968157871729ull},
+        LayoutCase{"JitterRbep", JitterSet, kSdifWriteRBEP, 2350919153246284872ull},
+        LayoutCase{"JitterExact", JitterSet, kSdifWrite1TRCExact, 5420845957318386919ull},
+        LayoutCase{"JitterResampled", JitterSet, kSdifWrite1TRCResampled, 1082362809165814811ull},
+        LayoutCase{"RepeatedDocument", RepeatedTimesSet, kSdifWriteDocument, 1131101103769904283ull},
+        LayoutCase{"RepeatedRbep", RepeatedTimesSet, kSdifWriteRBEP, 17168421764125801993ull},
+        LayoutCase{"RepeatedExact", RepeatedTimesSet, kSdifWrite1TRCExact, 3898875052309847451ull},
+        LayoutCase{"RepeatedResampled", RepeatedTimesSet, kSdifWrite1TRCResampled, 11471499012013446795ull},
+        LayoutCase{"MixedResampled", MixedGridSet, kSdifWrite1TRCResampled, 5183525065346275674ull},
+        LayoutCase{"MixedDocument", MixedGridSet, kSdifWriteDocument, 16704692734433314363ull},
+        LayoutCase{"MixedExact", MixedGridSet, kSdifWrite1TRCExact, 6338334165292787126ull}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 // A text partials file whose partial runs from 86,399.99 s to 86,400.5 s,
