@@ -65,15 +65,28 @@ void ZTPartialTracker::ProcessFrame(int k, std::vector<MagPeak>& peaks, float fr
 }
 
 void ZTPartialTracker::SortTracks() {
-  // A stable bottom-up merge sort into a buffer kept between frames: no
-  // allocation per frame once the buffer has grown, and safe for any
-  // comparator (LengthComp mixes two keys).
+  // A stable bottom-up merge sort into buffers kept between frames: no
+  // allocation per frame once they have grown, and safe for any comparator
+  // (LengthComp mixes two keys, so its order need not be transitive, and
+  // the result is that of this very sequence of merges). It sorts compact
+  // keys, taken once per track with LengthComp's own arithmetic, then moves
+  // the tracks once.
   const size_t n = tracks_.size();
   if (n < 2) return;
-  sortScratch_.resize(n);
-  const LengthComp less(kLengthLimit);
-  PartialTrack* src = tracks_.data();
-  PartialTrack* dst = sortScratch_.data();
+  const int limit = kLengthLimit;
+  keys_.resize(n);
+  keyScratch_.resize(n);
+  for (size_t t = 0; t < n; ++t) {
+    const PartialTrack& track = tracks_[t];
+    const int length = track.partial->count;
+    keys_[t] = {length, static_cast<float>(track.ampSum / std::min(limit, length)), static_cast<int>(t)};
+  }
+  const auto less = [limit](const SortKey& a, const SortKey& b) {
+    if (a.length < limit && b.length < limit) return a.length < b.length;
+    return a.meanAmp < b.meanAmp;
+  };
+  SortKey* src = keys_.data();
+  SortKey* dst = keyScratch_.data();
   for (size_t width = 1; width < n; width *= 2) {
     for (size_t lo = 0; lo < n; lo += 2 * width) {
       const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
@@ -84,7 +97,9 @@ void ZTPartialTracker::SortTracks() {
     }
     std::swap(src, dst);
   }
-  if (src != tracks_.data()) std::copy(src, src + n, tracks_.data());
+  sortScratch_.resize(n);
+  for (size_t t = 0; t < n; ++t) sortScratch_[t] = tracks_[static_cast<size_t>(src[t].track)];
+  tracks_.swap(sortScratch_);
 }
 
 void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
@@ -104,13 +119,20 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     const int gap = k - track.lastFrame;
     if (gap < 1 || gap > 3) continue;
     const float fLast = par.Elem(par.count - 1)[1];
-    const float logLast = std::log(fLast);
     const bool hasSlope = par.count >= 2;
-    const float slope = hasSlope ? PitchDistance(logLast, std::log(par.Elem(par.count - 2)[1])) : 0.0f;
+    if (track.loggedCount != par.count) {
+      track.logLast = std::log(fLast);
+      track.logPrevious = hasSlope ? std::log(par.Elem(par.count - 2)[1]) : 0.0f;
+      track.loggedCount = par.count;
+    }
+    const float logLast = track.logLast;
+    const float slope = hasSlope ? PitchDistance(logLast, track.logPrevious) : 0.0f;
 
-    float fp[3], ap[3];
-    PredictNextPoints(track, fp, ap, gap);
-    const float fPred = fp[gap - 1], aPred = ap[gap - 1];
+    if (track.predictedCount != par.count) {
+      PredictNextPoints(track, track.frequencyPrediction, track.amplitudePrediction, 3);
+      track.predictedCount = par.count;
+    }
+    const float fPred = track.frequencyPrediction[gap - 1], aPred = track.amplitudePrediction[gap - 1];
     const float logPred = std::log(fPred), log10Pred = std::log10(aPred);
 
     const auto first = std::lower_bound(peaks.begin(), peaks.end(), fPred, FreqComp());
@@ -118,18 +140,25 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     const long from = std::max(0L, at - kCandidatesBelow);
     const long to = std::min(static_cast<long>(peaks.size()), at + kCandidatesAbove);
 
-    float best = infinity;
+    // The cheapest near candidate. The square root is taken only for a
+    // square below the best so far: it is monotonic, so no other
+    // candidate could win.
+    float best = infinity, bestSquare = infinity;
     long winner = -1;
     for (long c = from; c < to; ++c) {
       const float f = peaks[c].frequency;
-      const float dPitch = PitchDistance(logFrequency_[c], logPred);
+      const bool near = std::fabs(f - fPred) < limit || std::fabs(f - fLast) < limit;
       const float dStep = PitchDistance(logFrequency_[c], logLast) / static_cast<float>(gap);
+      if (!near || !(std::fabs(dStep) < 3.0f)) continue;
+      const float dPitch = PitchDistance(logFrequency_[c], logPred);
       const float dSlope = hasSlope ? dStep - slope : 4.0f * dStep;
       const float dAmp = 20.0f * (log10Amplitude_[c] - log10Pred) / 12.0f;
-      const float cost = std::sqrt(dPitch * dPitch + dAmp * dAmp + dSlope * dSlope);
-      const bool near = std::fabs(f - fPred) < limit || std::fabs(f - fLast) < limit;
-      if (cost < best && near && std::fabs(dStep) < 3.0f) {
+      const float square = dPitch * dPitch + dAmp * dAmp + dSlope * dSlope;
+      if (!(square < bestSquare)) continue;
+      const float cost = std::sqrt(square);
+      if (cost < best) {
         best = cost;
+        bestSquare = square;
         winner = c;
       }
     }
@@ -155,6 +184,13 @@ void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
     const int oldCount = par.count;
     if (!settings_.timeReassignment) {
       par.AppendElem(row, kValuesPerPoint);
+      // The new last frequency is the peak's, whose logarithm this frame
+      // already has.
+      if (track.loggedCount == oldCount) {
+        track.logPrevious = track.logLast;
+        track.logLast = logFrequency_[i];
+        track.loggedCount = par.count;
+      }
     } else {
       // Reassigned times can run backwards: insert after the last
       // breakpoint that is strictly earlier.

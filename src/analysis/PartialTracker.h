@@ -19,6 +19,16 @@ struct PartialTrack {
   int lastFrame; // frame of the last breakpoint that came from a peak
   double ampSum; // amplitudes of the last 15 breakpoints
   double maxAmp;
+  // The predictions for the next three frames, made when the partial had
+  // predictedCount breakpoints (0: none yet). A track that missed a frame
+  // has the same history and so the same predictions.
+  int predictedCount = 0;
+  float frequencyPrediction[3] = {0.0f, 0.0f, 0.0f};
+  float amplitudePrediction[3] = {0.0f, 0.0f, 0.0f};
+  // ln of the last two breakpoints' frequencies when the partial had
+  // loggedCount breakpoints (0: not known).
+  int loggedCount = 0;
+  float logLast = 0.0f, logPrevious = 0.0f;
 };
 
 // Writes count predicted values of frequency and of amplitude for the next
@@ -70,8 +80,17 @@ private:
   ZTTrackerSettings settings_;
   ZT_ParSet& set_;
   int gapLimit_;
+  // The sort key of a track (LengthComp's two keys, read once per frame)
+  // and its position.
+  struct SortKey {
+    int length;
+    float meanAmp;
+    int track;
+  };
+
   std::vector<PartialTrack> tracks_;
   std::vector<PartialTrack> sortScratch_;
+  std::vector<SortKey> keys_, keyScratch_;
   // ln(frequency) and log10(amplitude) of the current frame's peaks.
   std::vector<float> logFrequency_, log10Amplitude_;
 };
