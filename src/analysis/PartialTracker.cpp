@@ -91,7 +91,13 @@ void ZTPartialTracker::SortTracks() {
     for (size_t lo = 0; lo < n; lo += 2 * width) {
       const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
       size_t i = lo, j = mid, out = lo;
-      while (i < mid && j < hi) dst[out++] = less(src[j], src[i]) ? src[j++] : src[i++];
+      // Without branches: which side goes next is as good as random.
+      while (i < mid && j < hi) {
+        const bool right = less(src[j], src[i]);
+        dst[out++] = *(right ? &src[j] : &src[i]);
+        j += right;
+        i += !right;
+      }
       while (i < mid) dst[out++] = src[i++];
       while (j < hi) dst[out++] = src[j++];
     }
