@@ -58,10 +58,37 @@ double ZTPartialTracker::EmphasisDb(double frequency) const {
 }
 
 void ZTPartialTracker::ProcessFrame(int k, std::vector<MagPeak>& peaks, float frameMaxDb) {
+  PeakTerms(peaks, frameMaxDb, ownTerms_);
+  ProcessFrame(k, peaks, frameMaxDb, ownTerms_);
+}
+
+void ZTPartialTracker::ProcessFrame(int k, std::vector<MagPeak>& peaks, float frameMaxDb,
+                                    const ZTPeakTerms& terms) {
+  (void)frameMaxDb; // already in terms
+  terms_ = &terms;
   Continue(k, peaks);
   Extend(k, peaks);
-  Births(k, peaks, frameMaxDb);
+  Births(k, peaks);
   Deaths(k);
+  terms_ = nullptr;
+}
+
+void ZTPartialTracker::PeakTerms(const std::vector<MagPeak>& peaks, float frameMaxDb,
+                                 ZTPeakTerms& terms) const {
+  const size_t n = peaks.size();
+  terms.logFrequency.resize(n);
+  terms.log10Amplitude.resize(n);
+  terms.strongEnough.resize(n);
+  const double floorDb = settings_.amplitudeMinimumDb - 12.0;
+  for (size_t i = 0; i < n; ++i) {
+    const MagPeak& peak = peaks[i];
+    terms.logFrequency[i] = std::log(peak.frequency);
+    terms.log10Amplitude[i] = std::log10(peak.amplitude);
+    const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
+    const double thresholdDb = std::max(floorDb, static_cast<double>(frameMaxDb) + settings_.peakThreshDb -
+                                                     EmphasisDb(peak.frequency));
+    terms.strongEnough[i] = levelDb > thresholdDb;
+  }
 }
 
 void ZTPartialTracker::SortTracks() {
@@ -111,12 +138,8 @@ void ZTPartialTracker::SortTracks() {
 void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
   SortTracks();
   if (peaks.empty()) return;
-  logFrequency_.resize(peaks.size());
-  log10Amplitude_.resize(peaks.size());
-  for (size_t i = 0; i < peaks.size(); ++i) {
-    logFrequency_[i] = std::log(peaks[i].frequency);
-    log10Amplitude_[i] = std::log10(peaks[i].amplitude);
-  }
+  const float* const logFrequency = terms_->logFrequency.data();
+  const float* const log10Amplitude = terms_->log10Amplitude.data();
   const float infinity = std::numeric_limits<float>::infinity();
   const float limit = settings_.driftLimitHz;
   for (size_t t = tracks_.size(); t-- > 0;) {
@@ -154,11 +177,11 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     for (long c = from; c < to; ++c) {
       const float f = peaks[c].frequency;
       const bool near = std::fabs(f - fPred) < limit || std::fabs(f - fLast) < limit;
-      const float dStep = PitchDistance(logFrequency_[c], logLast) / static_cast<float>(gap);
+      const float dStep = PitchDistance(logFrequency[c], logLast) / static_cast<float>(gap);
       if (!near || !(std::fabs(dStep) < 3.0f)) continue;
-      const float dPitch = PitchDistance(logFrequency_[c], logPred);
+      const float dPitch = PitchDistance(logFrequency[c], logPred);
       const float dSlope = hasSlope ? dStep - slope : 4.0f * dStep;
-      const float dAmp = 20.0f * (log10Amplitude_[c] - log10Pred) / 12.0f;
+      const float dAmp = 20.0f * (log10Amplitude[c] - log10Pred) / 12.0f;
       const float square = dPitch * dPitch + dAmp * dAmp + dSlope * dSlope;
       if (!(square < bestSquare)) continue;
       const float cost = std::sqrt(square);
@@ -194,7 +217,7 @@ void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
       // already has.
       if (track.loggedCount == oldCount) {
         track.logPrevious = track.logLast;
-        track.logLast = logFrequency_[i];
+        track.logLast = terms_->logFrequency[i];
         track.loggedCount = par.count;
       }
     } else {
@@ -211,16 +234,11 @@ void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
   }
 }
 
-void ZTPartialTracker::Births(int k, std::vector<MagPeak>& peaks, float frameMaxDb) {
-  const double floorDb = settings_.amplitudeMinimumDb - 12.0;
+void ZTPartialTracker::Births(int k, std::vector<MagPeak>& peaks) {
   const double halfHop = static_cast<double>(settings_.hopSize) / (2.0 * settings_.sampleRate);
   for (size_t i = peaks.size(); i-- > 0;) {
     const MagPeak& peak = peaks[i];
-    if (peak.claim) continue;
-    const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
-    const double thresholdDb = std::max(floorDb, static_cast<double>(frameMaxDb) + settings_.peakThreshDb -
-                                                     EmphasisDb(peak.frequency));
-    if (!(levelDb > thresholdDb)) continue;
+    if (peak.claim || !terms_->strongEnough[i]) continue;
 
     ZT_Par* par = new ZT_Par(kValuesPerPoint, 16);
     set_.AppendElem(par);

@@ -83,6 +83,7 @@ public:
   ZTFFT fft, timeFFT;
   std::vector<float> input, roughPower, blockMax;
   std::vector<MagPeak> peaks;
+  ZTPeakTerms terms;
   float frameMaxDb = 0.0f;
   double frameTime = 0.0;
 };
@@ -92,9 +93,9 @@ public:
 class StSpectrumMaker {
 public:
   StSpectrumMaker(unsigned fftSize, unsigned windowSize, unsigned sampleRate, unsigned hopSize,
-                  double amplitudeMinimumDb, bool reassign)
-      : n_(fftSize), windowSize_(windowSize), reassign_(reassign), minimumDb_(amplitudeMinimumDb),
-        window_(windowSize) {
+                  double amplitudeMinimumDb, bool reassign, const ZTPartialTracker& tracker)
+      : tracker_(tracker), n_(fftSize), windowSize_(windowSize), reassign_(reassign),
+        minimumDb_(amplitudeMinimumDb), window_(windowSize) {
     MakeFFTWindow(window_.data(), windowSize, 0.42, 0.5, 0.08, 1.0);
     if (reassign) {
       timeWindow_.resize(windowSize);
@@ -129,7 +130,8 @@ public:
     stage.peaks.reserve(512);
   }
 
-  // Transforms, power and peaks of the window in stage.input.
+  // Transforms, power, peaks and the tracker's peak terms of the window in
+  // stage.input.
   void Make(StSpectrumStage& stage) const {
     const float* const input = stage.input.data();
     float* const re = stage.fft.WorkReal();
@@ -163,9 +165,11 @@ public:
     frame.frameTime = static_cast<float>(stage.frameTime);
     stage.peaks.clear();
     pick_spectral_peaks(frame, minimumDb_, stage.peaks);
+    tracker_.PeakTerms(stage.peaks, stage.frameMaxDb, stage.terms);
   }
 
 private:
+  const ZTPartialTracker& tracker_;
   size_t n_;
   unsigned windowSize_;
   bool reassign_;
@@ -281,12 +285,12 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     return false;
   }
 
-  const StSpectrumMaker maker(fftSize, windowSize, sampleRate, hopSize, settings.amplitudeMinimumDb,
-                              reassign);
+  ZTPartialTracker tracker(settings, set);
+  const StSpectrumMaker maker(fftSize, windowSize, sampleRate, hopSize, settings.amplitudeMinimumDb, reassign,
+                              tracker);
   for (auto& stage : stageStore) maker.Prepare(*stage);
   ZTWindowReader reader(file, windowSize, static_cast<int>(channel), static_cast<int>(channelCount),
                         static_cast<int>(firstFrame), static_cast<int>(endFrame));
-  ZTPartialTracker tracker(settings, set);
 
   // Reads frame k's window into its stage (on this thread, where reading
   // failures are reported).
@@ -315,7 +319,7 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
       if (!read(k)) return false;
       StSpectrumStage& stage = *stages[k % kStages];
       maker.Make(stage);
-      tracker.ProcessFrame(static_cast<int>(k), stage.peaks, stage.frameMaxDb);
+      tracker.ProcessFrame(static_cast<int>(k), stage.peaks, stage.frameMaxDb, stage.terms);
     }
     return true;
   }
@@ -338,7 +342,7 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     if (k >= readCount) return false;
     worker->WaitFor(k + 1);
     StSpectrumStage& stage = *stages[k % kStages];
-    tracker.ProcessFrame(static_cast<int>(k), stage.peaks, stage.frameMaxDb);
+    tracker.ProcessFrame(static_cast<int>(k), stage.peaks, stage.frameMaxDb, stage.terms);
   }
   return true;
 }
