@@ -270,7 +270,20 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
   for (int j = 0; j < slots; ++j) {
     if (!SetReadProgress(j, slots)) return false;
     points.clear();
-    for (auto& entry : walker.Enter(j)) {
+    auto& listed = walker.Enter(j);
+    for (std::size_t e = 0; e < listed.size(); ++e) {
+      // The partials' rows are far apart in memory and each is read for a
+      // short run: ask for the next partials' ones early.
+      if (e + 2 < listed.size()) __builtin_prefetch(set.Partial(listed[e + 2].first));
+      if (e + 1 < listed.size()) {
+        const ZT_Par* next = set.Partial(listed[e + 1].first);
+        if (listed[e + 1].second < next->count) {
+          const char* row = reinterpret_cast<const char*>(next->Elem(listed[e + 1].second));
+          __builtin_prefetch(row);
+          __builtin_prefetch(row + 64);
+        }
+      }
+      auto& entry = listed[e];
       const ZT_Par* partial = set.Partial(entry.first);
       const int w = partial->dataTypeCount;
       for (; entry.second < partial->count; ++entry.second) {
