@@ -5,7 +5,9 @@
 // transforms can be read off as a ratio. A noisy tone (support/NoisyTone.h)
 // keeps the noise as partials under the default settings, so that its run
 // is bound by tracking rather than by the transforms. Counters: x_realtime
-// is seconds of sound per second of work.
+// is seconds of sound per second of work. The analysis may make its spectra
+// on a second thread: times are wall-clock (x_realtime too), and the CPU
+// column is that of all the program's threads.
 
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
@@ -184,24 +186,34 @@ const bool kRegistered = [] {
         ->ArgNames({"reassign", "measured"})
         ->Args({0, measured})
         ->Args({1, measured})
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_BareFFTsSinusoidal", BM_BareFFTsSinusoidal)
         ->ArgNames({"reassign", "measured"})
         ->Args({0, measured})
         ->Args({1, measured})
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_SinusoidalAnalysisNoisy", BM_SinusoidalAnalysisNoisy)
         ->ArgName("measured")
         ->Arg(measured)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_PVOCAnalysis", BM_PVOCAnalysis)
         ->ArgName("measured")
         ->Arg(measured)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_BareFFTsPVOC", BM_BareFFTsPVOC)
         ->ArgName("measured")
         ->Arg(measured)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
   }
   return true;
 }();
