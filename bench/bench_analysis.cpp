@@ -2,13 +2,18 @@
 // sinusoidal analysis (default settings, with and without time
 // reassignment) and the phase vocoder at window 4096, each beside the bare
 // FFTs that the run computes, so that the cost of everything but the
-// transforms can be read off as a ratio. Counters: x_realtime is seconds of
-// sound per second of work.
+// transforms can be read off as a ratio. A noisy tone (support/NoisyTone.h)
+// keeps the noise as partials under the default settings, so that its run
+// is bound by tracking rather than by the transforms. Counters: x_realtime
+// is seconds of sound per second of work. The analysis may make its spectra
+// on a second thread: times are wall-clock (x_realtime too), and the CPU
+// column is that of all the program's threads.
 
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/AnalysisWindow.h"
 #include "analysis/FFT.h"
+#include "support/NoisyTone.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -105,6 +110,27 @@ void BM_SinusoidalAnalysis(benchmark::State& state) {
   SetRealtime(state);
 }
 
+// Default settings on the noisy tone; counts partials and breakpoints.
+void BM_SinusoidalAnalysisNoisy(benchmark::State& state) {
+  const std::string& path = NoisyTone();
+  ZTPropertyMap params;
+  params[zt_analysis_keys::kFrequencyResolution] = wxVariant(40.0);
+  StPlanning planning(state.range(0) != 0, SinusoidalFFTSize());
+  long partials = 0, breakpoints = 0;
+  for (auto _ : state) {
+    wxLogNull quiet;
+    ZTPropertyMap info;
+    ZTAnalysisOutput out;
+    if (!RunSinusoidalAnalysis(path, params, info, out)) state.SkipWithError("analysis failed");
+    partials = out.set ? out.set->count : 0;
+    breakpoints = 0;
+    for (long p = 0; p < partials; ++p) breakpoints += out.set->Partial(int(p))->count;
+  }
+  state.counters["partials"] = double(partials);
+  state.counters["breakpoints"] = double(breakpoints);
+  SetRealtime(state);
+}
+
 void BM_PVOCAnalysis(benchmark::State& state) {
   const std::string& path = HarmonicTone();
   ZTPropertyMap params;
@@ -160,20 +186,34 @@ const bool kRegistered = [] {
         ->ArgNames({"reassign", "measured"})
         ->Args({0, measured})
         ->Args({1, measured})
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_BareFFTsSinusoidal", BM_BareFFTsSinusoidal)
         ->ArgNames({"reassign", "measured"})
         ->Args({0, measured})
         ->Args({1, measured})
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_SinusoidalAnalysisNoisy", BM_SinusoidalAnalysisNoisy)
+        ->ArgName("measured")
+        ->Arg(measured)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_PVOCAnalysis", BM_PVOCAnalysis)
         ->ArgName("measured")
         ->Arg(measured)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_BareFFTsPVOC", BM_BareFFTsPVOC)
         ->ArgName("measured")
         ->Arg(measured)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
   }
   return true;
 }();

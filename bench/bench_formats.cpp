@@ -1,10 +1,15 @@
 // Writing and reading a large partial set: 10,000 partials of 100
 // breakpoints (1,000,000 breakpoints of 5 values), in the SDIF document
-// layout (as Save writes it) and in the text partials format. Figures:
-// bytes of the file per second and breakpoints per second.
+// layout (as Save writes it) and in the text partials format; and a large
+// document as an analysis makes it, the phase vocoder's 1,025 partials over
+// 60 s of a noisy tone (window 2048, hop 512), written in the document
+// layout. Figures: bytes of the file per second and breakpoints per second.
 
+#include "analysis/AnalysisParams.h"
+#include "analysis/AnalysisRun.h"
 #include "formats/SdifPartials.h"
 #include "formats/TextFormats.h"
+#include "support/NoisyTone.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/filename.h>
@@ -66,6 +71,36 @@ void BM_WriteSdifDocument(benchmark::State& state) {
   Report(state, FileBytes(path));
 }
 
+ZT_ParSet& PVOCSet() {
+  static std::unique_ptr<ZT_ParSet> set = [] {
+    wxLogNull quiet;
+    ZTPropertyMap params;
+    params[zt_analysis_keys::kPVOCWindowSize] = wxVariant(2048.0);
+    ZTAnalysisOutput out;
+    if (!RunPVOCAnalysis(NoisyTone(), params, out)) out.set = std::make_unique<ZT_ParSet>();
+    return std::move(out.set);
+  }();
+  return *set;
+}
+
+void BM_WriteSdifDocumentPVOC(benchmark::State& state) {
+  wxLogNull quiet;
+  ZT_ParSet& set = PVOCSet();
+  if (set.count == 0) state.SkipWithError("analysis failed");
+  double breakpoints = 0.0;
+  for (int p = 0; p < set.count; ++p) breakpoints += set.Partial(p)->count;
+  const std::string path = TempPath("bench-pvoc.sdif");
+  for (auto _ : state)
+    if (!WriteSDIFFile(path.c_str(), set, {}, kSdifWriteDocument)) state.SkipWithError("write failed");
+  const long bytes = FileBytes(path);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+  state.counters["breakpoints/s"] =
+      benchmark::Counter(breakpoints, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["partials"] = set.count;
+  state.counters["breakpoints"] = breakpoints;
+  state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 void BM_ReadSdifDocument(benchmark::State& state) {
   wxLogNull quiet;
   const std::string path = TempPath("bench-read.sdif");
@@ -102,6 +137,7 @@ void BM_ReadTextPartials(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_WriteSdifDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteSdifDocumentPVOC)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadSdifDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteTextPartials)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadTextPartials)->Unit(benchmark::kMillisecond)->UseRealTime();

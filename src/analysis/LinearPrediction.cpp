@@ -3,6 +3,7 @@
 #include "analysis/Float4.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 // Everything here works on two series at once, interleaved: element j of
@@ -99,11 +100,9 @@ void MemcofPair(const float* x, int n, int m, float* d0, float* d1) {
   // load of element k + 1 never leaves the arrays.
   float f[2 * kMaxPredictionHistory + 4];
   float b[2 * kMaxPredictionHistory + 4];
-  for (int j = 0; j + 1 < n; ++j) {
-    f[2 * j] = x[2 * j];
-    f[2 * j + 1] = x[2 * j + 1];
-    b[2 * j] = x[2 * j + 2];
-    b[2 * j + 1] = x[2 * j + 3];
+  if (n > 1) {
+    std::memcpy(f, x, sizeof(float) * 2 * static_cast<size_t>(n - 1));
+    std::memcpy(b, x + 2, sizeof(float) * 2 * static_cast<size_t>(n - 1));
   }
   float* const d[2] = {d0, d1};
   float previous[2][kMaxOrder];
@@ -158,7 +157,10 @@ void PredictPair(const float* last, int k, int n, int count, float* out1, float*
     return;
   }
   float x[2 * kMaxPredictionHistory];
-  for (int i = 0; i < k; ++i) {
+  const Float4 mean4 = {mean[0], mean[1], mean[0], mean[1]};
+  int i = 0;
+  for (; i + 2 <= k; i += 2) StoreFloat4(x + 2 * i, LoadFloat4(last + 2 * i) - mean4);
+  for (; i < k; ++i) {
     x[2 * i] = last[2 * i] - mean[0];
     x[2 * i + 1] = last[2 * i + 1] - mean[1];
   }

@@ -58,44 +58,88 @@ double ZTPartialTracker::EmphasisDb(double frequency) const {
 }
 
 void ZTPartialTracker::ProcessFrame(int k, std::vector<MagPeak>& peaks, float frameMaxDb) {
+  PeakTerms(peaks, frameMaxDb, ownTerms_);
+  ProcessFrame(k, peaks, frameMaxDb, ownTerms_);
+}
+
+void ZTPartialTracker::ProcessFrame(int k, std::vector<MagPeak>& peaks, float frameMaxDb,
+                                    const ZTPeakTerms& terms) {
+  (void)frameMaxDb; // already in terms
+  terms_ = &terms;
   Continue(k, peaks);
   Extend(k, peaks);
-  Births(k, peaks, frameMaxDb);
+  Births(k, peaks);
   Deaths(k);
+  terms_ = nullptr;
+}
+
+void ZTPartialTracker::PeakTerms(const std::vector<MagPeak>& peaks, float frameMaxDb,
+                                 ZTPeakTerms& terms) const {
+  const size_t n = peaks.size();
+  terms.logFrequency.resize(n);
+  terms.log10Amplitude.resize(n);
+  terms.strongEnough.resize(n);
+  const double floorDb = settings_.amplitudeMinimumDb - 12.0;
+  for (size_t i = 0; i < n; ++i) {
+    const MagPeak& peak = peaks[i];
+    terms.logFrequency[i] = std::log(peak.frequency);
+    terms.log10Amplitude[i] = std::log10(peak.amplitude);
+    const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
+    const double thresholdDb = std::max(floorDb, static_cast<double>(frameMaxDb) + settings_.peakThreshDb -
+                                                     EmphasisDb(peak.frequency));
+    terms.strongEnough[i] = levelDb > thresholdDb;
+  }
 }
 
 void ZTPartialTracker::SortTracks() {
-  // A stable bottom-up merge sort into a buffer kept between frames: no
-  // allocation per frame once the buffer has grown, and safe for any
-  // comparator (LengthComp mixes two keys).
+  // A stable bottom-up merge sort into buffers kept between frames: no
+  // allocation per frame once they have grown, and safe for any comparator
+  // (LengthComp mixes two keys, so its order need not be transitive, and
+  // the result is that of this very sequence of merges). It sorts compact
+  // keys, taken once per track with LengthComp's own arithmetic, then moves
+  // the tracks once.
   const size_t n = tracks_.size();
   if (n < 2) return;
-  sortScratch_.resize(n);
-  const LengthComp less(kLengthLimit);
-  PartialTrack* src = tracks_.data();
-  PartialTrack* dst = sortScratch_.data();
+  const int limit = kLengthLimit;
+  keys_.resize(n);
+  keyScratch_.resize(n);
+  for (size_t t = 0; t < n; ++t) {
+    const PartialTrack& track = tracks_[t];
+    const int length = track.partial->count;
+    keys_[t] = {length, static_cast<float>(track.ampSum / std::min(limit, length)), static_cast<int>(t)};
+  }
+  const auto less = [limit](const SortKey& a, const SortKey& b) {
+    if (a.length < limit && b.length < limit) return a.length < b.length;
+    return a.meanAmp < b.meanAmp;
+  };
+  SortKey* src = keys_.data();
+  SortKey* dst = keyScratch_.data();
   for (size_t width = 1; width < n; width *= 2) {
     for (size_t lo = 0; lo < n; lo += 2 * width) {
       const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
       size_t i = lo, j = mid, out = lo;
-      while (i < mid && j < hi) dst[out++] = less(src[j], src[i]) ? src[j++] : src[i++];
+      // Without branches: which side goes next is as good as random.
+      while (i < mid && j < hi) {
+        const bool right = less(src[j], src[i]);
+        dst[out++] = *(right ? &src[j] : &src[i]);
+        j += right;
+        i += !right;
+      }
       while (i < mid) dst[out++] = src[i++];
       while (j < hi) dst[out++] = src[j++];
     }
     std::swap(src, dst);
   }
-  if (src != tracks_.data()) std::copy(src, src + n, tracks_.data());
+  sortScratch_.resize(n);
+  for (size_t t = 0; t < n; ++t) sortScratch_[t] = tracks_[static_cast<size_t>(src[t].track)];
+  tracks_.swap(sortScratch_);
 }
 
 void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
   SortTracks();
   if (peaks.empty()) return;
-  logFrequency_.resize(peaks.size());
-  log10Amplitude_.resize(peaks.size());
-  for (size_t i = 0; i < peaks.size(); ++i) {
-    logFrequency_[i] = std::log(peaks[i].frequency);
-    log10Amplitude_[i] = std::log10(peaks[i].amplitude);
-  }
+  const float* const logFrequency = terms_->logFrequency.data();
+  const float* const log10Amplitude = terms_->log10Amplitude.data();
   const float infinity = std::numeric_limits<float>::infinity();
   const float limit = settings_.driftLimitHz;
   for (size_t t = tracks_.size(); t-- > 0;) {
@@ -104,13 +148,20 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     const int gap = k - track.lastFrame;
     if (gap < 1 || gap > 3) continue;
     const float fLast = par.Elem(par.count - 1)[1];
-    const float logLast = std::log(fLast);
     const bool hasSlope = par.count >= 2;
-    const float slope = hasSlope ? PitchDistance(logLast, std::log(par.Elem(par.count - 2)[1])) : 0.0f;
+    if (track.loggedCount != par.count) {
+      track.logLast = std::log(fLast);
+      track.logPrevious = hasSlope ? std::log(par.Elem(par.count - 2)[1]) : 0.0f;
+      track.loggedCount = par.count;
+    }
+    const float logLast = track.logLast;
+    const float slope = hasSlope ? PitchDistance(logLast, track.logPrevious) : 0.0f;
 
-    float fp[3], ap[3];
-    PredictNextPoints(track, fp, ap, gap);
-    const float fPred = fp[gap - 1], aPred = ap[gap - 1];
+    if (track.predictedCount != par.count) {
+      PredictNextPoints(track, track.frequencyPrediction, track.amplitudePrediction, 3);
+      track.predictedCount = par.count;
+    }
+    const float fPred = track.frequencyPrediction[gap - 1], aPred = track.amplitudePrediction[gap - 1];
     const float logPred = std::log(fPred), log10Pred = std::log10(aPred);
 
     const auto first = std::lower_bound(peaks.begin(), peaks.end(), fPred, FreqComp());
@@ -118,18 +169,25 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     const long from = std::max(0L, at - kCandidatesBelow);
     const long to = std::min(static_cast<long>(peaks.size()), at + kCandidatesAbove);
 
-    float best = infinity;
+    // The cheapest near candidate. The square root is taken only for a
+    // square below the best so far: it is monotonic, so no other
+    // candidate could win.
+    float best = infinity, bestSquare = infinity;
     long winner = -1;
     for (long c = from; c < to; ++c) {
       const float f = peaks[c].frequency;
-      const float dPitch = PitchDistance(logFrequency_[c], logPred);
-      const float dStep = PitchDistance(logFrequency_[c], logLast) / static_cast<float>(gap);
-      const float dSlope = hasSlope ? dStep - slope : 4.0f * dStep;
-      const float dAmp = 20.0f * (log10Amplitude_[c] - log10Pred) / 12.0f;
-      const float cost = std::sqrt(dPitch * dPitch + dAmp * dAmp + dSlope * dSlope);
       const bool near = std::fabs(f - fPred) < limit || std::fabs(f - fLast) < limit;
-      if (cost < best && near && std::fabs(dStep) < 3.0f) {
+      const float dStep = PitchDistance(logFrequency[c], logLast) / static_cast<float>(gap);
+      if (!near || !(std::fabs(dStep) < 3.0f)) continue;
+      const float dPitch = PitchDistance(logFrequency[c], logPred);
+      const float dSlope = hasSlope ? dStep - slope : 4.0f * dStep;
+      const float dAmp = 20.0f * (log10Amplitude[c] - log10Pred) / 12.0f;
+      const float square = dPitch * dPitch + dAmp * dAmp + dSlope * dSlope;
+      if (!(square < bestSquare)) continue;
+      const float cost = std::sqrt(square);
+      if (cost < best) {
         best = cost;
+        bestSquare = square;
         winner = c;
       }
     }
@@ -155,6 +213,13 @@ void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
     const int oldCount = par.count;
     if (!settings_.timeReassignment) {
       par.AppendElem(row, kValuesPerPoint);
+      // The new last frequency is the peak's, whose logarithm this frame
+      // already has.
+      if (track.loggedCount == oldCount) {
+        track.logPrevious = track.logLast;
+        track.logLast = terms_->logFrequency[i];
+        track.loggedCount = par.count;
+      }
     } else {
       // Reassigned times can run backwards: insert after the last
       // breakpoint that is strictly earlier.
@@ -169,16 +234,11 @@ void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
   }
 }
 
-void ZTPartialTracker::Births(int k, std::vector<MagPeak>& peaks, float frameMaxDb) {
-  const double floorDb = settings_.amplitudeMinimumDb - 12.0;
+void ZTPartialTracker::Births(int k, std::vector<MagPeak>& peaks) {
   const double halfHop = static_cast<double>(settings_.hopSize) / (2.0 * settings_.sampleRate);
   for (size_t i = peaks.size(); i-- > 0;) {
     const MagPeak& peak = peaks[i];
-    if (peak.claim) continue;
-    const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
-    const double thresholdDb = std::max(floorDb, static_cast<double>(frameMaxDb) + settings_.peakThreshDb -
-                                                     EmphasisDb(peak.frequency));
-    if (!(levelDb > thresholdDb)) continue;
+    if (peak.claim || !terms_->strongEnough[i]) continue;
 
     ZT_Par* par = new ZT_Par(kValuesPerPoint, 16);
     set_.AppendElem(par);

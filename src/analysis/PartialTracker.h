@@ -19,6 +19,16 @@ struct PartialTrack {
   int lastFrame; // frame of the last breakpoint that came from a peak
   double ampSum; // amplitudes of the last 15 breakpoints
   double maxAmp;
+  // The predictions for the next three frames, made when the partial had
+  // predictedCount breakpoints (0: none yet). A track that missed a frame
+  // has the same history and so the same predictions.
+  int predictedCount = 0;
+  float frequencyPrediction[3] = {0.0f, 0.0f, 0.0f};
+  float amplitudePrediction[3] = {0.0f, 0.0f, 0.0f};
+  // ln of the last two breakpoints' frequencies when the partial had
+  // loggedCount breakpoints (0: not known).
+  int loggedCount = 0;
+  float logLast = 0.0f, logPrevious = 0.0f;
 };
 
 // Writes count predicted values of frequency and of amplitude for the next
@@ -48,6 +58,15 @@ struct ZTTrackerSettings {
   double emphasisScale = 0.0, emphasisBase = 1.0, emphasisHighFreq = 20000.0, emphasisOffset = 0.0;
 };
 
+// What the tracker takes from one frame's peaks alone, so that it can be
+// worked out apart from the tracking (on another thread, ahead of it): per
+// peak ln(frequency), log10(amplitude) and whether the peak is strong
+// enough to start a partial.
+struct ZTPeakTerms {
+  std::vector<float> logFrequency, log10Amplitude;
+  std::vector<char> strongEnough;
+};
+
 class ZTPartialTracker {
 public:
   ZTPartialTracker(const ZTTrackerSettings& settings, ZT_ParSet& set);
@@ -56,6 +75,11 @@ public:
   // (ascending frequency). frameMaxDb is the frame's strongest bin. The
   // peaks' claims are used as scratch.
   void ProcessFrame(int k, std::vector<MagPeak>& peaks, float frameMaxDb);
+  // The same with the peaks' terms already worked out by PeakTerms.
+  void ProcessFrame(int k, std::vector<MagPeak>& peaks, float frameMaxDb, const ZTPeakTerms& terms);
+  // The terms of a frame's peaks. Reads only the settings, so it may run on
+  // another thread while this tracker processes a frame.
+  void PeakTerms(const std::vector<MagPeak>& peaks, float frameMaxDb, ZTPeakTerms& terms) const;
 
   double EmphasisDb(double frequency) const;
   const std::vector<PartialTrack>& Tracks() const { return tracks_; }
@@ -63,15 +87,26 @@ public:
 private:
   void Continue(int k, std::vector<MagPeak>& peaks);
   void Extend(int k, std::vector<MagPeak>& peaks);
-  void Births(int k, std::vector<MagPeak>& peaks, float frameMaxDb);
+  void Births(int k, std::vector<MagPeak>& peaks);
   void Deaths(int k);
   void SortTracks();
 
   ZTTrackerSettings settings_;
   ZT_ParSet& set_;
   int gapLimit_;
+  // The sort key of a track (LengthComp's two keys, read once per frame)
+  // and its position.
+  struct SortKey {
+    int length;
+    float meanAmp;
+    int track;
+  };
+
   std::vector<PartialTrack> tracks_;
   std::vector<PartialTrack> sortScratch_;
-  // ln(frequency) and log10(amplitude) of the current frame's peaks.
-  std::vector<float> logFrequency_, log10Amplitude_;
+  std::vector<SortKey> keys_, keyScratch_;
+  // The current frame's peak terms, and room for them when the caller
+  // brings none.
+  const ZTPeakTerms* terms_ = nullptr;
+  ZTPeakTerms ownTerms_;
 };

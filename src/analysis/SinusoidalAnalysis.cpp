@@ -13,9 +13,16 @@
 
 #include <wx/log.h>
 
+#include <sched.h>
+
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -60,6 +67,195 @@ unsigned ZeroPhaseOffset(unsigned windowSize, unsigned fftSize) {
 
 } // namespace
 
+namespace {
+
+// Everything a frame needs before tracking: its windowed input, the
+// transforms, the power and the peaks. Several of them let later frames'
+// transforms run on a second core while this frame is tracked; each has its
+// own transform objects (plans made by the caller's thread), and every value
+// is computed exactly as on one core.
+class StSpectrumStage {
+public:
+  StSpectrumStage(unsigned fftSize, bool reassign)
+      : fft(static_cast<int>(fftSize)), timeFFT(reassign ? static_cast<int>(fftSize) : 0) {}
+  bool Ready(bool reassign) const { return fft.Ready() && (!reassign || timeFFT.Ready()); }
+
+  ZTFFT fft, timeFFT;
+  std::vector<float> input, roughPower, blockMax;
+  std::vector<MagPeak> peaks;
+  ZTPeakTerms terms;
+  float frameMaxDb = 0.0f;
+  double frameTime = 0.0;
+};
+
+// The per-frame work that does not depend on tracking, shared by both
+// stages.
+class StSpectrumMaker {
+public:
+  StSpectrumMaker(unsigned fftSize, unsigned windowSize, unsigned sampleRate, unsigned hopSize,
+                  double amplitudeMinimumDb, bool reassign, const ZTPartialTracker& tracker)
+      : tracker_(tracker), n_(fftSize), windowSize_(windowSize), reassign_(reassign),
+        minimumDb_(amplitudeMinimumDb), window_(windowSize) {
+    MakeFFTWindow(window_.data(), windowSize, 0.42, 0.5, 0.08, 1.0);
+    if (reassign) {
+      timeWindow_.resize(windowSize);
+      float t = -static_cast<float>(windowSize - 1) / 2.0f;
+      for (unsigned i = 0; i < windowSize; ++i, t += 1.0f) timeWindow_[i] = t * window_[i];
+    }
+    double windowSum = 0.0;
+    for (float w : window_) windowSum += w;
+    // Spectrum value times gain = amplitude of a real sinusoid.
+    gain_ = 2.0 / windowSum;
+    offset_ = ZeroPhaseOffset(windowSize, fftSize);
+    // Window sample i goes to (offset + i) mod fftSize: two straight runs.
+    firstRun_ = std::min(windowSize, fftSize - offset_);
+    frame_.fftSize = fftSize;
+    frame_.gain = gain_;
+    frame_.sampleRate = sampleRate;
+    frame_.hopSize = hopSize;
+  }
+
+  void Prepare(StSpectrumStage& stage) const {
+    // The transforms leave their input arrays alone, and every frame fills
+    // the same positions of them: everything else is zero once and for all.
+    std::memset(stage.fft.WorkReal(), 0, sizeof(float) * n_);
+    std::memset(stage.fft.WorkImag(), 0, sizeof(float) * n_);
+    if (reassign_) {
+      std::memset(stage.timeFFT.WorkReal(), 0, sizeof(float) * n_);
+      std::memset(stage.timeFFT.WorkImag(), 0, sizeof(float) * n_);
+    }
+    stage.input.resize(windowSize_);
+    stage.roughPower.resize(n_ / 2);
+    stage.blockMax.resize(n_ / 2 / kPowerBlockBins + 1);
+    stage.peaks.reserve(512);
+  }
+
+  // Transforms, power, peaks and the tracker's peak terms of the window in
+  // stage.input.
+  void Make(StSpectrumStage& stage) const {
+    const float* const input = stage.input.data();
+    float* const re = stage.fft.WorkReal();
+    for (unsigned i = 0; i < firstRun_; ++i) re[offset_ + i] = input[i] * window_[i];
+    for (unsigned i = firstRun_; i < windowSize_; ++i) re[i - firstRun_] = input[i] * window_[i];
+    stage.fft.DFTWork();
+
+    if (reassign_) {
+      float* const timeRe = stage.timeFFT.WorkReal();
+      float* const timeIm = stage.timeFFT.WorkImag();
+      for (unsigned i = 0; i < firstRun_; ++i) {
+        timeRe[offset_ + i] = input[i] * timeWindow_[i];
+        timeIm[offset_ + i] = input[i];
+      }
+      for (unsigned i = firstRun_; i < windowSize_; ++i) {
+        timeRe[i - firstRun_] = input[i] * timeWindow_[i];
+        timeIm[i - firstRun_] = input[i];
+      }
+      stage.timeFFT.DFTWork();
+    }
+
+    const double maxPower =
+        SpectrumPower(stage.fft.Spectrum(), n_ / 2, stage.roughPower.data(), stage.blockMax.data());
+    stage.frameMaxDb = static_cast<float>(10.0 * std::log10(gain_ * gain_ * maxPower));
+
+    ZTFrameSpectrum frame = frame_;
+    frame.bins = stage.fft.Spectrum();
+    frame.timeBins = reassign_ ? stage.timeFFT.Spectrum() : nullptr;
+    frame.roughPower = stage.roughPower.data();
+    frame.blockMax = stage.blockMax.data();
+    frame.frameTime = static_cast<float>(stage.frameTime);
+    stage.peaks.clear();
+    pick_spectral_peaks(frame, minimumDb_, stage.peaks);
+    tracker_.PeakTerms(stage.peaks, stage.frameMaxDb, stage.terms);
+  }
+
+private:
+  const ZTPartialTracker& tracker_;
+  size_t n_;
+  unsigned windowSize_;
+  bool reassign_;
+  double minimumDb_;
+  std::vector<float> window_, timeWindow_;
+  double gain_ = 1.0;
+  unsigned offset_ = 0, firstRun_ = 0;
+  ZTFrameSpectrum frame_{};
+};
+
+// Frames in flight between the reading and tracking thread and the
+// spectrum thread.
+constexpr unsigned kStages = 8;
+
+// Whether this process may run on more than one processor.
+bool SeveralProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return false;
+  return CPU_COUNT(&set) > 1;
+}
+
+// Makes the spectra of submitted frames on its own thread, in order, frame
+// k in stage k % kStages. The caller fills a stage's input, submits it, and
+// waits for it before reading its peaks; a stage is refilled only after its
+// frame was tracked. Several frames in flight let either thread run ahead
+// while the other waits for a processor.
+class StSpectrumThread {
+public:
+  StSpectrumThread(const StSpectrumMaker& maker, StSpectrumStage* const* stages)
+      : maker_(maker), stages_(stages) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~StSpectrumThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void Submit() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++submitted_;
+    }
+    wake_.notify_all();
+  }
+  void WaitFor(unsigned long frames) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return made_ >= frames; });
+  }
+
+private:
+  void Run() {
+    for (;;) {
+      unsigned long next;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || submitted_ > made_; });
+        if (stop_) return;
+        next = made_;
+      }
+      maker_.Make(*stages_[next % kStages]);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        made_ = next + 1;
+      }
+      done_.notify_all();
+    }
+  }
+
+  const StSpectrumMaker& maker_;
+  StSpectrumStage* const* stages_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  unsigned long submitted_ = 0, made_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// Frames below this many are not worth a thread.
+constexpr unsigned kThreadedFrames = 64;
+
+} // namespace
+
 bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize,
                      unsigned sampleRate, unsigned frameCount, SNDFILE* file, unsigned channelCount,
                      unsigned channel, unsigned firstFrame, unsigned endFrame, const ZTPropertyMap& params,
@@ -67,12 +263,18 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
   const ZTTrackerSettings settings = ReadTrackerSettings(params, resolutionHz, hopSize, sampleRate);
   const bool reassign = settings.timeReassignment;
 
-  // One transform object per spectrum: each frame is placed straight into
-  // the object's own arrays and read from there.
-  ZTFFT fft(static_cast<int>(fftSize));
-  ZTFFT timeFFT(reassign ? static_cast<int>(fftSize) : 0);
-  if (!fft.Ready() || (reassign && !timeFFT.Ready()) || windowSize > fftSize || windowSize == 0 ||
-      channelCount == 0) {
+  const bool threaded = frameCount >= kThreadedFrames && SeveralProcessors();
+  std::vector<std::unique_ptr<StSpectrumStage>> stageStore;
+  StSpectrumStage* stages[kStages];
+  bool ready = true;
+  for (unsigned i = 0; i < kStages; ++i) {
+    if (i == 0 || threaded) {
+      stageStore.push_back(std::make_unique<StSpectrumStage>(fftSize, reassign));
+      ready = ready && stageStore.back()->Ready(reassign);
+    }
+    stages[i] = stageStore.back().get();
+  }
+  if (!ready || windowSize > fftSize || windowSize == 0 || channelCount == 0) {
     wxLogError("FFT setup failed");
     return false;
   }
@@ -83,83 +285,64 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     return false;
   }
 
-  std::vector<float> window(windowSize), timeWindow;
-  MakeFFTWindow(window.data(), windowSize, 0.42, 0.5, 0.08, 1.0);
-  if (reassign) {
-    timeWindow.resize(windowSize);
-    float t = -static_cast<float>(windowSize - 1) / 2.0f;
-    for (unsigned i = 0; i < windowSize; ++i, t += 1.0f) timeWindow[i] = t * window[i];
-  }
-  double windowSum = 0.0;
-  for (float w : window) windowSum += w;
-  // Spectrum value times gain = amplitude of a real sinusoid.
-  const double gain = 2.0 / windowSum;
-
-  const size_t n = fftSize;
-  float* const re = fft.WorkReal();
-  float* const im = fft.WorkImag();
-  float* const timeRe = reassign ? timeFFT.WorkReal() : nullptr;
-  float* const timeIm = reassign ? timeFFT.WorkImag() : nullptr;
-  // The transforms leave their input arrays alone, and every frame fills
-  // the same positions of them: everything else is zero once and for all.
-  std::memset(re, 0, sizeof(float) * n);
-  std::memset(im, 0, sizeof(float) * n);
-  if (reassign) {
-    std::memset(timeRe, 0, sizeof(float) * n);
-    std::memset(timeIm, 0, sizeof(float) * n);
-  }
-  std::vector<float> roughPower(n / 2), blockMax(n / 2 / kPowerBlockBins + 1);
+  ZTPartialTracker tracker(settings, set);
+  const StSpectrumMaker maker(fftSize, windowSize, sampleRate, hopSize, settings.amplitudeMinimumDb, reassign,
+                              tracker);
+  for (auto& stage : stageStore) maker.Prepare(*stage);
   ZTWindowReader reader(file, windowSize, static_cast<int>(channel), static_cast<int>(channelCount),
                         static_cast<int>(firstFrame), static_cast<int>(endFrame));
-  std::vector<MagPeak> peaks;
-  peaks.reserve(512);
-  ZTPartialTracker tracker(settings, set);
 
-  const unsigned offset = ZeroPhaseOffset(windowSize, fftSize);
-  // Window sample i goes to (offset + i) mod fftSize: two straight runs.
-  const unsigned firstRun = std::min(windowSize, fftSize - offset);
-
-  ZTFrameSpectrum frame;
-  frame.bins = fft.Spectrum();
-  frame.timeBins = reassign ? timeFFT.Spectrum() : nullptr;
-  frame.roughPower = roughPower.data();
-  frame.blockMax = blockMax.data();
-  frame.fftSize = fftSize;
-  frame.gain = gain;
-  frame.sampleRate = sampleRate;
-  frame.hopSize = hopSize;
-
-  for (unsigned k = 0; k < frameCount; ++k) {
-    if (!SetReadProgress(k, frameCount, false)) return false;
+  // Reads frame k's window into its stage (on this thread, where reading
+  // failures are reported).
+  const auto read = [&](unsigned k) {
     const long long centre = static_cast<long long>(firstFrame) + static_cast<long long>(k) * hopSize;
     if (centre > std::numeric_limits<int>::max()) return false;
     if (!reader.Read(static_cast<int>(centre))) return false;
-    const float* const input = reader.Window();
+    StSpectrumStage& stage = *stages[k % kStages];
+    std::memcpy(stage.input.data(), reader.Window(), sizeof(float) * windowSize);
+    stage.frameTime = static_cast<double>(centre - firstFrame) / sampleRate;
+    return true;
+  };
 
-    for (unsigned i = 0; i < firstRun; ++i) re[offset + i] = input[i] * window[i];
-    for (unsigned i = firstRun; i < windowSize; ++i) re[i - firstRun] = input[i] * window[i];
-    fft.DFTWork();
-
-    if (reassign) {
-      for (unsigned i = 0; i < firstRun; ++i) {
-        timeRe[offset + i] = input[i] * timeWindow[i];
-        timeIm[offset + i] = input[i];
-      }
-      for (unsigned i = firstRun; i < windowSize; ++i) {
-        timeRe[i - firstRun] = input[i] * timeWindow[i];
-        timeIm[i - firstRun] = input[i];
-      }
-      timeFFT.DFTWork();
+  std::unique_ptr<StSpectrumThread> worker;
+  if (threaded) {
+    try {
+      worker = std::make_unique<StSpectrumThread>(maker, stages);
+    } catch (const std::system_error&) {
+      worker.reset(); // no thread to be had: one core does it all
     }
+  }
 
-    const double maxPower = SpectrumPower(fft.Spectrum(), n / 2, roughPower.data(), blockMax.data());
-    const float frameMaxDb = static_cast<float>(10.0 * std::log10(gain * gain * maxPower));
+  if (!worker) {
+    for (unsigned k = 0; k < frameCount; ++k) {
+      if (!SetReadProgress(k, frameCount, false)) return false;
+      if (!read(k)) return false;
+      StSpectrumStage& stage = *stages[k % kStages];
+      maker.Make(stage);
+      tracker.ProcessFrame(static_cast<int>(k), stage.peaks, stage.frameMaxDb, stage.terms);
+    }
+    return true;
+  }
 
-    const double frameTime = static_cast<double>(centre - firstFrame) / sampleRate;
-    frame.frameTime = static_cast<float>(frameTime);
-    peaks.clear();
-    pick_spectral_peaks(frame, settings.amplitudeMinimumDb, peaks);
-    tracker.ProcessFrame(static_cast<int>(k), peaks, frameMaxDb);
+  // Frames up to k + kStages - 1 are read and handed over before frame k is
+  // tracked. After a failed read the frames before it are still tracked,
+  // as on one core.
+  unsigned readCount = 0;
+  bool readFailed = false;
+  for (unsigned k = 0; k < frameCount; ++k) {
+    if (!SetReadProgress(k, frameCount, false)) return false;
+    const unsigned ahead = std::min(frameCount, k + kStages);
+    for (; !readFailed && readCount < ahead; ++readCount) {
+      if (!read(readCount)) {
+        readFailed = true;
+        break;
+      }
+      worker->Submit();
+    }
+    if (k >= readCount) return false;
+    worker->WaitFor(k + 1);
+    StSpectrumStage& stage = *stages[k % kStages];
+    tracker.ProcessFrame(static_cast<int>(k), stage.peaks, stage.frameMaxDb, stage.terms);
   }
   return true;
 }

@@ -22,7 +22,9 @@ class ZT_ParSet;
 // Returns true when all frames were analysed; false when the FFT could not
 // be set up ("FFT setup failed" logged), reading failed, or the user
 // cancelled through SetReadProgress. Partials made before a failure stay in
-// set: the caller discards it. Main thread.
+// set: the caller discards it. Main thread; where the process may use
+// more than one processor, a second thread makes the next frame's spectrum
+// and peaks while this one tracks the current frame (same results).
 bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize,
                      unsigned sampleRate, unsigned frameCount, SNDFILE* file, unsigned channelCount,
                      unsigned channel, unsigned firstFrame, unsigned endFrame, const ZTPropertyMap& params,

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -27,10 +27,74 @@ struct file_point {
   float noise;
 };
 
-bool ptimecomp(const file_point& a, const file_point& b) {
-  if (a.time != b.time) return a.time < b.time;
-  return a.index < b.index;
+// An unsigned key in the order of the float times: -0 and +0 alike, the
+// sign bit flipped for positive times and every bit for negative ones.
+std::uint32_t TimeKey(float time) {
+  if (time == 0.0f) time = 0.0f;
+  std::uint32_t bits;
+  std::memcpy(&bits, &time, sizeof bits);
+  return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
+
+// Puts points in the order of time, then partial. With one slot's points
+// gathered partial by partial, in ascending order, that is the order of
+// time, then position. A least-significant-digit radix sort of the time keys, which is
+// stable; the digits that all keys share (the high bits, within a slot) are
+// skipped.
+class PointSorter {
+public:
+  void Sort(std::vector<file_point>& points) {
+    const std::size_t n = points.size();
+    if (n < 2) return;
+    keys_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+      keys_[i] = (std::uint64_t{TimeKey(points[i].time)} << 32) | static_cast<std::uint32_t>(i);
+    if (n < 64) {
+      // The keys are distinct: any sort gives the one order.
+      std::sort(keys_.begin(), keys_.end());
+    } else {
+      constexpr int kBits = 11, kBuckets = 1 << kBits;
+      constexpr int kShifts[3] = {32, 32 + kBits, 32 + 2 * kBits};
+      count_.assign(3 * kBuckets, 0);
+      for (const std::uint64_t key : keys_)
+        for (int d = 0; d < 3; ++d) ++count_[d * kBuckets + ((key >> kShifts[d]) & (kBuckets - 1))];
+      scratch_.resize(n);
+      for (int d = 0; d < 3; ++d) {
+        std::size_t* const count = &count_[static_cast<std::size_t>(d) * kBuckets];
+        const std::uint64_t first = (keys_[0] >> kShifts[d]) & (kBuckets - 1);
+        if (count[first] == n) continue;
+        std::size_t total = 0;
+        for (int b = 0; b < kBuckets; ++b) {
+          const std::size_t c = count[b];
+          count[b] = total;
+          total += c;
+        }
+        for (const std::uint64_t key : keys_) scratch_[count[(key >> kShifts[d]) & (kBuckets - 1)]++] = key;
+        keys_.swap(scratch_);
+      }
+    }
+    sorted_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) sorted_[i] = points[keys_[i] & 0xffffffffu];
+    // A partial with two breakpoints at one time (time reassignment makes
+    // them) has no one order by time and partial: there the order is the
+    // one that introsort has always given them.
+    for (std::size_t i = 1; i < n; ++i) {
+      if (sorted_[i].time == sorted_[i - 1].time && sorted_[i].index == sorted_[i - 1].index) {
+        std::sort(points.begin(), points.end(), [](const file_point& a, const file_point& b) {
+          if (a.time != b.time) return a.time < b.time;
+          return a.index < b.index;
+        });
+        return;
+      }
+    }
+    points.swap(sorted_);
+  }
+
+private:
+  std::vector<std::uint64_t> keys_, scratch_;
+  std::vector<std::size_t> count_;
+  std::vector<file_point> sorted_;
+};
 
 const double kMinusInfinity = -std::numeric_limits<double>::infinity();
 
@@ -64,29 +128,71 @@ bool WriteTextFrame(FILE* file, const char* type, std::int32_t streamID, const s
 
 // Partials listed in one time-index slot, ascending, each with the
 // position of its next unwritten breakpoint carried over from the slot
-// before.
+// before. A partial that leaves the index with breakpoints still unwritten
+// (only one whose times run backwards can) stays on until they are.
 class SlotWalker {
 public:
   explicit SlotWalker(ZT_ParSet& set) : set_(set) {}
   std::vector<std::pair<int, int>>& Enter(int slot) {
-    std::vector<int> listed = set_.timeIndex[static_cast<std::size_t>(slot)];
-    std::sort(listed.begin(), listed.end());
-    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
-    std::unordered_map<int, int> carried;
-    for (const auto& entry : current_) carried[entry.first] = entry.second;
+    listed_ = set_.timeIndex[static_cast<std::size_t>(slot)];
+    std::sort(listed_.begin(), listed_.end());
+    listed_.erase(std::unique(listed_.begin(), listed_.end()), listed_.end());
+    previous_.swap(current_);
     current_.clear();
-    for (int p : listed) {
+    auto carried = previous_.begin();
+    for (int p : listed_) {
       if (p < 0 || p >= set_.count) continue;
-      auto it = carried.find(p);
-      current_.emplace_back(p, it == carried.end() ? 0 : it->second);
+      for (; carried != previous_.end() && carried->first < p; ++carried)
+        if (carried->second < set_.Partial(carried->first)->count) current_.push_back(*carried);
+      const bool same = carried != previous_.end() && carried->first == p;
+      current_.emplace_back(p, same ? carried->second : 0);
+      if (same) ++carried;
     }
+    for (; carried != previous_.end(); ++carried)
+      if (carried->second < set_.Partial(carried->first)->count) current_.push_back(*carried);
     return current_;
   }
 
 private:
   ZT_ParSet& set_;
-  std::vector<std::pair<int, int>> current_;
+  std::vector<int> listed_;
+  std::vector<std::pair<int, int>> current_, previous_;
 };
+
+// Whether a breakpoint at time belongs in slot j or before: the index's own
+// rule (negative times in slot 0). The last slot takes every later time too.
+class SlotRule {
+public:
+  SlotRule(const ZT_ParSet& set, int slots) : rate_(set.slotsPerSecond), last_(slots - 1) {}
+  bool Within(double time, int j) const { return j >= last_ || !(std::floor(time * rate_) > j); }
+
+private:
+  double rate_;
+  int last_;
+};
+
+// Writers need every breakpoint at a finite time: one that is not cannot
+// be placed in time order.
+bool TimesAreFinite(const ZT_ParSet& set, long& breakpoints) {
+  breakpoints = 0;
+  for (int p = 0; p < set.count; ++p) {
+    const ZT_Par* partial = set.Partial(p);
+    for (int i = 0; i < partial->count; ++i) {
+      if (!std::isfinite(partial->Elem(i)[0])) {
+        wxLogError("Cannot write partial %d: its breakpoint %d has no finite time.", p, i);
+        return false;
+      }
+    }
+    breakpoints += partial->count;
+  }
+  return true;
+}
+
+bool AllWritten(long written, long breakpoints) {
+  if (written == breakpoints) return true;
+  wxLogError("Only %ld of the set's %ld breakpoints could be written.", written, breakpoints);
+  return false;
+}
 
 int SlotCount(const ZT_ParSet& set) { return static_cast<int>(set.timeIndex.size()); }
 
@@ -146,8 +252,11 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
   matrixHeader.matrixDataType = SDIF_FLOAT32;
   matrixHeader.columnCount = columns;
 
+  long breakpoints = 0, written = 0;
+  if (!TimesAreFinite(set, breakpoints)) return false;
   std::vector<file_point> points;
   points.reserve(8192);
+  PointSorter sorter;
   std::vector<float> frame;
   std::vector<int> inFrame(static_cast<std::size_t>(set.count), 0); // frame number + 1 that holds the partial
   int frameNumber = 1;
@@ -156,23 +265,36 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
   bool started = false;
   SlotWalker walker(set);
   const int slots = SlotCount(set);
-  const double slotSpan = 1.0 / set.slotsPerSecond;
+  const SlotRule rule(set, slots);
 
   for (int j = 0; j < slots; ++j) {
     if (!SetReadProgress(j, slots)) return false;
-    const float slotEnd = static_cast<float>(j * slotSpan + slotSpan);
     points.clear();
-    for (auto& entry : walker.Enter(j)) {
+    auto& listed = walker.Enter(j);
+    for (std::size_t e = 0; e < listed.size(); ++e) {
+      // The partials' rows are far apart in memory and each is read for a
+      // short run: ask for the next partials' ones early.
+      if (e + 2 < listed.size()) __builtin_prefetch(set.Partial(listed[e + 2].first));
+      if (e + 1 < listed.size()) {
+        const ZT_Par* next = set.Partial(listed[e + 1].first);
+        if (listed[e + 1].second < next->count) {
+          const char* row = reinterpret_cast<const char*>(next->Elem(listed[e + 1].second));
+          __builtin_prefetch(row);
+          __builtin_prefetch(row + 64);
+        }
+      }
+      auto& entry = listed[e];
       const ZT_Par* partial = set.Partial(entry.first);
       const int w = partial->dataTypeCount;
       for (; entry.second < partial->count; ++entry.second) {
         const float* bp = partial->Elem(entry.second);
-        if (!(bp[0] < slotEnd)) break;
+        if (!rule.Within(bp[0], j)) break;
         points.push_back({static_cast<float>(entry.first), bp[0], bp[1], bp[2], w >= 4 ? bp[3] : 0.0f,
                           w >= 5 ? bp[4] : 0.0f});
       }
     }
-    std::sort(points.begin(), points.end(), ptimecomp);
+    written += static_cast<long>(points.size());
+    sorter.Sort(points);
     if (!started && !points.empty()) {
       started = true;
       frameTime = points[0].time;
@@ -217,7 +339,7 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
                                         static_cast<int>(frame.size()), frameTime))
     return false;
   SetReadProgress(slots, slots, true);
-  return true;
+  return AllWritten(written, breakpoints);
 }
 
 bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resample) {
@@ -227,6 +349,19 @@ bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resam
   ReadPref("export_frame_resampling_interval", &interval);
   interval = std::fabs(interval);
   if (interval == 0.0) interval = 0.01;
+
+  long breakpoints = 0, written = 0;
+  if (!TimesAreFinite(set, breakpoints)) return false;
+  // Resampling runs from the set's start to its end (times that round to
+  // the end included); so many frames cannot come from real sound.
+  const double endStep = std::nextafter(set.endTime, std::numeric_limits<float>::infinity()) - set.endTime;
+  const double frames = (static_cast<double>(set.endTime) - set.startTime + 2.0 * endStep) / interval + 2.0;
+  if (resample && !(frames < 1e9)) {
+    wxLogError("Cannot resample %g s every %g s: too many frames.",
+               static_cast<double>(set.endTime) - set.startTime, interval);
+    return false;
+  }
+  const long lastFrame = resample ? static_cast<long>(frames) : 0;
 
   int widest = 0;
   for (int p = 0; p < set.count; ++p) widest = std::max(widest, set.Partial(p)->dataTypeCount);
@@ -243,17 +378,17 @@ bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resam
 
   SlotWalker walker(set);
   const int slots = SlotCount(set);
-  const double slotSpan = 1.0 / set.slotsPerSecond;
+  const SlotRule rule(set, slots);
   long k = 0;
   for (int j = 0; j < slots; ++j) {
     if (!SetReadProgress(j, slots)) return false;
-    const double slotEnd = j * slotSpan + slotSpan;
     auto& listed = walker.Enter(j);
     for (;;) {
       double t;
       if (resample) {
         t = set.startTime + k * interval;
-        if (!(t < slotEnd)) break;
+        // Past the set's end no partial has a value.
+        if (!rule.Within(t, j) || static_cast<float>(t) > set.endTime || k > lastFrame) break;
         ++k;
       } else {
         bool found = false;
@@ -262,7 +397,7 @@ bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resam
           const ZT_Par* partial = set.Partial(entry.first);
           if (entry.second >= partial->count) continue;
           const float time = partial->Elem(entry.second)[0];
-          if (time < slotEnd && (!found || time < t)) {
+          if (rule.Within(time, j) && (!found || time < t)) {
             t = time;
             found = true;
           }
@@ -279,6 +414,7 @@ bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resam
           if (bp[0] == static_cast<float>(t)) {
             std::copy(bp, bp + partial->dataTypeCount, values.begin());
             ++entry.second;
+            ++written;
             take = true;
           }
         }
@@ -303,7 +439,7 @@ bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resam
     }
   }
   SetReadProgress(slots, slots, true);
-  return true;
+  return resample || AllWritten(written, breakpoints);
 }
 
 bool WriteSDIFStream(FILE* file, ZT_ParSet& set, const ZTPropertyMap& info, int mode) {

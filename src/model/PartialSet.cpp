@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -13,13 +14,38 @@ namespace {
 // an edit rarely reallocates. A slot never lists more partials than the set
 // holds, so a small set reserves no more than it can use.
 constexpr size_t kSlotReserve = 1024;
-// The index covers the first 24 hours. Times come from files; a corrupt one
-// must not turn into billions of slots (or an out-of-range conversion).
-constexpr double kMaxIndexSeconds = 24.0 * 3600.0;
+// The index's own resolution: quarter seconds.
+constexpr double kSlotsPerSecond = 4.0;
+// Slots and entries the index may always use (24 hours of quarter seconds);
+// beyond that it may use four per breakpoint and per partial. Times come
+// from files: a set whose times lie further apart gets longer slots instead
+// of more of them, so a corrupt time can neither demand billions of slots
+// nor push breakpoints out of the index.
+constexpr double kBaseSlots = 24.0 * 3600.0 * kSlotsPerSecond;
 
 int SlotOf(double scaled, double maxSlots) {
   if (!(scaled > 0.0)) return 0; // negative and NaN
   return static_cast<int>(std::min(scaled, maxSlots));
+}
+
+// Slots per second for the set: kSlotsPerSecond unless the slots or the
+// entries that would need exceed the budget, then slower, so that both stay
+// within half of it. Non-finite times are left out: they fall in the first
+// or last slot.
+double IndexRate(const ZT_ParSet& set) {
+  double breakpoints = 0.0, slots = 0.0, entries = 0.0;
+  for (int i = 0; i < set.count; ++i) {
+    const ZT_Par* par = set.Partial(i);
+    breakpoints += par->count;
+    const double start = std::isfinite(par->startTime) ? std::max(0.0, double(par->startTime)) : 0.0;
+    const double end = std::isfinite(par->endTime) ? std::max(0.0, double(par->endTime)) : 0.0;
+    slots = std::max(slots, std::max(start, end) * kSlotsPerSecond + 1.0);
+    entries += std::max(0.0, end - start) * kSlotsPerSecond + 1.0;
+  }
+  const double budget = kBaseSlots + 4.0 * (breakpoints + set.count);
+  const double need = std::max(slots, entries);
+  if (need <= budget) return kSlotsPerSecond;
+  return kSlotsPerSecond * (0.5 * budget / need);
 }
 
 // Records that partial index was appended to set, on both sides.
@@ -98,22 +124,43 @@ void ZT_ParSet::UpdateTimeSet() {
   if (!guard.Held()) return;
   for (auto& slot : timeIndex) slot.clear();
 
-  const double perSecond = slotsPerSecond > 0.0f ? slotsPerSecond : 4.0;
-  const double maxSlots = kMaxIndexSeconds * perSecond;
-  const size_t reserve = std::min(kSlotReserve, static_cast<size_t>(count));
+  slotsPerSecond = static_cast<float>(IndexRate(*this));
+  const double perSecond = slotsPerSecond;
+  // Slots up to the last one that a finite time reaches; infinite times are
+  // listed there.
+  double maxSlots = 0.0;
+  for (int i = 0; i < count; ++i) {
+    for (const float t : {Partial(i)->startTime, Partial(i)->endTime})
+      if (std::isfinite(t)) maxSlots = std::max(maxSlots, std::floor(t * perSecond + 1.0));
+  }
+  maxSlots = std::max(maxSlots, 1.0);
   float lo = count > 0 ? Partial(0)->startTime : 0.0f;
   float hi = count > 0 ? Partial(0)->endTime : 0.0f;
   int slotsUsed = 0;
+  std::vector<int> first(static_cast<size_t>(count)), end(static_cast<size_t>(count));
+  double entries = 0.0;
   for (int i = 0; i < count; ++i) {
     const ZT_Par* par = Partial(i);
     lo = std::min(lo, par->startTime);
     hi = std::max(hi, par->endTime);
-    const int first = SlotOf(std::floor(par->startTime * perSecond), maxSlots);
-    const int end = SlotOf(std::floor(par->endTime * perSecond + 1.0), maxSlots);
-    slotsUsed = std::max(slotsUsed, end);
-    if (static_cast<size_t>(end) > timeIndex.size()) timeIndex.resize(end);
-    for (int s = first; s < end; ++s) {
-      auto& slot = timeIndex[s];
+    first[i] = SlotOf(std::floor(par->startTime * perSecond), maxSlots - 1.0);
+    end[i] = SlotOf(std::floor(par->endTime * perSecond + 1.0), maxSlots);
+    if (par->endTime == std::numeric_limits<float>::infinity()) end[i] = static_cast<int>(maxSlots);
+    // A partial that ends before it starts or before time 0 is still listed
+    // where it starts, so that whoever walks the index meets its breakpoints
+    // (one without times is not listed).
+    if (!std::isnan(par->startTime) && !std::isnan(par->endTime)) end[i] = std::max(end[i], first[i] + 1);
+    slotsUsed = std::max(slotsUsed, end[i]);
+    entries += std::max(0, end[i] - first[i]);
+  }
+  if (static_cast<size_t>(slotsUsed) > timeIndex.size()) timeIndex.resize(static_cast<size_t>(slotsUsed));
+  // Reserve what a slot holds on average, at most kSlotReserve, and never
+  // more than the set has partials.
+  const size_t reserve = std::min({kSlotReserve, static_cast<size_t>(count),
+                                   static_cast<size_t>(2.0 * entries / std::max(1, slotsUsed)) + 16});
+  for (int i = 0; i < count; ++i) {
+    for (int s = first[i]; s < end[i]; ++s) {
+      auto& slot = timeIndex[static_cast<size_t>(s)];
       if (slot.capacity() < reserve) slot.reserve(reserve);
       slot.push_back(i);
     }
@@ -182,8 +229,10 @@ void ZT_ParSet::SelectBelowAmpThresh(float threshold, int mode) {
     const bool below = par->MaxAmp() < threshold;
     switch (mode) {
     case 0: // replace
-      if (below) par->SelectAll();
-      else par->selection.clear();
+      if (below)
+        par->SelectAll();
+      else
+        par->selection.clear();
       break;
     case 1: // add
       if (below) par->SelectAll();
@@ -192,8 +241,10 @@ void ZT_ParSet::SelectBelowAmpThresh(float threshold, int mode) {
       if (below) par->selection.clear();
       break;
     case 3: // intersect
-      if (!below) par->selection.clear();
-      else if (!par->selection.empty()) par->SelectAll();
+      if (!below)
+        par->selection.clear();
+      else if (!par->selection.empty())
+        par->SelectAll();
       break;
     default:
       break;
@@ -202,7 +253,8 @@ void ZT_ParSet::SelectBelowAmpThresh(float threshold, int mode) {
   UpdateSelectionStats();
 }
 
-void CopyPartialData(ZT_Par* dst, ZT_Par* src, int first, int last, int dstWidth, int srcWidth, float* scratch) {
+void CopyPartialData(ZT_Par* dst, ZT_Par* src, int first, int last, int dstWidth, int srcWidth,
+                     float* scratch) {
   first = std::max(first, 0);
   last = std::min(last, src->count);
   if (last <= first) return;
@@ -225,8 +277,10 @@ void ZT_ParSet::CopyFrom(ZT_ParSet& src, bool selectedOnly, bool updateTimeSet, 
   const int width = count > 0 ? Partial(0)->dataTypeCount : src.Partial(0)->dataTypeCount;
   float offset = 0.0f;
   if (shiftTime) {
-    if (!selectedOnly) offset = toTime - src.startTime;
-    else if (src.hasSelection) offset = toTime - src.selStartTime;
+    if (!selectedOnly)
+      offset = toTime - src.startTime;
+    else if (src.hasSelection)
+      offset = toTime - src.selStartTime;
   }
 
   StParSetLock guard(*this);
@@ -256,8 +310,10 @@ void ZT_ParSet::CopyFrom(ZT_ParSet& src, bool selectedOnly, bool updateTimeSet, 
   }
 
   if (added > 0) {
-    if (updateTimeSet) UpdateTimeSet();
-    else SpanFromPartials(*this);
+    if (updateTimeSet)
+      UpdateTimeSet();
+    else
+      SpanFromPartials(*this);
     if (selectCopies) {
       hasSelection = true;
       selStartTime = src.startTime + offset;
@@ -322,8 +378,10 @@ void ZT_ParSet::SplitSelectionInto(ZT_ParSet* dest, bool extendPieces) {
         par->UpdateStats();
         if (undo) undo->DoRecordEditPartial(this, index, 1);
       }
-      if (selectWhole) par->SelectAll();
-      else par->selection.clear();
+      if (selectWhole)
+        par->SelectAll();
+      else
+        par->selection.clear();
       continue;
     }
 
@@ -337,8 +395,10 @@ void ZT_ParSet::SplitSelectionInto(ZT_ParSet* dest, bool extendPieces) {
     if (!dest) continue;
     head->RemoveElems(keep, n - keep);
     head->UpdateStats();
-    if (selectWhole) head->SelectAll();
-    else head->selection.clear();
+    if (selectWhole)
+      head->SelectAll();
+    else
+      head->selection.clear();
     if (head->dataTypeCount != destWidth) {
       auto converted = MakePiece(head.get(), 0, head->count, destWidth, scratch);
       converted->selection = head->selection;

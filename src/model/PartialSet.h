@@ -19,10 +19,10 @@
 
 class ZT_ParSet : public MDataArray<ZT_Par*> {
 public:
-  float minTimeSpan = 0.0f; // breakpoint spacing of the set, seconds
+  float minTimeSpan = 0.0f;                // breakpoint spacing of the set, seconds
   std::vector<std::vector<int>> timeIndex; // slot k: partials present in [k, k+1) / slotsPerSecond
-  float slotsPerSecond = 4.0f;
-  std::atomic<int> busyCount{0}; // holds of the set lock, re-entrant holds included
+  float slotsPerSecond = 4.0f;             // set by UpdateTimeSet
+  std::atomic<int> busyCount{0};           // holds of the set lock, re-entrant holds included
   float startTime = 0.0f;
   float endTime = 0.0f;
   float selStartTime = 0.0f;
@@ -43,11 +43,15 @@ public:
   bool TryAcquire();
   void Release();
 
-  // Rebuilds timeIndex, startTime and endTime (under the lock). Slot k
-  // lists the partials whose [startTime, endTime] touches
-  // [k, k+1) / slotsPerSecond; negative times fall in slot 0, and the index
-  // stops at 24 hours so that a damaged time cannot demand billions of
-  // slots.
+  // Rebuilds timeIndex, slotsPerSecond, startTime and endTime (under the
+  // lock). Slot k lists the partials whose [startTime, endTime] touches
+  // [k, k+1) / slotsPerSecond; negative times fall in slot 0, infinite ones
+  // in the first or last slot, and a partial that ends before it starts is
+  // listed where it starts. slotsPerSecond is 4 unless the set's times lie
+  // so far apart that quarter seconds would need more slots or entries than
+  // a fixed allowance plus four per breakpoint: then the slots are longer,
+  // so that every finite time stays in the index and a damaged time cannot
+  // demand billions of slots.
   void UpdateTimeSet();
   void UpdateSelectionStats();
   void SelectAll();
@@ -71,7 +75,8 @@ private:
 
 // Appends rows [first, last) of src to dst, cutting or zero-extending each
 // row from srcWidth to dstWidth values. scratch holds one dstWidth row.
-void CopyPartialData(ZT_Par* dst, ZT_Par* src, int first, int last, int dstWidth, int srcWidth, float* scratch);
+void CopyPartialData(ZT_Par* dst, ZT_Par* src, int first, int last, int dstWidth, int srcWidth,
+                     float* scratch);
 
 // Scope guard for the set lock on the main thread.
 class StParSetLock {

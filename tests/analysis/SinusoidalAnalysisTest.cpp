@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,11 +115,16 @@ TEST(SinusoidalAnalysisTest, NonFiniteAndHugeSamplesDoNotStopTheAnalyses) {
       WriteTestSound(MakeTestDir("nonfinite"), "nonfinite.wav", kRate, 1, kRate * 2, [&](long f, int c) {
         const long tenth = kRate / 10;
         switch (f / tenth) {
-        case 3: return std::numeric_limits<float>::quiet_NaN();
-        case 6: return f % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-        case 9: return 1e30f * tone(f, c);
-        case 12: return std::numeric_limits<float>::max();
-        default: return tone(f, c);
+        case 3:
+          return std::numeric_limits<float>::quiet_NaN();
+        case 6:
+          return f % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        case 9:
+          return 1e30f * tone(f, c);
+        case 12:
+          return std::numeric_limits<float>::max();
+        default:
+          return tone(f, c);
         }
       });
   for (bool reassign : {false, true}) {
@@ -429,3 +438,62 @@ TEST(SinusoidalAnalysisTest, UnusableResolutionUsesDefaultSizes) {
 }
 
 } // namespace
+
+namespace {
+
+// Restricts this process to its first allowed processor for a scope.
+class StOneProcessor {
+public:
+  StOneProcessor() {
+    CPU_ZERO(&saved_);
+    sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+      if (CPU_ISSET(c, &saved_)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    }
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  ~StOneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+private:
+  cpu_set_t saved_;
+};
+
+std::vector<std::vector<float>> Rows(const ZT_ParSet& set) {
+  std::vector<std::vector<float>> rows;
+  for (int p = 0; p < set.count; ++p) {
+    const ZT_Par* par = set.Partial(p);
+    rows.emplace_back(par->Elem(0), par->Elem(0) + static_cast<long>(par->count) * par->dataTypeCount);
+  }
+  return rows;
+}
+
+} // namespace
+
+// Where the process may use a second processor, the spectra of later frames
+// are made on it while a frame is tracked: a tone in noise (many short
+// partials, every frame busy) gives the very same partials both ways.
+TEST(SinusoidalAnalysisTest, SameBitsOnOneProcessorAndOnSeveral) {
+  std::uint32_t state = 12345;
+  const auto tone = Cosine(0.3, 220.0, kRate);
+  const std::string path =
+      WriteTestSound(MakeTestDir("noisy"), "noisy.wav", kRate, 1, 2 * kRate, [&](long n, int c) {
+        state = state * 1664525u + 1013904223u;
+        return tone(n, c) + 0.01f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+      });
+  for (const bool reassign : {false, true}) {
+    const ZTAnalysisOutput several = Analyze(path, Params(40.0, reassign));
+    ZTAnalysisOutput one;
+    {
+      StOneProcessor pinned;
+      one = Analyze(path, Params(40.0, reassign));
+    }
+    ASSERT_TRUE(several.set && one.set);
+    EXPECT_GT(one.set->count, 20) << reassign;
+    EXPECT_TRUE(Rows(*one.set) == Rows(*several.set)) << reassign;
+  }
+}
