@@ -185,5 +185,5 @@ void RegisterPlayCommand(CLI::App& app) {
   sub->add_option("--device", o->device,
                   "Output device by full name (see --list-devices); default: the "
                   "preference portaudio_output_device, else the system's default");
-  AddCommand(sub, [o]() { return RunPlay(*o); });
+  AddCommand(sub, [o]() { return RunPlay(*o); }, ZTCommandOutput::kQuietOnSuccess);
 }
