@@ -16,52 +16,64 @@ constexpr int kLevelRange = 96;
 constexpr double kSpeedSpan = 7.0;
 // The slider ends stand for +-24 semitones or dB.
 constexpr double kLevelSpan = 24.0;
+constexpr long kTransportStyle = wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
 } // namespace
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(ZTTransportWindow, wxMiniFrame)
   EVT_COMMAND_SCROLL(ZTTransportWindow::kSpeed, ZTTransportWindow::OnScrollSpeed)
   EVT_COMMAND_SCROLL(ZTTransportWindow::kPitch, ZTTransportWindow::OnScrollPitch)
   EVT_COMMAND_SCROLL(ZTTransportWindow::kVolume, ZTTransportWindow::OnScrollAmp)
   EVT_COMMAND_SCROLL(ZTTransportWindow::kNoise, ZTTransportWindow::OnScrollNoise)
 wxEND_EVENT_TABLE()
+// clang-format on
 
-ZTTransportWindow::ZTTransportWindow()
-    : wxMiniFrame(nullptr, wxID_ANY, "Controls", wxDefaultPosition, wxDefaultSize,
-                  wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW, "frame") {
-  SetWindowVariant(wxWINDOW_VARIANT_SMALL);
-  SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+wxSize ZTTransportWindow::BuildContents(wxWindow* frame, ControlGroup* groups) {
+  frame->SetWindowVariant(wxWINDOW_VARIANT_SMALL);
+  frame->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   static const char* const kLabels[kGroupCount] = {"Speed: ", "Pitch: ", "Volume: ", "Noise: "};
   static const int kRanges[kGroupCount] = {kSpeedRange, kLevelRange, kLevelRange, kLevelRange};
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->AddSpacer(4);
   for (int g = 0; g < kGroupCount; ++g) {
-    ControlGroup& group = groups_[g];
+    ControlGroup group;
     group.range = kRanges[g];
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddSpacer(8);
-    row->Add(new wxStaticText(this, wxID_ANY, kLabels[g], wxDefaultPosition, wxSize(48, -1), wxALIGN_RIGHT),
+    row->Add(new wxStaticText(frame, wxID_ANY, kLabels[g], wxDefaultPosition, wxSize(48, -1), wxALIGN_RIGHT),
              0, wxALIGN_CENTER_VERTICAL);
-    group.slider = new wxSlider(this, g, group.range / 2, 0, group.range, wxDefaultPosition, wxSize(390, -1),
+    group.slider = new wxSlider(frame, g, group.range / 2, 0, group.range, wxDefaultPosition, wxSize(390, -1),
                                 wxSL_HORIZONTAL | wxSL_AUTOTICKS);
     row->Add(group.slider, 0, wxLEFT | wxRIGHT, 8);
-    group.text = new wxStaticText(this, wxID_ANY, wxString(' ', 25), wxDefaultPosition, wxDefaultSize,
+    group.text = new wxStaticText(frame, wxID_ANY, wxString(' ', 25), wxDefaultPosition, wxDefaultSize,
                                   wxST_NO_AUTORESIZE);
     // Room for the widest text the value can take.
-    group.text->SetMinSize(wxSize(GetTextExtent("-24.00 semitones").x + 8, -1));
+    group.text->SetMinSize(wxSize(frame->GetTextExtent("-24.00 semitones").x + 8, -1));
     row->Add(group.text, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
     row->AddSpacer(8);
     column->Add(row);
+    if (groups) groups[g] = group;
   }
   column->AddSpacer(4);
-  SetSizerAndFit(column);
+  frame->SetSizer(column);
+  return column->GetMinSize();
+}
+
+// A mini frame that cannot be resized keeps the size it is created with on
+// this desktop, so it is created at the size of its contents.
+ZTTransportWindow::ZTTransportWindow()
+    : wxMiniFrame(
+          nullptr, wxID_ANY, "Controls", wxDefaultPosition,
+          FittedMiniFrameSize(kTransportStyle, [](wxWindow* frame) { return BuildContents(frame, nullptr); }),
+          kTransportStyle, "frame") {
+  BuildContents(this, groups_);
+  Layout();
 
   int right = 0, bottom = 0;
   GetWindowPositionBounds(nullptr, nullptr, &right, &bottom);
-  Move(right - GetSize().x - 120, bottom - GetSize().y);
+  MoveOnScreen(this, right - GetSize().x - 120, bottom - GetSize().y);
   Show(true);
-  // The desktop may map a mini frame at its default size: size it again.
-  SetClientSize(GetSizer()->GetMinSize());
 
   SpeedSet(gSynthControl ? float(gSynthControl->timeScale) : 1.0f);
   for (Group g : {kPitch, kVolume, kNoise}) groups_[g].slider->SetValue(kLevelRange / 2);

@@ -30,6 +30,10 @@ private:
     wxSlider* slider = nullptr;
   };
 
+  // Puts the labels, sliders and value texts into frame; the client size
+  // they need. groups (when not null) receives the controls.
+  static wxSize BuildContents(wxWindow* frame, ControlGroup* groups);
+
   void OnScrollSpeed(wxScrollEvent& event);
   void OnScrollPitch(wxScrollEvent& event);
   void OnScrollAmp(wxScrollEvent& event);
