@@ -254,7 +254,9 @@ TEST_F(PlaybackTest, TransportSlidersSetTheControls) {
     EXPECT_EQ(ZTApp::sTransportWindow->ValueText(c.group), c.text);
     const float fields[] = {model_->timeScale, model_->pitchRatio, model_->ampGain, model_->noiseGain};
     EXPECT_NEAR(fields[c.group], c.value, 1e-5f * c.value);
-    if (c.group == G::kSpeed) EXPECT_TRUE(model_->repositionPending);
+    if (c.group == G::kSpeed) {
+      EXPECT_TRUE(model_->repositionPending);
+    }
   }
   SaveScreenshot(ZTApp::sTransportWindow, "transport-window");
   for (auto g : {G::kSpeed, G::kPitch, G::kVolume, G::kNoise}) Scroll(g, g == G::kSpeed ? 32 : 48);
