@@ -94,143 +94,99 @@ wxBitmap LoadToolbarImage(const ToolbarRow& row) {
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(RScrollBar, wxScrollBar) EVT_SET_FOCUS(RScrollBar::OnFocus)
-    EVT_KILL_FOCUS(RScrollBar::OnFocus) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(RScrollBar, wxScrollBar)
+  EVT_SET_FOCUS(RScrollBar::OnFocus)
+  EVT_KILL_FOCUS(RScrollBar::OnFocus)
+wxEND_EVENT_TABLE()
 
-        wxBEGIN_EVENT_TABLE(ZTToolBarButton, wxButton) EVT_BUTTON(wxID_ANY, ZTToolBarButton::OnButtonClicked)
-            wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ZTToolBarButton, wxButton)
+  EVT_BUTTON(wxID_ANY, ZTToolBarButton::OnButtonClicked)
+wxEND_EVENT_TABLE()
 
-                void ZTToolBarButton::OnButtonClicked(wxCommandEvent&) {
+void ZTToolBarButton::OnButtonClicked(wxCommandEvent&) {
   wxCommandEvent command(wxEVT_MENU, GetId());
   command.SetEventObject(this);
   ProcessWindowEvent(command); // propagates to the frame like a menu command
 }
 
-wxBEGIN_EVENT_TABLE(ZTDocument, wxFrame) EVT_MENU(wxID_CLOSE, ZTDocument::OnClose) EVT_MENU(
-    wxID_CLOSE_ALL,
-    ZTDocument::OnCloseAll) EVT_MENU(wxID_EXIT,
-                                     ZTDocument::OnQuit) EVT_MENU(wxID_SAVE,
-                                                                  ZTDocument::OnSave) EVT_MENU(wxID_SAVEAS,
-                                                                                               ZTDocument::
-                                                                                                   OnSaveAs)
-    EVT_MENU(kCmdSaveCopy, ZTDocument::OnSaveCopy) EVT_MENU(wxID_REVERT, ZTDocument::OnRevert) EVT_MENU(
-        kCmdImportFrom,
-        ZTDocument::
-            OnImportFrom) EVT_MENU(kCmdImport,
-                                   ZTDocument::
-                                       OnImport) EVT_MENU(kCmdExport,
-                                                          ZTDocument::
-                                                              OnExport) EVT_MENU(kCmdExportAs, ZTDocument::OnExportAs)
-        EVT_MENU_RANGE(6999, 7006, ZTDocument::OnExportFormat) EVT_MENU_RANGE(
-            kCmdSynthOscillators, kCmdSynthInverseFFT,
-            ZTDocument::
-                OnSetSynthMethod) EVT_MENU(kCmdSynthSelectionOnly,
-                                           ZTDocument::
-                                               OnSetSynthSelection) EVT_MENU(kCmdSynthApplyControls, ZTDocument::OnSetSynthControls)
-            EVT_MENU(kCmdSynthRealtime, ZTDocument::OnSynthRT) EVT_MENU(
-                kCmdSynthPlay,
-                ZTDocument::
-                    OnSynthPlay) EVT_MENU(kCmdSynthStop,
-                                          ZTDocument::
-                                              OnSynthStop) EVT_MENU_RANGE(kCmdSpeedFirst, kCmdSpeedOther,
-                                                                          ZTDocument::
-                                                                              OnSetSpeed) EVT_MENU_RANGE(kCmdZoomInTime,
-                                                                                                         kCmdZoomOutFreq, ZTDocument::OnZoom)
-                EVT_MENU(kCmdZoomIn, ZTDocument::OnZoom) EVT_MENU(kCmdZoomOut, ZTDocument::OnZoom) EVT_MENU(
-                    kCmdZoomReset, ZTDocument::
-                                       OnZoom) EVT_MENU(kCmdRewindMark, ZTDocument::OnRewindMark)
-                    EVT_MENU_RANGE(kCmdScrollRight, kCmdScrollDown, ZTDocument::OnScrollStep) EVT_MENU_RANGE(
-                        kCmdPageLeft, kCmdPageRight,
-                        ZTDocument::
-                            OnScrollStep) EVT_MENU_RANGE(kCmdPageUp, kCmdPageDown, ZTDocument::OnScrollStep)
-                        EVT_MENU_RANGE(kCmdScrollHome, kCmdScrollEnd, ZTDocument::OnScrollHomeEnd) EVT_MENU_RANGE(
-                            kCmdWindowListFirst, kCmdWindowListLast,
-                            ZTDocument::
-                                OnWindowMenu) EVT_MENU_RANGE(kCmdToolFirst, kCmdToolLast, ZTDocument::OnToolSelected)
-                            EVT_MENU(kCmdUnimplemented, ZTDocument::OnUnimplemented) EVT_MENU(
-                                kCmdInsert,
-                                ZTDocument::
-                                    OnUnimplemented) EVT_MENU(kCmdSelectByRule, ZTDocument::OnUnimplemented)
-                                EVT_MENU(kCmdNewCodeWindow, ZTDocument::OnNewCodeWindow) EVT_MENU(wxID_UNDO, ZTDocument::OnUndo) EVT_MENU(
-                                    wxID_REDO, ZTDocument::
-                                                   OnRedo) EVT_MENU(kCmdTranspose, ZTDocument::OnTranspose)
-                                    EVT_MENU(kCmdScaleAmp, ZTDocument::OnScaleAmp) EVT_MENU(kCmdFadeIn, ZTDocument::OnFadeAmp) EVT_MENU(
-                                        kCmdFadeOut,
-                                        ZTDocument::
-                                            OnFadeAmp) EVT_MENU(kCmdTimeOffset, ZTDocument::OnShiftTime)
-                                        EVT_MENU(kCmdFrequencyShift, ZTDocument::OnShiftFreq) EVT_MENU(
-                                            kCmdTimeStretch,
-                                            ZTDocument::
-                                                OnScaleTime) EVT_MENU(kCmdFrequencyFlip,
-                                                                      ZTDocument::
-                                                                          OnFlipFreq) EVT_MENU(wxID_SELECTALL,
-                                                                                               ZTDocument::
-                                                                                                   OnSelectAll)
-                                            EVT_MENU(kCmdSelectNone, ZTDocument::OnSelectNone) EVT_MENU(
-                                                kCmdSelectInverse,
-                                                ZTDocument::
-                                                    OnSelectInverse) EVT_MENU(kCmdSelectBelowThreshold, ZTDocument::OnSelectBelowAmpThreshold)
-                                                EVT_MENU(kCmdSelectBelowDuration, ZTDocument::OnSelectBelowDuration) EVT_MENU(
-                                                    kCmdSelectComplete,
-                                                    ZTDocument::
-                                                        OnSelectCompletePartials) EVT_MENU(kCmdSelectHarmonics,
-                                                                                           ZTDocument::
-                                                                                               OnSelectHarmonics)
-                                                    EVT_MENU(kCmdAverageFrequencies,
-                                                             ZTDocument::
-                                                                 OnShowAverageFrequencies)
-                                                        EVT_MENU(wxID_CUT, ZTDocument::OnCut) EVT_MENU(
-                                                            wxID_COPY,
-                                                            ZTDocument::
-                                                                OnCopy) EVT_MENU(wxID_PASTE, ZTDocument::OnPaste)
-                                                            EVT_MENU(wxID_CLEAR, ZTDocument::OnClear) EVT_MENU(
-                                                                kCmdSplit,
-                                                                ZTDocument::
-                                                                    OnSplit) EVT_MENU(kCmdSlice,
-                                                                                      ZTDocument::
-                                                                                          OnSlice)
-                                                                EVT_MENU(kCmdJoin, ZTDocument::OnJoin) EVT_MENU(
-                                                                    kCmdNewFromSelection,
-                                                                    ZTDocument::
-                                                                        OnNewFromSelection)
-                                                                    EVT_MENU(kCmdAnalyze, ZTDocument::OnAnalyzeCommand) EVT_MENU(
-                                                                        kCmdAnalyzePVOC,
-                                                                        ZTDocument::
-                                                                            OnAnalyzeCommand) EVT_BUTTON(kCmdZoomInTime,
-                                                                                                         ZTDocument::
-                                                                                                             OnZoom)
-                                                                        EVT_BUTTON(kCmdZoomInFreq,
-                                                                                   ZTDocument::
-                                                                                       OnZoom) EVT_BUTTON(kCmdZoomOutTime,
-                                                                                                          ZTDocument::
-                                                                                                              OnZoom)
-                                                                            EVT_BUTTON(kCmdZoomOutFreq,
-                                                                                       ZTDocument::
-                                                                                           OnZoom)
-                                                                                EVT_KEY_DOWN(ZTDocument::OnKeyDown) EVT_CLOSE(
-                                                                                    ZTDocument::
-                                                                                        OnCloseWindow)
-                                                                                    EVT_SIZE(ZTDocument::OnSize) EVT_ACTIVATE(
-                                                                                        ZTDocument::
-                                                                                            OnActivate)
-                                                                                        EVT_COMMAND_SCROLL(
-                                                                                            0, ZTDocument::
-                                                                                                   OnScroll)
-                                                                                            EVT_COMMAND_SCROLL(
-                                                                                                1,
-                                                                                                ZTDocument::
-                                                                                                    OnScroll)
-                                                                                                EVT_UPDATE_UI(
-                                                                                                    wxID_ANY,
-                                                                                                    ZTDocument::
-                                                                                                        OnUpdateUI)
-                                                                                                    EVT_IDLE(
-                                                                                                        ZTDocument::
-                                                                                                            OnIdle)
-                                                                                                        wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ZTDocument, wxFrame)
+  EVT_MENU(wxID_CLOSE, ZTDocument::OnClose)
+  EVT_MENU(wxID_CLOSE_ALL, ZTDocument::OnCloseAll)
+  EVT_MENU(wxID_EXIT, ZTDocument::OnQuit)
+  EVT_MENU(wxID_SAVE, ZTDocument::OnSave)
+  EVT_MENU(wxID_SAVEAS, ZTDocument::OnSaveAs)
+  EVT_MENU(kCmdSaveCopy, ZTDocument::OnSaveCopy)
+  EVT_MENU(wxID_REVERT, ZTDocument::OnRevert)
+  EVT_MENU(kCmdImportFrom, ZTDocument::OnImportFrom)
+  EVT_MENU(kCmdImport, ZTDocument::OnImport)
+  EVT_MENU(kCmdExport, ZTDocument::OnExport)
+  EVT_MENU(kCmdExportAs, ZTDocument::OnExportAs)
+  EVT_MENU_RANGE(6999, 7006, ZTDocument::OnExportFormat)
+  EVT_MENU_RANGE(kCmdSynthOscillators, kCmdSynthInverseFFT, ZTDocument::OnSetSynthMethod)
+  EVT_MENU(kCmdSynthSelectionOnly, ZTDocument::OnSetSynthSelection)
+  EVT_MENU(kCmdSynthApplyControls, ZTDocument::OnSetSynthControls)
+  EVT_MENU(kCmdSynthRealtime, ZTDocument::OnSynthRT)
+  EVT_MENU(kCmdSynthPlay, ZTDocument::OnSynthPlay)
+  EVT_MENU(kCmdSynthStop, ZTDocument::OnSynthStop)
+  EVT_MENU_RANGE(kCmdSpeedFirst, kCmdSpeedOther, ZTDocument::OnSetSpeed)
+  EVT_MENU_RANGE(kCmdZoomInTime, kCmdZoomOutFreq, ZTDocument::OnZoom)
+  EVT_MENU(kCmdZoomIn, ZTDocument::OnZoom)
+  EVT_MENU(kCmdZoomOut, ZTDocument::OnZoom)
+  EVT_MENU(kCmdZoomReset, ZTDocument::OnZoom)
+  EVT_MENU(kCmdRewindMark, ZTDocument::OnRewindMark)
+  EVT_MENU_RANGE(kCmdScrollRight, kCmdScrollDown, ZTDocument::OnScrollStep)
+  EVT_MENU_RANGE(kCmdPageLeft, kCmdPageRight, ZTDocument::OnScrollStep)
+  EVT_MENU_RANGE(kCmdPageUp, kCmdPageDown, ZTDocument::OnScrollStep)
+  EVT_MENU_RANGE(kCmdScrollHome, kCmdScrollEnd, ZTDocument::OnScrollHomeEnd)
+  EVT_MENU_RANGE(kCmdWindowListFirst, kCmdWindowListLast, ZTDocument::OnWindowMenu)
+  EVT_MENU_RANGE(kCmdToolFirst, kCmdToolLast, ZTDocument::OnToolSelected)
+  EVT_MENU(kCmdUnimplemented, ZTDocument::OnUnimplemented)
+  EVT_MENU(kCmdInsert, ZTDocument::OnUnimplemented)
+  EVT_MENU(kCmdSelectByRule, ZTDocument::OnUnimplemented)
+  EVT_MENU(kCmdNewCodeWindow, ZTDocument::OnNewCodeWindow)
+  EVT_MENU(wxID_UNDO, ZTDocument::OnUndo)
+  EVT_MENU(wxID_REDO, ZTDocument::OnRedo)
+  EVT_MENU(kCmdTranspose, ZTDocument::OnTranspose)
+  EVT_MENU(kCmdScaleAmp, ZTDocument::OnScaleAmp)
+  EVT_MENU(kCmdFadeIn, ZTDocument::OnFadeAmp)
+  EVT_MENU(kCmdFadeOut, ZTDocument::OnFadeAmp)
+  EVT_MENU(kCmdTimeOffset, ZTDocument::OnShiftTime)
+  EVT_MENU(kCmdFrequencyShift, ZTDocument::OnShiftFreq)
+  EVT_MENU(kCmdTimeStretch, ZTDocument::OnScaleTime)
+  EVT_MENU(kCmdFrequencyFlip, ZTDocument::OnFlipFreq)
+  EVT_MENU(wxID_SELECTALL, ZTDocument::OnSelectAll)
+  EVT_MENU(kCmdSelectNone, ZTDocument::OnSelectNone)
+  EVT_MENU(kCmdSelectInverse, ZTDocument::OnSelectInverse)
+  EVT_MENU(kCmdSelectBelowThreshold, ZTDocument::OnSelectBelowAmpThreshold)
+  EVT_MENU(kCmdSelectBelowDuration, ZTDocument::OnSelectBelowDuration)
+  EVT_MENU(kCmdSelectComplete, ZTDocument::OnSelectCompletePartials)
+  EVT_MENU(kCmdSelectHarmonics, ZTDocument::OnSelectHarmonics)
+  EVT_MENU(kCmdAverageFrequencies, ZTDocument::OnShowAverageFrequencies)
+  EVT_MENU(wxID_CUT, ZTDocument::OnCut)
+  EVT_MENU(wxID_COPY, ZTDocument::OnCopy)
+  EVT_MENU(wxID_PASTE, ZTDocument::OnPaste)
+  EVT_MENU(wxID_CLEAR, ZTDocument::OnClear)
+  EVT_MENU(kCmdSplit, ZTDocument::OnSplit)
+  EVT_MENU(kCmdSlice, ZTDocument::OnSlice)
+  EVT_MENU(kCmdJoin, ZTDocument::OnJoin)
+  EVT_MENU(kCmdNewFromSelection, ZTDocument::OnNewFromSelection)
+  EVT_MENU(kCmdAnalyze, ZTDocument::OnAnalyzeCommand)
+  EVT_MENU(kCmdAnalyzePVOC, ZTDocument::OnAnalyzeCommand)
+  EVT_BUTTON(kCmdZoomInTime, ZTDocument::OnZoom)
+  EVT_BUTTON(kCmdZoomInFreq, ZTDocument::OnZoom)
+  EVT_BUTTON(kCmdZoomOutTime, ZTDocument::OnZoom)
+  EVT_BUTTON(kCmdZoomOutFreq, ZTDocument::OnZoom)
+  EVT_KEY_DOWN(ZTDocument::OnKeyDown)
+  EVT_CLOSE(ZTDocument::OnCloseWindow)
+  EVT_SIZE(ZTDocument::OnSize)
+  EVT_ACTIVATE(ZTDocument::OnActivate)
+  EVT_COMMAND_SCROLL(0, ZTDocument::OnScroll)
+  EVT_COMMAND_SCROLL(1, ZTDocument::OnScroll)
+  EVT_UPDATE_UI(wxID_ANY, ZTDocument::OnUpdateUI)
+  EVT_IDLE(ZTDocument::OnIdle)
+wxEND_EVENT_TABLE()
 
-                                                                                                            wxRect
-    ZTDocument::NewDocumentRect(int documentCount, int left, int top, int right, int bottom) {
+wxRect ZTDocument::NewDocumentRect(int documentCount, int left, int top, int right, int bottom) {
   const int offset = (documentCount % 12) * 20;
   const int x = left + 68 + offset;
   const int y = top + 2 + offset;
@@ -338,11 +294,9 @@ void ZTDocument::InitToolbar() {
       }
     }
   }
-  wxToolBar* bar =
-      CreateToolBar(haveAllBitmaps ? wxTB_HORIZONTAL : wxTB_HORIZONTAL | wxTB_NOICONS | wxTB_TEXT);
+  wxToolBar* bar = CreateToolBar(haveAllBitmaps ? wxTB_HORIZONTAL : wxTB_HORIZONTAL | wxTB_NOICONS | wxTB_TEXT);
   bar->SetMargins(4, 4);
-  bar->SetToolBitmapSize(haveAllBitmaps && sToolBarBitmaps[0] ? sToolBarBitmaps[0]->GetSize()
-                                                              : wxSize(60, 24));
+  bar->SetToolBitmapSize(haveAllBitmaps && sToolBarBitmaps[0] ? sToolBarBitmaps[0]->GetSize() : wxSize(60, 24));
   bar->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   // Only windows that ask for them get update-UI events (see the frame).
   bar->SetExtraStyle(bar->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
@@ -352,8 +306,7 @@ void ZTDocument::InitToolbar() {
       const wxBitmap& bitmap = sToolBarBitmaps[i] ? *sToolBarBitmaps[i] : wxNullBitmap;
       bar->AddTool(row.command, wxEmptyString, bitmap, wxNullBitmap, wxITEM_NORMAL, row.label, wxEmptyString);
     } else {
-      bar->AddControl(
-          new ZTToolBarButton(bar, row.command, wxString(row.label), wxDefaultPosition, wxSize(60, 24)));
+      bar->AddControl(new ZTToolBarButton(bar, row.command, wxString(row.label), wxDefaultPosition, wxSize(60, 24)));
     }
     if (row.separator) bar->AddSeparator();
   }
@@ -370,8 +323,7 @@ void ZTDocument::SetPartials(boost::scoped_ptr<ZT_ParSet>& set, bool resetView) 
   float ceiling = 22100.0f;
   // Frequencies that are not numbers (a broken file) do not move the top.
   for (int i = 0; i < partials->count; ++i)
-    if (std::isfinite(partials->Partial(i)->maxFreq))
-      ceiling = std::max(ceiling, partials->Partial(i)->maxFreq);
+    if (std::isfinite(partials->Partial(i)->maxFreq)) ceiling = std::max(ceiling, partials->Partial(i)->maxFreq);
   if (ceiling > 22100.0f) ceiling += 100.0f;
   view->SetFreqLimits(0.0f, std::ceil(ceiling));
   view->SetPartials(partials.get());
@@ -433,8 +385,7 @@ void ZTDocument::UpdateWindowMenu() {
   }
   for (int i = std::max(m, 0); i < n; ++i) {
     const wxString title = sWindowList[i]->GetTitle();
-    wxMenuItem* item =
-        windowMenu->InsertCheckItem(i, kCmdWindowListFirst + i, title.empty() ? wxString(" ") : title);
+    wxMenuItem* item = windowMenu->InsertCheckItem(i, kCmdWindowListFirst + i, title.empty() ? wxString(" ") : title);
     item->Check(sWindowList[i] == this);
   }
   for (int i = m - 1; i >= n; --i) windowMenu->Destroy(windowMenu->FindItemByPosition(i));
@@ -504,8 +455,8 @@ void ZTDocument::OnCloseWindow(wxCloseEvent& event) {
   SynthModel::SynthStop(partials.get(), true);
   if (dirty) {
     Raise();
-    const int answer = ShowMessageDialog("Save changes to document \"" + GetTitle() + "\" before closing?",
-                                         " ", wxYES | wxNO | wxCANCEL | wxICON_QUESTION, this);
+    const int answer = ShowMessageDialog("Save changes to document \"" + GetTitle() + "\" before closing?", " ",
+                                         wxYES | wxNO | wxCANCEL | wxICON_QUESTION, this);
     if (answer == wxID_CANCEL) {
       if (event.CanVeto()) event.Veto();
       return;

@@ -20,7 +20,10 @@ namespace {
 // Commands whose work arrives with the playback features: shown in the
 // menus but disabled until their handlers exist.
 bool IsPendingCommand(int id) {
-  static const int kPending[] = {kCmdPVOCSynthesis, kCmdSynthToFile, kCmdSynthToNewFile, kCmdSubtractSounds};
+  static const int kPending[] = {kCmdPVOCSynthesis,
+                                 kCmdSynthToFile,
+                                 kCmdSynthToNewFile,
+                                 kCmdSubtractSounds};
   return std::find(std::begin(kPending), std::end(kPending), id) != std::end(kPending);
 }
 
@@ -38,116 +41,46 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
   const bool playingThis = busy && gSynthControl->playSet == partials.get();
   bool enable = true;
   switch (id) {
-  case kCmdNewFromSelection:
-  case kCmdSelectNone:
-  case kCmdSelectInverse:
-  case kCmdSplit:
-  case kCmdSlice:
-  case kCmdJoin:
-  case kCmdSelectHarmonics:
-  case kCmdSelectComplete:
-  case kCmdAverageFrequencies:
-  case kCmdFadeIn:
-  case kCmdFadeOut:
-  case wxID_CUT:
-  case wxID_COPY:
-  case wxID_CLEAR:
+  case kCmdNewFromSelection: case kCmdSelectNone: case kCmdSelectInverse: case kCmdSplit: case kCmdSlice:
+  case kCmdJoin: case kCmdSelectHarmonics: case kCmdSelectComplete: case kCmdAverageFrequencies:
+  case kCmdFadeIn: case kCmdFadeOut: case wxID_CUT: case wxID_COPY: case wxID_CLEAR:
     enable = hasSelection;
     break;
-  case kCmdSelectByRule:
-  case kCmdSelectBelowThreshold:
-  case kCmdSelectBelowDuration:
-  case kCmdPVOCSynthesis:
-  case kCmdSynthRealtime:
-  case kCmdTranspose:
-  case kCmdScaleAmp:
-  case kCmdTimeStretch:
-  case kCmdTimeOffset:
-  case 80:
-  case kCmdFrequencyShift:
-  case kCmdFrequencyFlip:
-  case wxID_SELECTALL:
+  case kCmdSelectByRule: case kCmdSelectBelowThreshold: case kCmdSelectBelowDuration: case kCmdPVOCSynthesis:
+  case kCmdSynthRealtime: case kCmdTranspose: case kCmdScaleAmp: case kCmdTimeStretch: case kCmdTimeOffset:
+  case 80: case kCmdFrequencyShift: case kCmdFrequencyFlip: case wxID_SELECTALL:
     enable = hasPartials;
     break;
-  case kCmdSynthToFile:
-  case kCmdSynthToNewFile:
-    enable = hasPartials && !busy;
-    break;
-  case kCmdInsert:
-  case wxID_PASTE:
-    enable = sClipboard != nullptr;
-    break;
-  case kCmdSynthOscillators:
-  case kCmdSynthOscillatorsPhase:
-  case kCmdSynthInverseFFT:
+  case kCmdSynthToFile: case kCmdSynthToNewFile: enable = hasPartials && !busy; break;
+  case kCmdInsert: case wxID_PASTE: enable = sClipboard != nullptr; break;
+  case kCmdSynthOscillators: case kCmdSynthOscillatorsPhase: case kCmdSynthInverseFFT:
     event.Check(synthMethod == id - kCmdSynthOscillators);
     break;
-  case kCmdSynthSelectionOnly:
-    event.Check(synthSelectionOnly);
-    break;
-  case kCmdSynthApplyControls:
-    event.Check(synthApplyControls);
-    break;
-  case kCmdSynthPlay:
-    enable = !busy;
-    break;
-  case kCmdSynthStop:
-    enable = busy;
-    break;
-  case kCmdSpeed1x:
-  case kCmdSpeed2x:
-  case kCmdSpeedHalf:
-  case kCmdSpeedQuarter:
-  case kCmdSpeedEighth:
+  case kCmdSynthSelectionOnly: event.Check(synthSelectionOnly); break;
+  case kCmdSynthApplyControls: event.Check(synthApplyControls); break;
+  case kCmdSynthPlay: enable = !busy; break;
+  case kCmdSynthStop: enable = busy; break;
+  case kCmdSpeed1x: case kCmdSpeed2x: case kCmdSpeedHalf: case kCmdSpeedQuarter: case kCmdSpeedEighth:
     event.Check((gSynthControl ? float(gSynthControl->timeScale) : 1.0f) == SpeedMenuTimeScale(id));
     break;
-  case kCmdSpeedOther:
-    event.Check(false);
-    break;
-  case wxID_CLOSE:
-    enable = !playingThis;
-    break;
-  case wxID_EXIT:
-  case wxID_CLOSE_ALL:
-    enable = !busy;
-    break;
-  case wxID_SAVE:
-    enable = dirty;
-    break;
+  case kCmdSpeedOther: event.Check(false); break;
+  case wxID_CLOSE: enable = !playingThis; break;
+  case wxID_EXIT: case wxID_CLOSE_ALL: enable = !busy; break;
+  case wxID_SAVE: enable = dirty; break;
   case wxID_REVERT:
     enable = (!filePath.empty() || !dataPath.empty() || !importPath.empty()) && dirty && !playingThis;
     break;
-  case wxID_UNDO:
-    enable = ZTUndoManager::Current() && ZTUndoManager::Current()->UndoAvailable();
-    break;
-  case wxID_REDO:
-    enable = ZTUndoManager::Current() && ZTUndoManager::Current()->RedoAvailable();
-    break;
-  case kCmdExportTextFrames:
-  case kCmdExportTextPartials:
-  case kCmdExportSDIFResampled:
-  case kCmdExportSDIFExact:
-  case kCmdExportSDIFRBEP:
-  case kCmdExportColl:
+  case wxID_UNDO: enable = ZTUndoManager::Current() && ZTUndoManager::Current()->UndoAvailable(); break;
+  case wxID_REDO: enable = ZTUndoManager::Current() && ZTUndoManager::Current()->RedoAvailable(); break;
+  case kCmdExportTextFrames: case kCmdExportTextPartials: case kCmdExportSDIFResampled: case kCmdExportSDIFExact:
+  case kCmdExportSDIFRBEP: case kCmdExportColl:
     event.Check(id == ZTApp::sCurrentExportFormat);
     break;
-  case kCmdFrequencyWarp:
-  case 34:
-  case 35:
-  case 47:
-  case 56:
-  case 57:
-  case 58:
-  case 81:
-  case 85:
-  case 86:
-  case 87:
-  case 88:
-  case 89:
+  case kCmdFrequencyWarp: case 34: case 35: case 47: case 56: case 57: case 58: case 81: case 85: case 86:
+  case 87: case 88: case 89:
     enable = false;
     break;
-  default:
-    break;
+  default: break;
   }
   if (id == wxID_EXIT || id == wxID_PREFERENCES) {
     // Left to the application, which disables them while a dialog is up.
@@ -172,29 +105,14 @@ void ZTDocument::OnKeyDown(wxKeyEvent& event) {
 
 void ZTDocument::OnZoom(wxCommandEvent& event) {
   switch (event.GetId()) {
-  case kCmdZoomInTime:
-    scroller->ZoomXY(1.25f, 1.0f);
-    break;
-  case kCmdZoomOutTime:
-    scroller->ZoomXY(0.8f, 1.0f);
-    break;
-  case kCmdZoomInFreq:
-    scroller->ZoomXY(1.0f, 1.25f);
-    break;
-  case kCmdZoomOutFreq:
-    scroller->ZoomXY(1.0f, 0.8f);
-    break;
-  case kCmdZoomIn:
-    scroller->ZoomXY(1.25f, 1.25f);
-    break;
-  case kCmdZoomOut:
-    scroller->ZoomXY(0.8f, 0.8f);
-    break;
-  case kCmdZoomReset:
-    scroller->ZoomReset();
-    break;
-  default:
-    break;
+  case kCmdZoomInTime: scroller->ZoomXY(1.25f, 1.0f); break;
+  case kCmdZoomOutTime: scroller->ZoomXY(0.8f, 1.0f); break;
+  case kCmdZoomInFreq: scroller->ZoomXY(1.0f, 1.25f); break;
+  case kCmdZoomOutFreq: scroller->ZoomXY(1.0f, 0.8f); break;
+  case kCmdZoomIn: scroller->ZoomXY(1.25f, 1.25f); break;
+  case kCmdZoomOut: scroller->ZoomXY(0.8f, 0.8f); break;
+  case kCmdZoomReset: scroller->ZoomReset(); break;
+  default: break;
   }
 }
 
@@ -206,36 +124,15 @@ void ZTDocument::OnScrollStep(wxCommandEvent& event) {
   wxEventType type = wxEVT_SCROLL_LINEDOWN;
   int orientation = wxHORIZONTAL;
   switch (event.GetId()) {
-  case kCmdScrollRight:
-    type = wxEVT_SCROLL_LINEDOWN;
-    break;
-  case kCmdScrollLeft:
-    type = wxEVT_SCROLL_LINEUP;
-    break;
-  case kCmdScrollUp:
-    type = wxEVT_SCROLL_LINEUP;
-    orientation = wxVERTICAL;
-    break;
-  case kCmdScrollDown:
-    type = wxEVT_SCROLL_LINEDOWN;
-    orientation = wxVERTICAL;
-    break;
-  case kCmdPageLeft:
-    type = wxEVT_SCROLL_PAGEUP;
-    break;
-  case kCmdPageRight:
-    type = wxEVT_SCROLL_PAGEDOWN;
-    break;
-  case kCmdPageUp:
-    type = wxEVT_SCROLL_PAGEUP;
-    orientation = wxVERTICAL;
-    break;
-  case kCmdPageDown:
-    type = wxEVT_SCROLL_PAGEDOWN;
-    orientation = wxVERTICAL;
-    break;
-  default:
-    return;
+  case kCmdScrollRight: type = wxEVT_SCROLL_LINEDOWN; break;
+  case kCmdScrollLeft: type = wxEVT_SCROLL_LINEUP; break;
+  case kCmdScrollUp: type = wxEVT_SCROLL_LINEUP; orientation = wxVERTICAL; break;
+  case kCmdScrollDown: type = wxEVT_SCROLL_LINEDOWN; orientation = wxVERTICAL; break;
+  case kCmdPageLeft: type = wxEVT_SCROLL_PAGEUP; break;
+  case kCmdPageRight: type = wxEVT_SCROLL_PAGEDOWN; break;
+  case kCmdPageUp: type = wxEVT_SCROLL_PAGEUP; orientation = wxVERTICAL; break;
+  case kCmdPageDown: type = wxEVT_SCROLL_PAGEDOWN; orientation = wxVERTICAL; break;
+  default: return;
   }
   wxScrollEvent scroll(type, 0, 0, orientation);
   scroller->OnScroll(scroll);
@@ -259,15 +156,11 @@ void ZTDocument::OnExportFormat(wxCommandEvent& event) {
   }
 }
 
-void ZTDocument::OnSetSynthMethod(wxCommandEvent& event) {
-  synthMethod = event.GetId() - kCmdSynthOscillators;
-}
+void ZTDocument::OnSetSynthMethod(wxCommandEvent& event) { synthMethod = event.GetId() - kCmdSynthOscillators; }
 void ZTDocument::OnSetSynthSelection(wxCommandEvent& event) { synthSelectionOnly = event.IsChecked(); }
 void ZTDocument::OnSetSynthControls(wxCommandEvent& event) { synthApplyControls = event.IsChecked(); }
 
-void ZTDocument::OnUnimplemented(wxCommandEvent&) {
-  ShowErrorDialog("This command is not yet implemented.", " ");
-}
+void ZTDocument::OnUnimplemented(wxCommandEvent&) { ShowErrorDialog("This command is not yet implemented.", " "); }
 
 void ZTDocument::OnNewCodeWindow(wxCommandEvent&) {}
 
