@@ -11,7 +11,8 @@
 // playback in DocumentPlayback.cpp, command states and small commands in
 // DocumentCommands.cpp, the transforms and Undo/Redo in DocumentEdit.cpp,
 // the selection commands in DocumentSelection.cpp, the structural edits and
-// the clipboard in DocumentClipboard.cpp.
+// the clipboard in DocumentClipboard.cpp, sound-file synthesis and
+// subtraction in DocumentSynthesis.cpp.
 
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
@@ -239,6 +240,18 @@ private:
   void OnUnimplemented(wxCommandEvent& event);
   void OnNewCodeWindow(wxCommandEvent& event);
   void OnAnalyzeCommand(wxCommandEvent& event);
+  // The nudge keys: time, amplitude or frequency of the selection, one undo
+  // step each. True when the key was one of them and acted.
+  bool HandleNudgeKey(const wxKeyEvent& event);
+
+  // Sound-file synthesis and subtraction (DocumentSynthesis.cpp).
+  void OnSynthesizeToFile(wxCommandEvent& event);
+  void OnSubtractSounds(wxCommandEvent& event);
+  // The save dialog of a rendered sound: path (or, empty, the window's
+  // title) gives the folder and name; empty on cancel.
+  void GetSaveSoundPathname(wxString& path);
+  // Renders the set to path by command's method; false (shown) on failure.
+  bool RenderSoundFile(int command, const wxString& path);
 
   // Transforms, Undo and Redo (DocumentEdit.cpp).
   void OnUndo(wxCommandEvent& event);

@@ -9,6 +9,7 @@
 #include "host/HostServices.h"
 #include "synthesis/SynthModel.h"
 #include "ui/Document.h"
+#include "ui/Modifiers.h"
 #include "ui/Scroller.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
@@ -17,14 +18,18 @@
 
 namespace {
 
-// Commands whose work arrives with the playback features: shown in the
-// menus but disabled until their handlers exist.
-bool IsPendingCommand(int id) {
-  static const int kPending[] = {kCmdPVOCSynthesis,
-                                 kCmdSynthToFile,
-                                 kCmdSynthToNewFile,
-                                 kCmdSubtractSounds};
-  return std::find(std::begin(kPending), std::end(kPending), id) != std::end(kPending);
+// The key's code with Shift taken off the punctuation a nudge uses, as
+// keyboards report the shifted character for some of them.
+int UnshiftedNudgeCode(int code) {
+  switch (code) {
+  case ':': return ';';
+  case '"': return '\'';
+  case '_': return '-';
+  case '+': return '=';
+  case WXK_NUMPAD_SUBTRACT: return '-';
+  case WXK_NUMPAD_ADD: return '=';
+  default: return code;
+  }
 }
 
 } // namespace
@@ -86,7 +91,6 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
     // Left to the application, which disables them while a dialog is up.
     if (ZTApp::sModalDialogOpen) enable = false;
   }
-  if (IsPendingCommand(id)) enable = false;
   event.Enable(enable);
 }
 
@@ -99,8 +103,37 @@ void ZTDocument::OnKeyDown(wxKeyEvent& event) {
     UpdateWindowUI(wxUPDATE_UI_NONE);
     return;
   }
-  // The nudge keys arrive with editing; until then other keys go on.
+  if (HandleNudgeKey(event)) {
+    UpdateWindowUI(wxUPDATE_UI_NONE);
+    return;
+  }
   event.Skip();
+}
+
+bool ZTDocument::HandleNudgeKey(const wxKeyEvent& event) {
+  if (!partials || !partials->hasSelection || !ZTModifiers::NudgeDown(event)) return false;
+  const int code = UnshiftedNudgeCode(event.GetKeyCode());
+  const bool frequency = ZTModifiers::NudgeFrequencyDown(event);
+  const float step = event.ShiftDown() ? 5.0f : 1.0f;
+  StEditCommand scope(*this);
+  if ((code == ';' || code == '\'') && !frequency) {
+    const float d = code == ';' ? -1.0f : 1.0f;
+    RecordEditUndoRedo(0, false);
+    DoShiftTimeFreq(d * step * 4.0f / view->HScale(), 0.0f, true, false);
+    RecordEditUndoRedo(1, false);
+    view->Refresh();
+    return true;
+  }
+  if (code != '-' && code != '=') return false;
+  const float d = code == '-' ? -1.0f : 1.0f;
+  RecordEditUndoRedo(0, false);
+  if (frequency)
+    DoShiftTimeFreq(0.0f, d * step * 2.0f / view->VScale(), false, false);
+  else
+    DoScaleAmp(d * 1.5f * (event.ShiftDown() ? 4.0f : 1.0f), false);
+  view->Refresh();
+  RecordEditUndoRedo(1, false);
+  return true;
 }
 
 void ZTDocument::OnZoom(wxCommandEvent& event) {

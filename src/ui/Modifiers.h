@@ -50,6 +50,23 @@ inline int SelectionMode(const wxKeyboardState& keys) {
   return 0;
 }
 
+// The nudge keys of the document window move or scale the selection with
+// Alt in place of Control, because Ctrl alone with these keys is taken or
+// too close to the accelerators (Ctrl+; opens the preferences) and
+// Ctrl+Shift is Option:
+//
+//   Alt+; and Alt+'          time, 4 pixels earlier or later
+//   Alt+- and Alt+=          amplitude, 1.5 dB down or up
+//   Ctrl+Alt+- and Ctrl+Alt+=  frequency, 2 pixels down or up
+//
+// Shift with any of them multiplies the step by five (by four for the
+// amplitude: 6 dB). NudgeDown is Alt, held with or without Ctrl, and never
+// Option; NudgeFrequencyDown is Ctrl with it.
+inline bool NudgeDown(const wxKeyboardState& keys) { return keys.AltDown() && !OptionDown(keys); }
+inline bool NudgeFrequencyDown(const wxKeyboardState& keys) {
+  return NudgeDown(keys) && keys.RawControlDown();
+}
+
 // The modifier keys held at this moment.
 inline wxKeyboardState HeldKeys() {
   return wxKeyboardState(wxGetKeyState(WXK_CONTROL), wxGetKeyState(WXK_SHIFT), wxGetKeyState(WXK_ALT), false);
