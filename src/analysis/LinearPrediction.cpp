@@ -195,3 +195,123 @@ void predict_next_values_pair(const float* v, int n, int count, float* out1, flo
   const int k = std::min(n, kMaxPredictionHistory);
   PredictPair(v + 2 * (n - k), k, n, count, out1, out2);
 }
+
+namespace {
+
+// One float per series, kPredictionLanes series.
+typedef float Lanes __attribute__((vector_size(sizeof(float) * kPredictionLanes)));
+
+struct LaneSums {
+  Lanes num, den;
+};
+
+// The sums of one stage, per lane, in the order the paired code above
+// keeps for each series: elements 4i and 4i + 1 in a first pair of
+// accumulators, 4i + 2 and 4i + 3 in a second; what is left over after the
+// blocks of four goes by twos into the first pair (pairedTail) or singly
+// into a tail accumulator, in that order.
+template <typename Element>
+inline __attribute__((always_inline)) LaneSums SumsInPairOrder(int terms, bool pairedTail, Element element) {
+  const Lanes zero = {};
+  Lanes numA0 = zero, numA2 = zero, numB0 = zero, numB2 = zero, numTail = zero;
+  Lanes denA0 = zero, denA2 = zero, denB0 = zero, denB2 = zero, denTail = zero;
+  const auto add = [&](Lanes& num, Lanes& den, int at) {
+    Lanes f, b;
+    element(at, f, b);
+    num += f * b;
+    den += f * f + b * b;
+  };
+  int j = 0;
+  for (; j + 4 <= terms; j += 4) {
+    add(numA0, denA0, j);
+    add(numA2, denA2, j + 1);
+    add(numB0, denB0, j + 2);
+    add(numB2, denB2, j + 3);
+  }
+  if (pairedTail && j + 2 <= terms) {
+    add(numA0, denA0, j);
+    add(numA2, denA2, j + 1);
+    j += 2;
+  }
+  for (; j < terms; ++j) add(numTail, denTail, j);
+  return {((numA0 + numB0) + numTail) + (numA2 + numB2), ((denA0 + denB0) + denTail) + (denA2 + denB2)};
+}
+
+// On x86-64 a copy for processors with AVX2 (eight lanes in one register)
+// is chosen at load time; elsewhere the compiler's own width is used.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZT_LANES_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZT_LANES_CLONES
+#endif
+
+ZT_LANES_CLONES void PredictLanes(const float* v, int n, int count, float* out) {
+  const int k = std::min(n, kMaxPredictionHistory);
+  Lanes x[kMaxPredictionHistory];
+  std::memcpy(x, v, sizeof(Lanes) * static_cast<size_t>(k));
+  const Lanes zero = {};
+  Lanes even = zero, odd = zero;
+  int j = 0;
+  for (; j + 2 <= k; j += 2) {
+    even += x[j];
+    odd += x[j + 1];
+  }
+  Lanes sum = even + odd;
+  if (j < k) sum += x[j];
+  const Lanes mean = sum / static_cast<float>(k);
+  if (n < 5) {
+    for (int step = 0; step < count; ++step) std::memcpy(out + step * kPredictionLanes, &mean, sizeof(Lanes));
+    return;
+  }
+  for (int i = 0; i < k; ++i) x[i] -= mean;
+
+  // Burg's recursion, as MemcofPair.
+  const int order = std::min(n - 1, 6);
+  Lanes f[kMaxPredictionHistory], b[kMaxPredictionHistory];
+  for (int i = 0; i + 1 < k; ++i) {
+    f[i] = x[i];
+    b[i] = x[i + 1];
+  }
+  Lanes d[6], previous[6];
+  LaneSums sums = SumsInPairOrder(k - 1, false, [&](int at, Lanes& fe, Lanes& be) {
+    fe = f[at];
+    be = b[at];
+  });
+  const Lanes one = zero + 1.0f;
+  for (int s = 1; s <= order; ++s) {
+    const int terms = k - s;
+    Lanes ds = one;
+    if (terms >= 1) {
+      const Lanes ratio = 2.0f * sums.num / sums.den;
+      ds = (sums.num == 0.0f && sums.den == 0.0f) ? one : ratio;
+    }
+    d[s - 1] = ds;
+    for (int i = 1; i < s; ++i) d[i - 1] = previous[i - 1] - ds * previous[s - i - 1];
+    if (s == order) break;
+    for (int i = 0; i < s; ++i) previous[i] = d[i];
+    sums = SumsInPairOrder(terms - 1, true, [&](int at, Lanes& fe, Lanes& be) {
+      const Lanes nf = f[at] - ds * b[at], nb = b[at + 1] - ds * f[at + 1];
+      f[at] = fe = nf;
+      b[at] = be = nb;
+    });
+  }
+
+  // Extrapolation, as Extrapolate.
+  Lanes reg[6];
+  for (int i = 0; i < order; ++i) reg[i] = x[k - 1 - i];
+  for (int step = 0; step < count; ++step) {
+    Lanes s = zero;
+    for (int i = 0; i < order; ++i) s += d[i] * reg[i];
+    const Lanes value = mean + s;
+    std::memcpy(out + step * kPredictionLanes, &value, sizeof(Lanes));
+    for (int i = order - 1; i > 0; --i) reg[i] = reg[i - 1];
+    reg[0] = s;
+  }
+}
+
+} // namespace
+
+void predict_next_values_lanes(const float* v, int n, int count, float* out) {
+  if (n < 1 || count < 1) return;
+  PredictLanes(v, n, count, out);
+}

@@ -20,3 +20,14 @@ void predict_next_values(const float* v, int n, int count, float* out);
 void predict_next_values_pair(const float* v, int n, int count, float* out1, float* out2);
 
 constexpr int kMaxPredictionHistory = 64;
+
+// Series predicted side by side by predict_next_values_lanes.
+constexpr int kPredictionLanes = 8;
+
+// predict_next_values for kPredictionLanes series of the same length n at
+// once, each series in its own vector lane. v holds the last k = min(n, 64)
+// values of each, oldest first, as k rows of kPredictionLanes
+// (v[i * kPredictionLanes + lane]); out gets count rows laid out alike.
+// Every lane runs the very operations of predict_next_values in the same
+// order, so each series gets the same bits as it would alone.
+void predict_next_values_lanes(const float* v, int n, int count, float* out);

@@ -135,9 +135,55 @@ void ZTPartialTracker::SortTracks() {
   tracks_.swap(sortScratch_);
 }
 
+void ZTPartialTracker::PredictDue(int k) {
+  dueByLength_.resize(kMaxPredictionHistory + 1);
+  for (std::vector<int>& due : dueByLength_) due.clear();
+  for (size_t t = 0; t < tracks_.size(); ++t) {
+    const PartialTrack& track = tracks_[t];
+    const int gap = k - track.lastFrame;
+    const int count = track.partial->count;
+    if (gap < 1 || gap > 3 || track.predictedCount == count) continue;
+    dueByLength_[static_cast<size_t>(std::min(count, kMaxPredictionHistory))].push_back(static_cast<int>(t));
+  }
+  // Each track fills two lanes: frequency, then amplitude. Histories of
+  // one length (or all of the longest) run the same recursion, so they
+  // share a batch; a batch that is not full repeats its last track.
+  constexpr int kTracksPerBatch = kPredictionLanes / 2;
+  constexpr int kSteps = 3;
+  alignas(32) float values[kMaxPredictionHistory * kPredictionLanes];
+  alignas(32) float predictions[kSteps * kPredictionLanes];
+  for (const std::vector<int>& due : dueByLength_) {
+    for (size_t start = 0; start < due.size(); start += kTracksPerBatch) {
+      const int used = static_cast<int>(std::min<size_t>(kTracksPerBatch, due.size() - start));
+      int n = 0;
+      for (int slot = 0; slot < kTracksPerBatch; ++slot) {
+        const ZT_Par& par = *tracks_[static_cast<size_t>(due[start + std::min(slot, used - 1)])].partial;
+        n = par.count;
+        const int history = std::min(n, kMaxPredictionHistory);
+        const float* row = par.Elem(n - history);
+        float* lane = values + 2 * slot;
+        for (int i = 0; i < history; ++i, row += kValuesPerPoint, lane += kPredictionLanes) {
+          lane[0] = row[1];
+          lane[1] = row[2];
+        }
+      }
+      predict_next_values_lanes(values, n, kSteps, predictions);
+      for (int slot = 0; slot < used; ++slot) {
+        PartialTrack& track = tracks_[static_cast<size_t>(due[start + slot])];
+        for (int step = 0; step < kSteps; ++step) {
+          track.frequencyPrediction[step] = predictions[step * kPredictionLanes + 2 * slot];
+          track.amplitudePrediction[step] = predictions[step * kPredictionLanes + 2 * slot + 1];
+        }
+        track.predictedCount = track.partial->count;
+      }
+    }
+  }
+}
+
 void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
   SortTracks();
   if (peaks.empty()) return;
+  PredictDue(k);
   const float* const logFrequency = terms_->logFrequency.data();
   const float* const log10Amplitude = terms_->log10Amplitude.data();
   const float infinity = std::numeric_limits<float>::infinity();

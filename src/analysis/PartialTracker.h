@@ -90,6 +90,9 @@ private:
   void Births(int k, std::vector<MagPeak>& peaks);
   void Deaths(int k);
   void SortTracks();
+  // Predictions for every track that will look for a peak in frame k and
+  // has none for its current history, kPredictionLanes series at a time.
+  void PredictDue(int k);
 
   ZTTrackerSettings settings_;
   ZT_ParSet& set_;
@@ -105,6 +108,8 @@ private:
   std::vector<PartialTrack> tracks_;
   std::vector<PartialTrack> sortScratch_;
   std::vector<SortKey> keys_, keyScratch_;
+  // PredictDue's tracks, by history length (the last bucket: the longest).
+  std::vector<std::vector<int>> dueByLength_;
   // The current frame's peak terms, and room for them when the caller
   // brings none.
   const ZTPeakTerms* terms_ = nullptr;

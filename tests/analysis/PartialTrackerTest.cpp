@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -187,6 +189,42 @@ TEST(LinearPredictionTest, PairedSeriesPredictLikeSingleOnes) {
         EXPECT_EQ(aPaired[j], aAlone[j]) << n << " " << count << " " << j;
         EXPECT_EQ(bPaired[j], bAlone[j]) << n << " " << count << " " << j;
       }
+    }
+  }
+}
+
+// Series side by side in vector lanes get the very bits each gets alone,
+// for every history length (each remainder of the sums' blocks of four),
+// and a flat series beside varying ones keeps its own coefficient rule.
+TEST(LinearPredictionTest, SeriesInLanesPredictLikeSingleOnes) {
+  std::uint32_t state = 12345;
+  const auto noise = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / float(1u << 24);
+  };
+  for (int n = 1; n <= 70; ++n) {
+    std::vector<std::vector<float>> series(kPredictionLanes);
+    for (int lane = 0; lane < kPredictionLanes; ++lane)
+      for (int i = 0; i < n; ++i) {
+        const float value = lane == 3  ? 7.0f
+                            : lane % 2 ? 0.01f + 0.02f * noise()
+                                       : float(300.0 + 40.0 * noise() + 5.0 * std::sin(0.3 * i));
+        series[size_t(lane)].push_back(value);
+      }
+    const int k = std::min(n, kMaxPredictionHistory);
+    std::vector<float> rows(size_t(k) * kPredictionLanes);
+    for (int i = 0; i < k; ++i)
+      for (int lane = 0; lane < kPredictionLanes; ++lane)
+        rows[size_t(i * kPredictionLanes + lane)] = series[size_t(lane)][size_t(n - k + i)];
+    float together[3 * kPredictionLanes];
+    predict_next_values_lanes(rows.data(), n, 3, together);
+    for (int lane = 0; lane < kPredictionLanes; ++lane) {
+      float alone[3];
+      predict_next_values(series[size_t(lane)].data(), n, 3, alone);
+      for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(0, std::memcmp(&alone[j], &together[j * kPredictionLanes + lane], sizeof(float)))
+            << "n " << n << " lane " << lane << " step " << j << ": " << alone[j] << " vs "
+            << together[j * kPredictionLanes + lane];
     }
   }
 }
