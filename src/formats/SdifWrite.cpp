@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <queue>
 #include <vector>
 
 namespace {
@@ -129,34 +131,81 @@ bool WriteTextFrame(FILE* file, const char* type, std::int32_t streamID, const s
 // Partials listed in one time-index slot, ascending, each with the
 // position of its next unwritten breakpoint carried over from the slot
 // before. A partial that leaves the index with breakpoints still unwritten
-// (only one whose times run backwards can) stays on until they are.
+// (only one whose times run backwards can) stays on until they are. With a
+// rate, such a partial waits aside until the slot its next breakpoint falls
+// in (by the index's own rule), so that slots where it has nothing to give
+// do not walk it: a file of many such partials stays linear. That is only
+// for writers that take nothing from a partial but its breakpoints.
 class SlotWalker {
 public:
-  explicit SlotWalker(ZT_ParSet& set) : set_(set) {}
+  explicit SlotWalker(ZT_ParSet& set, double parkRate = 0.0, int lastSlot = 0)
+      : set_(set), parkRate_(parkRate), lastSlot_(lastSlot) {}
   std::vector<std::pair<int, int>>& Enter(int slot) {
     listed_ = set_.timeIndex[static_cast<std::size_t>(slot)];
     std::sort(listed_.begin(), listed_.end());
     listed_.erase(std::unique(listed_.begin(), listed_.end()), listed_.end());
     previous_.swap(current_);
     current_.clear();
+    Wake(slot);
     auto carried = previous_.begin();
+    auto woken = woken_.begin();
+    auto carry = [&](const std::pair<int, int>& entry) {
+      if (entry.second < set_.Partial(entry.first)->count && !Park(entry, slot)) current_.push_back(entry);
+    };
     for (int p : listed_) {
       if (p < 0 || p >= set_.count) continue;
-      for (; carried != previous_.end() && carried->first < p; ++carried)
-        if (carried->second < set_.Partial(carried->first)->count) current_.push_back(*carried);
+      for (; carried != previous_.end() && carried->first < p; ++carried) carry(*carried);
+      for (; woken != woken_.end() && woken->first < p; ++woken) current_.push_back(*woken);
       const bool same = carried != previous_.end() && carried->first == p;
       current_.emplace_back(p, same ? carried->second : 0);
       if (same) ++carried;
     }
-    for (; carried != previous_.end(); ++carried)
-      if (carried->second < set_.Partial(carried->first)->count) current_.push_back(*carried);
+    // What is left of both lists, still in ascending order.
+    while (carried != previous_.end() || woken != woken_.end()) {
+      if (woken == woken_.end() || (carried != previous_.end() && carried->first < woken->first))
+        carry(*carried++);
+      else
+        current_.push_back(*woken++);
+    }
     return current_;
   }
 
 private:
+  // The slot of a time by the index's rule, the last slot for any later one.
+  int SlotOfTime(double time) const {
+    const double slot = std::floor(time * parkRate_);
+    if (!(slot > 0.0)) return 0;
+    return slot >= lastSlot_ ? lastSlot_ : static_cast<int>(slot);
+  }
+  // Sets a carried partial aside when its next breakpoint lies beyond the
+  // next slot; true if it was.
+  bool Park(const std::pair<int, int>& entry, int slot) {
+    if (parkRate_ <= 0.0) return false;
+    const int due = SlotOfTime(set_.Partial(entry.first)->Elem(entry.second)[0]);
+    if (due <= slot + 1) return false;
+    parked_.push({due, entry.first, entry.second});
+    return true;
+  }
+  // The parked partials due by slot, ascending by partial.
+  void Wake(int slot) {
+    woken_.clear();
+    while (!parked_.empty() && parked_.top().due <= slot) {
+      woken_.emplace_back(parked_.top().partial, parked_.top().position);
+      parked_.pop();
+    }
+    std::sort(woken_.begin(), woken_.end());
+  }
+
+  struct Parked {
+    int due, partial, position;
+    bool operator>(const Parked& o) const { return due > o.due; }
+  };
   ZT_ParSet& set_;
+  double parkRate_;
+  int lastSlot_;
   std::vector<int> listed_;
-  std::vector<std::pair<int, int>> current_, previous_;
+  std::vector<std::pair<int, int>> current_, previous_, woken_;
+  std::priority_queue<Parked, std::vector<Parked>, std::greater<Parked>> parked_;
 };
 
 // Whether a breakpoint at time belongs in slot j or before: the index's own
@@ -263,9 +312,9 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
   double frameTime = 0.0;
   float latest = 0.0f;
   bool started = false;
-  SlotWalker walker(set);
   const int slots = SlotCount(set);
   const SlotRule rule(set, slots);
+  SlotWalker walker(set, set.slotsPerSecond, slots - 1);
 
   for (int j = 0; j < slots; ++j) {
     if (!SetReadProgress(j, slots)) return false;

@@ -16,12 +16,15 @@ namespace {
 constexpr size_t kSlotReserve = 1024;
 // The index's own resolution: quarter seconds.
 constexpr double kSlotsPerSecond = 4.0;
-// Slots and entries the index may always use (24 hours of quarter seconds);
-// beyond that it may use four per breakpoint and per partial. Times come
-// from files: a set whose times lie further apart gets longer slots instead
-// of more of them, so a corrupt time can neither demand billions of slots
-// nor push breakpoints out of the index.
-constexpr double kBaseSlots = 24.0 * 3600.0 * kSlotsPerSecond;
+// Slots and entries the index may always use (a little over 17 minutes of
+// quarter seconds); beyond that it may use four per breakpoint and per
+// partial. Times come from files: a set whose times lie further apart than
+// its breakpoints can fill gets longer slots instead of more of them, so the
+// index costs no more than the set's own size, a corrupt time can neither
+// demand millions of slots nor push breakpoints out of the index, and a
+// short hostile file is indexed in no time. A set keeps quarter seconds
+// while it holds at least one breakpoint per second up to its latest time.
+constexpr double kBaseSlots = 4096.0;
 
 int SlotOf(double scaled, double maxSlots) {
   if (!(scaled > 0.0)) return 0; // negative and NaN

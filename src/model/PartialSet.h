@@ -49,9 +49,10 @@ public:
   // in the first or last slot, and a partial that ends before it starts is
   // listed where it starts. slotsPerSecond is 4 unless the set's times lie
   // so far apart that quarter seconds would need more slots or entries than
-  // a fixed allowance plus four per breakpoint: then the slots are longer,
-  // so that every finite time stays in the index and a damaged time cannot
-  // demand billions of slots.
+  // a small fixed allowance (4096) plus four per breakpoint and partial:
+  // then the slots are longer, so that every finite time stays in the index
+  // and the index never costs more than the set's own size, whatever times
+  // a damaged file holds.
   void UpdateTimeSet();
   void UpdateSelectionStats();
   void SelectAll();

@@ -97,6 +97,26 @@ void RepeatedTimesSet(ZT_ParSet& set) {
   }
 }
 
+// Partials whose times run backwards: each jumps seconds ahead and then
+// comes back, so it ends before its latest breakpoint and the writers carry
+// it past the end of its listing; among them partials in plain order.
+void BackwardsTimesSet(ZT_ParSet& set) {
+  Sequence r(5);
+  for (int p = 0; p < 150; ++p) {
+    std::vector<std::vector<float>> rows;
+    float t = 0.01f * static_cast<float>(static_cast<int>(r.Next() * 300));
+    for (int i = 0; i < 2 + p % 7; ++i) {
+      rows.push_back({t, 200.0f + p + i, r.Next(), r.Next()});
+      t += 0.01f * static_cast<float>(1 + static_cast<int>(r.Next() * 3));
+    }
+    if (p % 3 != 0) {
+      rows.push_back({t + 2.0f + 40.0f * r.Next(), 200.0f + p, r.Next(), r.Next()});
+      rows.push_back({t + 0.5f * r.Next(), 200.0f + p, r.Next(), r.Next()});
+    }
+    set.AppendElem(MakePartial(4, rows));
+  }
+}
+
 std::uint64_t Fnv1a(const std::string& bytes) {
   std::uint64_t h = 1469598103934665603ull;
   for (const unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
@@ -147,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"RepeatedRbep", RepeatedTimesSet, kSdifWriteRBEP, 17168421764125801993ull},
         LayoutCase{"RepeatedExact", RepeatedTimesSet, kSdifWrite1TRCExact, 3898875052309847451ull},
         LayoutCase{"RepeatedResampled", RepeatedTimesSet, kSdifWrite1TRCResampled, 11471499012013446795ull},
+        LayoutCase{"BackwardsDocument", BackwardsTimesSet, kSdifWriteDocument, 10449204975973985297ull},
+        LayoutCase{"BackwardsRbep", BackwardsTimesSet, kSdifWriteRBEP, 11404285901854011494ull},
         LayoutCase{"MixedResampled", MixedGridSet, kSdifWrite1TRCResampled, 5183525065346275674ull},
         LayoutCase{"MixedDocument", MixedGridSet, kSdifWriteDocument, 16704692734433314363ull},
         LayoutCase{"MixedExact", MixedGridSet, kSdifWrite1TRCExact, 6338334165292787126ull}),

@@ -76,6 +76,39 @@ TEST(UpdateTimeSetTest, HostileTimesStayBounded) {
   EXPECT_EQ(set.timeIndex[0], (std::vector<int>{0, 1}));
 }
 
+// The index costs what the set holds: a few breakpoints far apart get a
+// few thousand slots at most, while a set with a breakpoint every second up
+// to its end keeps quarter seconds, however long it lasts.
+TEST(UpdateTimeSetTest, IndexSizeFollowsTheBreakpointsNotTheTimes) {
+  struct Case {
+    const char* name;
+    float end;
+    float step;
+    bool quarterSeconds;
+  };
+  for (const Case& c : {Case{"two breakpoints a day apart", 86000.0f, 86000.0f, false},
+                        Case{"three breakpoints an hour apart", 7200.0f, 3600.0f, false},
+                        Case{"a breakpoint a second for two hours", 7200.0f, 1.0f, true},
+                        Case{"two breakpoints 15 minutes apart", 900.0f, 900.0f, true}}) {
+    ZT_ParSet set;
+    std::vector<std::vector<float>> rows;
+    for (float t = 0.0f; t <= c.end; t += c.step) rows.push_back({t, 100.0f, 0.1f});
+    const double breakpoints = static_cast<double>(rows.size());
+    set.AppendElem(MakePartial(rows).release());
+    set.AppendElem(MakePartial({{c.end - 1.0f, 200.0f, 0.1f}, {c.end, 200.0f, 0.1f}}).release());
+    set.UpdateTimeSet();
+    std::size_t entries = 0;
+    for (const auto& slot : set.timeIndex) entries += slot.size();
+    const double allowance = 4096.0 + 4.0 * (breakpoints + 2.0 + 2.0);
+    EXPECT_LE(set.timeIndex.size(), allowance) << c.name;
+    EXPECT_LE(entries, allowance) << c.name;
+    EXPECT_EQ(set.slotsPerSecond == 4.0f, c.quarterSeconds) << c.name;
+    // Every time is still in the index: the last slot lists both partials.
+    ASSERT_FALSE(set.timeIndex.empty()) << c.name;
+    EXPECT_EQ(set.timeIndex.back(), (std::vector<int>{0, 1})) << c.name;
+  }
+}
+
 TEST(UpdateSelectionStatsTest, SummarisesEveryPartialsSelection) {
   ZT_ParSet set;
   Add(set, 8, 0.0f, 0.25f);  // 0 .. 1.75
