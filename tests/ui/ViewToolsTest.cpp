@@ -77,8 +77,8 @@ protected:
   }
 
   // A shown document: partials at 300 and 600 Hz from 0.2 to 1.0 s, at
-  // 900 Hz from 0.6 to 1.4 s, and at 100 Hz from 0.2 to 8.1 s, a breakpoint
-  // every 0.1 s (20 pixels apart, so every one is drawn with its dot).
+  // 900 Hz from 0.6 to 1.4 s, and at 100 Hz from 0.2 to 25.1 s, a breakpoint
+  // every 0.1 s.
   ZTDocument* Known() {
     ZTDocument* doc = FreshDocument();
     if (!doc) return nullptr;
@@ -86,7 +86,7 @@ protected:
     set->AppendElem(Steady(9, 0.2f, 300.0f));
     set->AppendElem(Steady(9, 0.2f, 600.0f));
     set->AppendElem(Steady(9, 0.6f, 900.0f));
-    set->AppendElem(Steady(80, 0.2f, 100.0f));
+    set->AppendElem(Steady(250, 0.2f, 100.0f));
     set->minTimeSpan = 0.1f;
     set->UpdateTimeSet();
     doc->SetPartials(set, true);
@@ -163,7 +163,7 @@ protected:
 TEST_F(ViewToolsTest, AreaSelectionsCombineWithTheSelectionByTheKeysHeld) {
   // Before each drag, breakpoints 0..3 (0.2 to 0.5 s) of the 600 Hz partial
   // are selected. Partials: 0 at 300 Hz, 1 at 600 Hz, 2 at 900 Hz (from
-  // 0.6 s), 3 at 100 Hz (to 8.1 s).
+  // 0.6 s), 3 at 100 Hz (to 25.1 s).
   enum Shape { Box, Lasso };
   struct Case {
     const char* name;
@@ -235,11 +235,20 @@ TEST_F(ViewToolsTest, AClickSelectsAndDraggingABreakpointKeepsTimeOrderAndUndoes
   ZT_ParSet& set = *doc->Partials();
   const Snapshot before = Take(set);
   ZTToolModel::DoSetTool(kToolSelectPartial, true);
+  // At 400 pixels a second every breakpoint is drawn, with its dot.
+  ASSERT_TRUE(view->ZoomXY(2.0f, 1.0f));
+  view->Refresh();
+  PumpEvents();
+  bool dots = false;
+  ASSERT_EQ(view->GetDrawStride(&set, dots), 1);
 
   // Breakpoint 3 of the 300 Hz partial (0.5 s), 3 pixels off: selected alone.
   const wxPoint p = At(doc, 0.5f, 300.0f);
   Drag(view, {p + wxPoint(2, 2)});
   EXPECT_EQ(Selected(set), (Selection{{3}, {}, {}, {}}));
+  // With shift, a second click deselects it.
+  Drag(view, {p + wxPoint(2, 2)}, {WXK_SHIFT});
+  EXPECT_FALSE(set.hasSelection);
   // Between two breakpoints, on the line: the whole partial.
   Drag(view, {At(doc, 0.55f, 600.0f)});
   EXPECT_EQ(Selected(set), (Selection{{}, Span(0, 9), {}, {}}));
@@ -248,13 +257,13 @@ TEST_F(ViewToolsTest, AClickSelectsAndDraggingABreakpointKeepsTimeOrderAndUndoes
   EXPECT_FALSE(set.hasSelection);
   EXPECT_FALSE(doc->UndoManager()->UndoAvailable()) << "clicks record nothing";
 
-  // Drag breakpoint 3 (0.5 s) by 30 pixels right and 40 up: 0.15 s later,
+  // Drag breakpoint 3 (0.5 s) by 50 pixels right and 40 up: 0.125 s later,
   // 160 Hz higher, past its neighbour at 0.6 s.
-  Drag(view, {p, p + wxPoint(10, -15), p + wxPoint(30, -40)});
+  Drag(view, {p, p + wxPoint(20, -15), p + wxPoint(50, -40)});
   const ZT_Par& moved = *set.Partial(0);
   ASSERT_EQ(moved.count, 9);
   for (int k = 1; k < moved.count; ++k) EXPECT_LT(moved.Elem(k - 1)[0], moved.Elem(k)[0]) << "time order at " << k;
-  EXPECT_NEAR(moved.Elem(4)[0], 0.65f, 1e-4f) << "the breakpoint now follows the one at 0.6 s";
+  EXPECT_NEAR(moved.Elem(4)[0], 0.625f, 1e-4f) << "the breakpoint now follows the one at 0.6 s";
   EXPECT_NEAR(moved.Elem(4)[1], 460.0f, 1e-2f);
   EXPECT_NEAR(moved.maxFreq, 460.0f, 1e-2f);
   EXPECT_TRUE(doc->IsDirty());
