@@ -25,7 +25,8 @@ public:
   static constexpr int kBottomMargin = 32; // room for the time axis, pixels
   static constexpr int kLeftMargin = 48;   // room for the frequency axis, pixels
 
-  ZTView(wxWindow* parent, wxWindowID id, ZTDocument* document, const wxPoint& pos, const wxSize& size, long style);
+  ZTView(wxWindow* parent, wxWindowID id, ZTDocument* document, const wxPoint& pos, const wxSize& size,
+         long style);
   ~ZTView() override;
 
   void UpdateScrollerParent(wxWindow* parent);
@@ -84,8 +85,8 @@ public:
   void CheckAutoScroll(int x, int y, int sx, int sy, int& dx, int& dy) const;
 
   struct pencilDataT {
-    double x; // virtual pixels
-    double y; // virtual pixels
+    double x;         // virtual pixels
+    double y;         // virtual pixels
     double amplitude; // linear
   };
 
@@ -141,10 +142,10 @@ private:
   ZTPartialPainter painter_;
 
   // Mouse state of the tools.
-  wxPoint mousePos_;          // client, last mouse event
-  wxPoint prevMousePos_;      // client, end of the previous mouse event
-  wxPoint anchor_;            // virtual, last button down
-  wxPoint lastDrag_;          // virtual, last handled by a drag step
+  wxPoint mousePos_;     // client, last mouse event
+  wxPoint prevMousePos_; // client, end of the previous mouse event
+  wxPoint anchor_;       // virtual, last button down
+  wxPoint lastDrag_;     // virtual, last handled by a drag step
   int dragTool_ = 0;
   bool dataDrag_ = false;
   bool dragStarted_ = false;
@@ -158,7 +159,7 @@ private:
   int pencilDirection_ = 0;
   double pencilLevel_ = -60.0;
   long long pencilTime_ = 0;
-  wxRect band_;               // virtual; empty when none is shown
+  wxRect band_; // virtual; empty when none is shown
   bool proportional_ = false;
   bool stretchCollected_ = false;
   std::vector<int> stretchFollowers_;

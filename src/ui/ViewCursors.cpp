@@ -48,7 +48,8 @@ std::shared_ptr<wxCursor> LoadNamed(const NamedCursor& named, double scale) {
     factor = 1;
   }
   wxImage image;
-  if (path.empty() || !image.LoadFile(path, wxBITMAP_TYPE_PNG)) return std::make_shared<wxCursor>(wxCURSOR_ARROW);
+  if (path.empty() || !image.LoadFile(path, wxBITMAP_TYPE_PNG))
+    return std::make_shared<wxCursor>(wxCURSOR_ARROW);
   image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, named.hotX * factor);
   image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, named.hotY * factor);
   return std::make_shared<wxCursor>(image);
@@ -74,4 +75,3 @@ void ZTView::AdjustCursor() {
   SetCursor(it != cursList.end() && it->tool == tool ? *it->cursor : wxNullCursor);
   cursorTool_ = tool;
 }
-

@@ -6,8 +6,8 @@
 #include "app/CommandIds.h"
 #include "editing/SelectionCommands.h"
 #include "editing/UndoManager.h"
-#include "model/PartialSet.h"
 #include "host/Preferences.h"
+#include "model/PartialSet.h"
 #include "synthesis/SynthModel.h"
 #include "ui/Document.h"
 #include "ui/Modifiers.h"
@@ -163,7 +163,8 @@ void ZTView::FinishLasso() {
   const ZTViewMapping m = Mapping();
   std::vector<wxPoint> client;
   client.reserve(lassoPoints_.size());
-  for (const wxPoint& p : lassoPoints_) client.emplace_back(anchor_.x - m.scrollX + p.x, anchor_.y - m.scrollY + p.y);
+  for (const wxPoint& p : lassoPoints_)
+    client.emplace_back(anchor_.x - m.scrollX + p.x, anchor_.y - m.scrollY + p.y);
   const wxRect box = RegionBoundingBox(client);
   const float tmin = m.Time(box.x), tmax = m.Time(box.x + box.width);
   const float fmin = m.Frequency(box.y + box.height), fmax = m.Frequency(box.y);
@@ -256,7 +257,8 @@ bool ZTView::HandleDragData(int x, int y) {
       const float span = std::fabs(tl - s);
       const float factor = span > 0.0f ? (tn - tl + span) / span : 0.0f;
       if (factor > 0.0f)
-        changed = document_->DoScaleTime(factor, false, proportional_, false, stretchCollected_, stretchFollowers_);
+        changed =
+            document_->DoScaleTime(factor, false, proportional_, false, stretchCollected_, stretchFollowers_);
       break;
     }
     case kToolSelectPartial: {

@@ -48,8 +48,8 @@ private:
 };
 
 bool IsTransformTool(int tool) {
-  return tool == kToolFrequencyShift || tool == kToolTranspose || tool == kToolMove || tool == kToolTimeOffset ||
-         tool == kToolTimeStretch;
+  return tool == kToolFrequencyShift || tool == kToolTranspose || tool == kToolMove ||
+         tool == kToolTimeOffset || tool == kToolTimeStretch;
 }
 
 } // namespace
@@ -63,9 +63,12 @@ void ZTView::OnMouse(wxMouseEvent& event) {
   if (event.GetEventType() == wxEVT_MOUSEWHEEL && scroller_) {
     // Wheel scrolls in frequency; with Shift (or a horizontal wheel) in time.
     const int step = -event.GetWheelRotation() * 48 / std::max(1, event.GetWheelDelta());
-    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) scroller_->DoScroll(-step, 0, true, false);
-    else if (event.ShiftDown()) scroller_->DoScroll(step, 0, true, false);
-    else scroller_->DoScroll(0, step, true, false);
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
+      scroller_->DoScroll(-step, 0, true, false);
+    else if (event.ShiftDown())
+      scroller_->DoScroll(step, 0, true, false);
+    else
+      scroller_->DoScroll(0, step, true, false);
     ShowCursorAt(event.GetPosition());
     return;
   }
@@ -279,7 +282,8 @@ bool ZTView::ClickTestSelect(const wxMouseEvent& event, int vx, int vy, float t,
   // the slot, else all of them.
   std::vector<int> candidates;
   const long slot = std::max(0L, static_cast<long>(std::floor(double(t) * set_->slotsPerSecond)));
-  if (slot < static_cast<long>(set_->timeIndex.size())) candidates = set_->timeIndex[static_cast<size_t>(slot)];
+  if (slot < static_cast<long>(set_->timeIndex.size()))
+    candidates = set_->timeIndex[static_cast<size_t>(slot)];
   for (int idx : candidates) {
     if (idx < 0 || idx >= set_->count) continue;
     const ZT_Par* p = set_->Partial(idx);
@@ -288,8 +292,10 @@ bool ZTView::ClickTestSelect(const wxMouseEvent& event, int vx, int vy, float t,
     int i = 0;
     while (i < p->count && p->Elem(i)[0] < t) ++i;
     int a = 0, b = 0;
-    if (i == 0) a = b = 0;
-    else if (i > last) a = b = last;
+    if (i == 0)
+      a = b = 0;
+    else if (i > last)
+      a = b = last;
     else {
       a = (i - 1) - ((i - 1) % stride);
       b = std::min(a + stride, last);
@@ -327,11 +333,15 @@ bool ZTView::ClickTestSelect(const wxMouseEvent& event, int vx, int vy, float t,
       for (int i = 0; i < set_->count; ++i) set_->Partial(i)->selection.clear();
     if (hit && pointHit && showPoints) {
       const unsigned k = static_cast<unsigned>(hitPoint);
-      if (shift && hit->selection.contains(k)) hit->selection.erase_range(k, k + 1);
-      else hit->selection.insert(k);
+      if (shift && hit->selection.contains(k))
+        hit->selection.erase_range(k, k + 1);
+      else
+        hit->selection.insert(k);
     } else if (hit) {
-      if (shift && !hit->selection.empty()) hit->selection.clear();
-      else hit->selection.insert(0u, static_cast<unsigned>(hit->count));
+      if (shift && !hit->selection.empty())
+        hit->selection.clear();
+      else
+        hit->selection.insert(0u, static_cast<unsigned>(hit->count));
     }
   }
   set_->UpdateSelectionStats();

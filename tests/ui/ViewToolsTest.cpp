@@ -104,7 +104,8 @@ protected:
     const wxPoint p(m.X(t), m.Y(f));
     const wxSize size = doc->View()->GetClientSize();
     EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y)
-        << "(" << t << " s, " << f << " Hz) is at " << p.x << ", " << p.y << " in " << size.x << " x " << size.y;
+        << "(" << t << " s, " << f << " Hz) is at " << p.x << ", " << p.y << " in " << size.x << " x "
+        << size.y;
     return p;
   }
 
@@ -176,18 +177,41 @@ TEST_F(ViewToolsTest, AreaSelectionsCombineWithTheSelectionByTheKeysHeld) {
   const Case cases[] = {
       {"rectangle replaces", kToolRectangle, Box, {}, {none, Span(2, 6), Span(0, 2), none}},
       {"rectangle adds with shift", kToolRectangle, Box, {WXK_SHIFT}, {none, Span(0, 6), Span(0, 2), none}},
-      {"rectangle removes with ctrl+alt", kToolRectangle, Box, {WXK_CONTROL, WXK_ALT}, {none, Span(0, 2), none, none}},
+      {"rectangle removes with ctrl+alt",
+       kToolRectangle,
+       Box,
+       {WXK_CONTROL, WXK_ALT},
+       {none, Span(0, 2), none, none}},
       {"rectangle intersects with ctrl+shift",
        kToolRectangle,
        Box,
        {WXK_CONTROL, WXK_SHIFT},
        {none, Span(2, 4), none, none}},
-      {"rectangle takes whole partials with ctrl", kToolRectangle, Box, {WXK_CONTROL},
+      {"rectangle takes whole partials with ctrl",
+       kToolRectangle,
+       Box,
+       {WXK_CONTROL},
        {none, Span(0, 9), Span(0, 9), none}},
-      {"time band takes every frequency", kToolTimeRegion, Box, {}, {Span(2, 6), Span(2, 6), Span(0, 2), Span(2, 6)}},
-      {"time band adds with shift", kToolTimeRegion, Box, {WXK_SHIFT}, {Span(2, 6), Span(0, 6), Span(0, 2), Span(2, 6)}},
-      {"time band removes with ctrl+alt", kToolTimeRegion, Box, {WXK_CONTROL, WXK_ALT}, {none, Span(0, 2), none, none}},
-      {"frequency band takes every time in sight", kToolFrequencyRegion, Box, {}, {none, Span(0, 9), Span(0, 9), none}},
+      {"time band takes every frequency",
+       kToolTimeRegion,
+       Box,
+       {},
+       {Span(2, 6), Span(2, 6), Span(0, 2), Span(2, 6)}},
+      {"time band adds with shift",
+       kToolTimeRegion,
+       Box,
+       {WXK_SHIFT},
+       {Span(2, 6), Span(0, 6), Span(0, 2), Span(2, 6)}},
+      {"time band removes with ctrl+alt",
+       kToolTimeRegion,
+       Box,
+       {WXK_CONTROL, WXK_ALT},
+       {none, Span(0, 2), none, none}},
+      {"frequency band takes every time in sight",
+       kToolFrequencyRegion,
+       Box,
+       {},
+       {none, Span(0, 9), Span(0, 9), none}},
       {"frequency band intersects with ctrl+shift",
        kToolFrequencyRegion,
        Box,
@@ -195,8 +219,16 @@ TEST_F(ViewToolsTest, AreaSelectionsCombineWithTheSelectionByTheKeysHeld) {
        {none, Span(0, 4), none, none}},
       {"lasso replaces", kToolLasso, Lasso, {}, {none, Span(2, 6), Span(0, 2), none}},
       {"lasso adds with shift", kToolLasso, Lasso, {WXK_SHIFT}, {none, Span(0, 6), Span(0, 2), none}},
-      {"lasso removes with ctrl+alt", kToolLasso, Lasso, {WXK_CONTROL, WXK_ALT}, {none, Span(0, 2), none, none}},
-      {"lasso takes whole partials with ctrl", kToolLasso, Lasso, {WXK_CONTROL}, {none, Span(0, 9), Span(0, 9), none}},
+      {"lasso removes with ctrl+alt",
+       kToolLasso,
+       Lasso,
+       {WXK_CONTROL, WXK_ALT},
+       {none, Span(0, 2), none, none}},
+      {"lasso takes whole partials with ctrl",
+       kToolLasso,
+       Lasso,
+       {WXK_CONTROL},
+       {none, Span(0, 9), Span(0, 9), none}},
   };
   ZTDocument* doc = Known();
   ASSERT_NE(doc, nullptr);
@@ -262,7 +294,8 @@ TEST_F(ViewToolsTest, AClickSelectsAndDraggingABreakpointKeepsTimeOrderAndUndoes
   Drag(view, {p, p + wxPoint(20, -15), p + wxPoint(50, -40)});
   const ZT_Par& moved = *set.Partial(0);
   ASSERT_EQ(moved.count, 9);
-  for (int k = 1; k < moved.count; ++k) EXPECT_LT(moved.Elem(k - 1)[0], moved.Elem(k)[0]) << "time order at " << k;
+  for (int k = 1; k < moved.count; ++k)
+    EXPECT_LT(moved.Elem(k - 1)[0], moved.Elem(k)[0]) << "time order at " << k;
   EXPECT_NEAR(moved.Elem(4)[0], 0.625f, 1e-4f) << "the breakpoint now follows the one at 0.6 s";
   EXPECT_NEAR(moved.Elem(4)[1], 460.0f, 1e-2f);
   EXPECT_NEAR(moved.maxFreq, 460.0f, 1e-2f);
@@ -302,8 +335,8 @@ TEST_F(ViewToolsTest, TransformDragsChangeTheSelectionByTheDistanceAndUndoAsOneS
     const wxPoint from = At(doc, 0.6f, 600.0f);
     const ZTViewMapping m = view->Mapping();
     const float f0 = m.Frequency(from.y), f1 = m.Frequency(from.y + c.move.y);
-    Drag(view, {from, from + wxPoint(c.move.x / 3, c.move.y / 3), from + wxPoint(c.move.x * 2 / 3, c.move.y * 2 / 3),
-                from + c.move});
+    Drag(view, {from, from + wxPoint(c.move.x / 3, c.move.y / 3),
+                from + wxPoint(c.move.x * 2 / 3, c.move.y * 2 / 3), from + c.move});
     const ZT_Par& p = *set.Partial(1);
     const ZT_Par& was = *set.Partial(0); // unselected, unchanged
     EXPECT_EQ(was.Elem(0)[1], 300.0f);
@@ -389,7 +422,8 @@ TEST_F(ViewToolsTest, APencilStrokeBecomesOnePartialAlongIt) {
       EXPECT_LE(p.Elem(k)[0], 2.0f + 1e-3f);
       if (k > 0) EXPECT_GT(p.Elem(k)[0], p.Elem(k - 1)[0] + 0.004f);
     }
-    EXPECT_NEAR(p.Elem(c.leftwards ? p.count - 1 : 0)[0], c.leftwards ? 2.0f : 1.5f, 1.0f / view->HScale() + 1e-3f)
+    EXPECT_NEAR(p.Elem(c.leftwards ? p.count - 1 : 0)[0], c.leftwards ? 2.0f : 1.5f,
+                1.0f / view->HScale() + 1e-3f)
         << "the stroke starts where the mouse went down";
     EXPECT_EQ(p.Elem(0)[2], 0.0f);
     EXPECT_EQ(p.Elem(p.count - 1)[2], 0.0f);
@@ -416,7 +450,8 @@ TEST_F(ViewToolsTest, MoveDisplayScrollsWithTheMouseAndRecordsNothing) {
 }
 
 TEST_F(ViewToolsTest, EveryToolHasItsCursorPicture) {
-  for (const char* name : {"lasso", "shift", "transpose", "slide", "stretch", "scrub", "hibeam", "hand", "pencil"}) {
+  for (const char* name :
+       {"lasso", "shift", "transpose", "slide", "stretch", "scrub", "hibeam", "hand", "pencil"}) {
     SCOPED_TRACE(name);
     for (const char* suffix : {".png", "@2x.png"}) {
       const wxString path = FindDataFile(wxString("cursors/") + name + suffix);
