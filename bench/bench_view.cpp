@@ -116,6 +116,20 @@ void BM_DragStepTranspose(benchmark::State& state) {
 
 BENCHMARK(BM_RedrawFullView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragStepTranspose)->Unit(benchmark::kMillisecond);
+
+// The edit of a drag step alone.
+void BM_DragEditTranspose(benchmark::State& state) {
+  static std::unique_ptr<ZT_ParSet> set = MakeSet();
+  for (int i = 0; i < 1000; ++i) set->Partial(i)->selection.insert(0u, static_cast<unsigned>(kPoints));
+  set->UpdateSelectionStats();
+  bool up = true;
+  for (auto _ : state) {
+    const ZTEditResult result = EditTranspose(*set, up ? 1.01f : 1.0f / 1.01f, false);
+    benchmark::DoNotOptimize(result);
+    up = !up;
+  }
+}
+BENCHMARK(BM_DragEditTranspose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawZoomedIn)->Unit(benchmark::kMillisecond);
 
 } // namespace
