@@ -464,4 +464,44 @@ TEST_F(ViewToolsTest, EveryToolHasItsCursorPicture) {
   }
 }
 
+TEST_F(ViewToolsTest, ADragPastTheEdgeScrollsByTheDistanceOutside) {
+  ZTDocument* doc = Known();
+  ASSERT_NE(doc, nullptr);
+  ZTView* view = doc->View();
+  ZTScroller* scroller = doc->Scroller();
+  ZTToolModel::DoSetTool(kToolRectangle, true);
+  const wxSize size = view->GetClientSize();
+  const int x0 = scroller->HorizontalPosition();
+  wxUIActionSimulator sim;
+  sim.MouseMove(view->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
+  PumpEvents();
+  sim.MouseDown();
+  sim.MouseMove(view->ClientToScreen(wxPoint(size.x + 30, size.y / 2)));
+  EXPECT_TRUE(WaitFor([&] { return scroller->HorizontalPosition() >= x0 + 90; }, 5000))
+      << "30 pixels a pass, pass after pass";
+  EXPECT_EQ((scroller->HorizontalPosition() - x0) % 30, 0);
+  sim.MouseUp();
+  EXPECT_TRUE(WaitFor([&] { return view->DragTool() == 0; }));
+  const int x1 = scroller->HorizontalPosition();
+  PumpEvents();
+  EXPECT_EQ(scroller->HorizontalPosition(), x1) << "the scrolling stops with the drag";
+}
+
+TEST(ViewLassoTest, PointsInsideAnOutlineFollowTheEvenOddRule) {
+  // An L-shaped outline: the notch at the upper right is outside.
+  const std::vector<wxPoint> outline{{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {0, 20}};
+  struct Case {
+    int x, y;
+    bool inside;
+  };
+  for (const Case& c : {Case{5, 5, true}, Case{15, 5, false}, Case{15, 15, true}, Case{25, 15, false},
+                        Case{-1, 10, false}, Case{5, 19, true}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    EXPECT_EQ(ZTView::PointInRegion(c.x, c.y, outline), c.inside);
+  }
+  EXPECT_FALSE(ZTView::PointInRegion(0, 0, {}));
+  EXPECT_EQ(ZTView::RegionBoundingBox(outline), wxRect(0, 0, 20, 20));
+  EXPECT_EQ(ZTView::RegionBoundingBox({}), wxRect());
+}
+
 } // namespace
