@@ -1,8 +1,8 @@
 // Drawing speed of the graph view: a document of 10,000 partials and
 // 1,000,000 breakpoints drawn into an off-screen 1600 x 1000 bitmap, at full
 // view and zoomed in; and one step of a mouse drag (the edit of 100,000
-// selected breakpoints and the redraw), which has 25 ms. Needs a display (run under xvfb-run by hand); not
-// part of ctest.
+// selected breakpoints and the redraw), which has 25 ms. Needs a display (run under xvfb-run by hand); not part
+// of ctest.
 
 #include "editing/Transforms.h"
 #include "host/Preferences.h"
@@ -34,8 +34,7 @@ constexpr float kDuration = 10.0f;              // seconds of the document
 std::unique_ptr<ZT_ParSet> MakeSet() {
   auto set = std::make_unique<ZT_ParSet>(kPartials);
   std::mt19937 random(1234);
-  std::uniform_real_distribution<float> start(0.0f, kDuration - 1.0f), freq(40.0f, 20000.0f),
-      db(-90.0f, -6.0f);
+  std::uniform_real_distribution<float> start(0.0f, kDuration - 1.0f), freq(40.0f, 20000.0f), db(-90.0f, -6.0f);
   for (int i = 0; i < kPartials; ++i) {
     auto* partial = new ZT_Par(4, kPoints);
     const float t0 = start(random), f0 = freq(random), a0 = std::pow(10.0f, db(random) / 20.0f);
@@ -146,10 +145,8 @@ int main(int argc, char** argv) {
     OpenConfigStore();
     SetupDefaultPrefs();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-      status = 1;
-    else
-      benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) status = 1;
+    else benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     CloseConfigStore();
   }

@@ -14,12 +14,15 @@ std::uint64_t sRunStart = 0;
 std::uint64_t sTolerance = 100;
 } // namespace
 
-wxBEGIN_EVENT_TABLE(ZTScroller, wxWindow) EVT_ERASE_BACKGROUND(ZTScroller::OnEraseBackground)
-    EVT_MOUSE_EVENTS(ZTScroller::OnMouse) EVT_PAINT(ZTScroller::OnPaint) EVT_SIZE(ZTScroller::OnSize)
-        wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ZTScroller, wxWindow)
+  EVT_ERASE_BACKGROUND(ZTScroller::OnEraseBackground)
+  EVT_MOUSE_EVENTS(ZTScroller::OnMouse)
+  EVT_PAINT(ZTScroller::OnPaint)
+  EVT_SIZE(ZTScroller::OnSize)
+wxEND_EVENT_TABLE()
 
-            ZTScroller::ZTScroller(wxWindow* parent, const wxString& name, const wxPoint& pos,
-                                   const wxSize& size, wxScrollBar* horizontal, wxScrollBar* vertical)
+ZTScroller::ZTScroller(wxWindow* parent, const wxString& name, const wxPoint& pos, const wxSize& size,
+                       wxScrollBar* horizontal, wxScrollBar* vertical)
     : hBar_(horizontal), vBar_(vertical) {
   SetWindowVariant(wxWINDOW_VARIANT_SMALL);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -43,14 +46,11 @@ void ZTScroller::AdjustScrollbars(bool keepCentre) {
     if (!bar) return;
     const int p = bar->GetThumbPosition(), R = bar->GetRange(), P = bar->GetPageSize();
     int position;
-    if (p == 0)
-      position = 0;
-    else if (p == R - P)
-      position = V - C;
+    if (p == 0) position = 0;
+    else if (p == R - P) position = V - C;
     else if (keepCentre && R > 0)
       position = static_cast<int>(((p + P * 0.5) / R) * V + 0.5 - C * 0.5);
-    else
-      position = p;
+    else position = p;
     position = std::max(0, std::min(position, V - C));
     if (V < C) {
       bar->Enable(false);
@@ -173,10 +173,8 @@ void ZTScroller::OnScroll(wxScrollEvent& event) {
   } else {
     next = event.GetPosition();
   }
-  if (horizontal)
-    DoScroll(next - current, 0, false, false);
-  else
-    DoScroll(0, next - current, false, false);
+  if (horizontal) DoScroll(next - current, 0, false, false);
+  else DoScroll(0, next - current, false, false);
 }
 
 void ZTScroller::OnEraseBackground(wxEraseEvent&) {}
@@ -220,8 +218,7 @@ void ZTScroller::DrawXAxis(wxDC& dc, ZTView* view, int scrollX, int viewWidth, i
   const int left = view->LeftMargin();
   const wxString unit = "seconds";
   const wxSize unitSize = GetTextExtent(unit);
-  const std::vector<ZTAxisTick> ticks =
-      TimeAxisTicks(view->HScale(), view->TimeOrigin(), scrollX, viewWidth, left);
+  const std::vector<ZTAxisTick> ticks = TimeAxisTicks(view->HScale(), view->TimeOrigin(), scrollX, viewWidth, left);
   std::vector<std::pair<int, int>> spans;
   for (const ZTAxisTick& tick : ticks) {
     const int w = GetTextExtent(tick.label).x;
@@ -230,8 +227,7 @@ void ZTScroller::DrawXAxis(wxDC& dc, ZTView* view, int scrollX, int viewWidth, i
   // The unit name stands clear of every tick label: it moves along the
   // axis, into the corner left of it if need be, rather than hide one.
   const int preferred = (width - left) / 2 + bottomMargin - unitSize.x / 2;
-  const wxRect unitBox(PlaceAxisTitle(spans, unitSize.x, preferred, 0, width, 2), y0 + 19, unitSize.x,
-                       unitSize.y);
+  const wxRect unitBox(PlaceAxisTitle(spans, unitSize.x, preferred, 0, width, 2), y0 + 19, unitSize.x, unitSize.y);
   for (const ZTAxisTick& tick : ticks) {
     dc.DrawLine(tick.position, y0 + 1, tick.position, y0 + (tick.major ? 11 : 5));
     const wxSize extent = GetTextExtent(tick.label);
@@ -246,8 +242,8 @@ void ZTScroller::DrawYAxis(wxDC& dc, ZTView* view, int scrollY, int viewHeight, 
   const int bottom = view->BottomMargin();
   // Labels must not spill into the time axis strip.
   dc.SetClippingRegion(0, 0, leftMargin, height - bottom + 6);
-  for (const ZTAxisTick& tick :
-       FrequencyAxisTicks(view->VScale(), view->FreqFloor(), view->VirtualHeight(), scrollY, viewHeight)) {
+  for (const ZTAxisTick& tick : FrequencyAxisTicks(view->VScale(), view->FreqFloor(), view->VirtualHeight(),
+                                                   scrollY, viewHeight)) {
     dc.DrawLine(leftMargin - 2, tick.position, leftMargin - (tick.major ? 12 : 6), tick.position);
     const wxSize extent = GetTextExtent(tick.label);
     dc.DrawText(tick.label, leftMargin - 2 - extent.x - 9, tick.position - extent.y / 2);

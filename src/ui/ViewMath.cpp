@@ -53,8 +53,7 @@ std::vector<ZTAxisTick> Ticks(double low, double high, float major, float minor,
 
 } // namespace
 
-std::vector<ZTAxisTick> TimeAxisTicks(float hs, float timeOrigin, int scrollX, int viewWidth,
-                                      int leftMargin) {
+std::vector<ZTAxisTick> TimeAxisTicks(float hs, float timeOrigin, int scrollX, int viewWidth, int leftMargin) {
   float major, minor;
   const char *majorFormat = "%.0f", *minorFormat = "%.0f";
   const float tenth = 0.1f;

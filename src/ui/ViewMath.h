@@ -62,8 +62,7 @@ struct ZTAxisTick {
 
 // Ticks of the time axis for the view's visible span. leftMargin is the
 // view's offset inside the scroller.
-std::vector<ZTAxisTick> TimeAxisTicks(float hScale, float timeOrigin, int scrollX, int viewWidth,
-                                      int leftMargin);
+std::vector<ZTAxisTick> TimeAxisTicks(float hScale, float timeOrigin, int scrollX, int viewWidth, int leftMargin);
 // Ticks of the frequency axis; positions are y in scroller pixels.
 std::vector<ZTAxisTick> FrequencyAxisTicks(float vScale, float freqFloor, int virtualHeight, int scrollY,
                                            int viewHeight);

@@ -13,12 +13,12 @@ TEST(ViewMathTest, DrawStrideFollowsSpacingAndScale) {
     int stride;
   };
   const Case cases[] = {
-      {0.01f, 200.0f, 8},   // 16 / 200 / 0.01 = 8
-      {0.01f, 1600.0f, 1},  // one breakpoint per pixel run: dots appear
-      {0.0f, 200.0f, 80},   // spacing 0 counts as 0.001 s
-      {1.0f, 200.0f, 2},    // spacing 1 s counts as 0.05 s: 1.6 rounds to 2
-      {0.01f, 32768.0f, 1}, // never below 1
-      {0.05f, 8.0f, 40},    // 16 / 8 / 0.05
+      {0.01f, 200.0f, 8},    // 16 / 200 / 0.01 = 8
+      {0.01f, 1600.0f, 1},   // one breakpoint per pixel run: dots appear
+      {0.0f, 200.0f, 80},    // spacing 0 counts as 0.001 s
+      {1.0f, 200.0f, 2},     // spacing 1 s counts as 0.05 s: 1.6 rounds to 2
+      {0.01f, 32768.0f, 1},  // never below 1
+      {0.05f, 8.0f, 40},     // 16 / 8 / 0.05
   };
   for (const Case& c : cases)
     EXPECT_EQ(DrawStride(c.spacing, c.hScale), c.stride) << c.spacing << " s at " << c.hScale << " px/s";
@@ -31,8 +31,8 @@ TEST(ViewMathTest, AmplitudeShadingRunsFromMinimumGreyToBlack) {
     int grey;
   };
   const Case cases[] = {
-      {0.0, 235, 235}, {0.00075, 235, 235}, {0.0502, 235, 0},
-      {1.0, 235, 0},   {0.025, 235, 119}, // trunc(235 - 0.02425 * 235 / 0.049368723) = 119
+      {0.0, 235, 235}, {0.00075, 235, 235}, {0.0502, 235, 0}, {1.0, 235, 0},
+      {0.025, 235, 119}, // trunc(235 - 0.02425 * 235 / 0.049368723) = 119
       {0.0, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(AmplitudeGrey(c.amp, c.shading), c.grey) << c.amp;
@@ -108,8 +108,9 @@ TEST(ViewMathTest, PitchLabelsOfTheCursorWindow) {
     const char *key, *note;
   };
   const Case cases[] = {
-      {440.0f, "69.000", "A4"}, {261.63f, "60.000", "C4"}, {27.5f, "21.000", "A0"}, {8.0f, "-0.376", "C-1"},
-      {5.0f, "-8.513", "-"},    {0.5f, "-", "-"},          {1.0f, "-", "-"},
+      {440.0f, "69.000", "A4"}, {261.63f, "60.000", "C4"}, {27.5f, "21.000", "A0"},
+      {8.0f, "-0.376", "C-1"},  {5.0f, "-8.513", "-"},     {0.5f, "-", "-"},
+      {1.0f, "-", "-"},
   };
   for (const Case& c : cases) {
     wxString key, note;
@@ -146,9 +147,7 @@ TEST(ViewMathTest, AxisTitleMovesToAGapInsteadOfHidingALabel) {
       {"clear of the labels", {{100, 120}, {300, 320}}, 175, 175},
       {"a label under it: the nearest clear place", {{190, 210}}, 175, 138},
       {"nearer on the right", {{160, 180}}, 175, 182},
-      {"labels every 60 pixels leave only wider gaps",
-       {{0, 20}, {60, 80}, {120, 140}, {180, 200}, {240, 260}},
-       175,
+      {"labels every 60 pixels leave only wider gaps", {{0, 20}, {60, 80}, {120, 140}, {180, 200}, {240, 260}}, 175,
        262},
       {"no room anywhere: it stays", {{0, 400}}, 175, 175},
   };
