@@ -1,8 +1,10 @@
 // Drawing speed of the graph view: a document of 10,000 partials and
 // 1,000,000 breakpoints drawn into an off-screen 1600 x 1000 bitmap, at full
-// view and zoomed in. Needs a display (run under xvfb-run by hand); not part
+// view and zoomed in; and one step of a mouse drag (the edit of 100,000
+// selected breakpoints and the redraw), which has 25 ms. Needs a display (run under xvfb-run by hand); not part
 // of ctest.
 
+#include "editing/Transforms.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
 #include "ui/PartialPainter.h"
@@ -84,7 +86,50 @@ void BM_RedrawZoomedIn(benchmark::State& state) {
   const float vScale = kHeight / 4000.0f;
   Draw(state, 1600.0f, vScale, 1600 * 4, static_cast<int>(22100.0f * vScale) - kHeight - 2000);
 }
+// One step of a transposing drag over the whole view: 1,000 of the
+// partials (100,000 breakpoints) selected, transposed up and down by turns,
+// then the whole document redrawn.
+void BM_DragStepTranspose(benchmark::State& state) {
+  static std::unique_ptr<ZT_ParSet> set = MakeSet();
+  for (int i = 0; i < 1000; ++i) set->Partial(i)->selection.insert(0u, static_cast<unsigned>(kPoints));
+  set->UpdateSelectionStats();
+  wxBitmap bitmap(kWidth, kHeight, 24);
+  wxMemoryDC dc(bitmap);
+  ZTViewMapping m;
+  m.hScale = kWidth / kDuration;
+  m.vScale = kHeight / 22100.0f;
+  m.virtualHeight = kHeight;
+  ZTPartialPainter painter;
+  bool up = true;
+  for (auto _ : state) {
+    const ZTEditResult result = EditTranspose(*set, up ? 1.01f : 1.0f / 1.01f, false);
+    benchmark::DoNotOptimize(result);
+    up = !up;
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    painter.Paint(*gc, *set, m, wxRect(0, 0, kWidth, kHeight));
+    gc->Flush();
+  }
+  state.counters["selected"] = 100000;
+}
+
 BENCHMARK(BM_RedrawFullView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepTranspose)->Unit(benchmark::kMillisecond);
+
+// The edit of a drag step alone.
+void BM_DragEditTranspose(benchmark::State& state) {
+  static std::unique_ptr<ZT_ParSet> set = MakeSet();
+  for (int i = 0; i < 1000; ++i) set->Partial(i)->selection.insert(0u, static_cast<unsigned>(kPoints));
+  set->UpdateSelectionStats();
+  bool up = true;
+  for (auto _ : state) {
+    const ZTEditResult result = EditTranspose(*set, up ? 1.01f : 1.0f / 1.01f, false);
+    benchmark::DoNotOptimize(result);
+    up = !up;
+  }
+}
+BENCHMARK(BM_DragEditTranspose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawZoomedIn)->Unit(benchmark::kMillisecond);
 
 } // namespace

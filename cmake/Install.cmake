@@ -9,7 +9,8 @@ include(GNUInstallDirs)
 set(_zolta_data ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS zolta-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The data folder: tool bar pictures that replace the theme's.
+# The data folder: tool bar pictures that replace the theme's, and the
+# view's cursors (cursors/).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zolta
         FILES_MATCHING PATTERN "*.png")
 install(FILES ${_zolta_data}/completion/zolta-cli

@@ -218,15 +218,20 @@ void ZTScroller::DrawXAxis(wxDC& dc, ZTView* view, int scrollX, int viewWidth, i
   const int left = view->LeftMargin();
   const wxString unit = "seconds";
   const wxSize unitSize = GetTextExtent(unit);
-  const wxRect unitBox((width - left) / 2 + bottomMargin - unitSize.x / 2, y0 + 19, unitSize.x, unitSize.y);
-  const wxRect keepClear(unitBox.x - 2, unitBox.y, unitBox.width + 4, unitBox.height);
-  for (const ZTAxisTick& tick :
-       TimeAxisTicks(view->HScale(), view->TimeOrigin(), scrollX, viewWidth, left)) {
+  const std::vector<ZTAxisTick> ticks = TimeAxisTicks(view->HScale(), view->TimeOrigin(), scrollX, viewWidth, left);
+  std::vector<std::pair<int, int>> spans;
+  for (const ZTAxisTick& tick : ticks) {
+    const int w = GetTextExtent(tick.label).x;
+    spans.emplace_back(tick.position - w / 2, tick.position - w / 2 + w);
+  }
+  // The unit name stands clear of every tick label: it moves along the
+  // axis, into the corner left of it if need be, rather than hide one.
+  const int preferred = (width - left) / 2 + bottomMargin - unitSize.x / 2;
+  const wxRect unitBox(PlaceAxisTitle(spans, unitSize.x, preferred, 0, width, 2), y0 + 19, unitSize.x, unitSize.y);
+  for (const ZTAxisTick& tick : ticks) {
     dc.DrawLine(tick.position, y0 + 1, tick.position, y0 + (tick.major ? 11 : 5));
     const wxSize extent = GetTextExtent(tick.label);
-    const wxRect labelBox(tick.position - extent.x / 2, y0 + 10, extent.x, extent.y);
-    // A label that would run into the unit name is left out.
-    if (!labelBox.Intersects(keepClear)) dc.DrawText(tick.label, labelBox.GetPosition());
+    dc.DrawText(tick.label, tick.position - extent.x / 2, y0 + 10);
   }
   dc.DrawText(unit, unitBox.GetPosition());
   dc.DrawLine(left, y0, width, y0);

@@ -133,6 +133,7 @@ void ZTView::DrawContent(wxDC& dc, const wxRect& update) {
     dc.DrawLine(x, 0, x, GetClientSize().y);
   }
   DrawWiper(dc);
+  DrawDragMarks(dc);
 }
 
 int ZTView::MarkerX(float t) const { return Mapping().X(t); }
@@ -186,24 +187,4 @@ void ZTView::ShowCursorAt(const wxPoint& client) {
 void ZTView::UpdateCursorLocDisplay() {
   reportedMouse_ = wxPoint(-1, -1);
   ShowCursorAt(ScreenToClient(wxGetMousePosition()));
-}
-
-void ZTView::OnMouse(wxMouseEvent& event) {
-  if (event.Leaving()) {
-    if (ZTApp::sStatusWindow) ZTApp::sStatusWindow->ClearCursorLoc();
-    reportedMouse_ = wxPoint(-1, -1);
-    return;
-  }
-  if (event.GetEventType() == wxEVT_MOUSEWHEEL && scroller_) {
-    // Wheel scrolls in frequency; with Shift (or a horizontal wheel) in time.
-    const int step = -event.GetWheelRotation() * 48 / std::max(1, event.GetWheelDelta());
-    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) scroller_->DoScroll(-step, 0, true, false);
-    else if (event.ShiftDown()) scroller_->DoScroll(step, 0, true, false);
-    else scroller_->DoScroll(0, step, true, false);
-    ShowCursorAt(event.GetPosition());
-    return;
-  }
-  if (event.ButtonDown()) SetFocus();
-  ShowCursorAt(event.GetPosition());
-  event.Skip();
 }

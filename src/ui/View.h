@@ -9,8 +9,12 @@
 #include "ui/PartialPainter.h"
 #include "ui/ViewMath.h"
 
+#include <wx/event.h>
 #include <wx/timer.h>
 #include <wx/window.h>
+
+#include <list>
+#include <vector>
 
 class ZT_ParSet;
 class ZTDocument;
@@ -21,7 +25,8 @@ public:
   static constexpr int kBottomMargin = 32; // room for the time axis, pixels
   static constexpr int kLeftMargin = 48;   // room for the frequency axis, pixels
 
-  ZTView(wxWindow* parent, wxWindowID id, ZTDocument* document, const wxPoint& pos, const wxSize& size, long style);
+  ZTView(wxWindow* parent, wxWindowID id, ZTDocument* document, const wxPoint& pos, const wxSize& size,
+         long style);
   ~ZTView() override;
 
   void UpdateScrollerParent(wxWindow* parent);
@@ -65,6 +70,26 @@ public:
   bool ProcessIdle();
   bool IdleTimerRunning() const { return idleTimer_.IsRunning(); }
 
+  // The mouse tools (ViewMouse.cpp, ViewDragTools.cpp, ViewCursors.cpp).
+  // Sets the view's cursor for the current tool.
+  void AdjustCursor();
+  // The tool whose drag holds the mouse; 0 when none.
+  int DragTool() const { return dragTool_; }
+  // Points of the lasso or pencil stroke being drawn.
+  size_t DragPointCount() const { return lassoPoints_.size() + pencilPoints_.size(); }
+  // Lasso geometry: the even-odd rule over an outline; the bounding box.
+  static bool PointInRegion(int x, int y, const std::vector<wxPoint>& points);
+  static wxRect RegionBoundingBox(const std::vector<wxPoint>& points);
+  // The scroll a drag at client (x, y) asks for, held within the virtual
+  // area: the distance the mouse stands outside the view.
+  void CheckAutoScroll(int x, int y, int sx, int sy, int& dx, int& dy) const;
+
+  struct pencilDataT {
+    double x;         // virtual pixels
+    double y;         // virtual pixels
+    double amplitude; // linear
+  };
+
   // Draws what OnPaint draws (background, partials, marker) into dc for the
   // given update box; used by OnPaint and to render the view off screen.
   void DrawContent(wxDC& dc, const wxRect& update);
@@ -77,6 +102,21 @@ private:
   void OnIdle(wxIdleEvent& event);
   void OnIdleTimer(wxTimerEvent& event);
   void RunIdle();
+  void MouseButtonDown(const wxMouseEvent& event);
+  void MouseButtonUp(const wxMouseEvent& event);
+  bool ClickTestSelect(const wxMouseEvent& event, int vx, int vy, float t, float f);
+  void RectangleSelect(const wxMouseEvent& event);
+  void FinishLasso();
+  bool ProcessDrag();
+  bool HandleDragData(int x, int y);
+  bool HandleDragSelection(int x, int y, bool finish);
+  bool HandleMoveWiper(int x, int y);
+  void SetScrubPitch(int y);
+  void AddPencilPoint(double vx, double vy, long long nowMs);
+  void AddPencilPar();
+  void FinishBreakpointDrag();
+  void DrawDragMarks(wxDC& dc);
+  void ScrollBy(int dx, int dy);
   void DrawWiper(wxDC& dc);
   void RefreshWiperAt(int virtualX);
   void UpdateVirtualSize();
@@ -100,5 +140,29 @@ private:
   int wiperPosition_ = -1;
   wxTimer idleTimer_;
   ZTPartialPainter painter_;
+
+  // Mouse state of the tools.
+  wxPoint mousePos_;     // client, last mouse event
+  wxPoint prevMousePos_; // client, end of the previous mouse event
+  wxPoint anchor_;       // virtual, last button down
+  wxPoint lastDrag_;     // virtual, last handled by a drag step
+  int dragTool_ = 0;
+  bool dataDrag_ = false;
+  bool dragStarted_ = false;
+  int dragPartial_ = -1;
+  int dragBreakpoint_ = -1;
+  wxMouseEvent downEvent_;
+  int selectMode_ = 0;
+  bool selectWhole_ = false;
+  std::vector<wxPoint> lassoPoints_; // relative to the anchor
+  std::list<pencilDataT> pencilPoints_;
+  int pencilDirection_ = 0;
+  double pencilLevel_ = -60.0;
+  long long pencilTime_ = 0;
+  wxRect band_; // virtual; empty when none is shown
+  bool proportional_ = false;
+  bool stretchCollected_ = false;
+  std::vector<int> stretchFollowers_;
+  int cursorTool_ = -1;
   wxDECLARE_EVENT_TABLE();
 };

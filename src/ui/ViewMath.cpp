@@ -121,3 +121,19 @@ void PitchLabels(float frequency, wxString& key, wxString& note) {
   const int n = static_cast<int>(k + 0.5f);
   note = n < 0 ? wxString("-") : wxString::Format("%s%d", kNoteNames[n % 12], n / 12 - 1);
 }
+
+int PlaceAxisTitle(const std::vector<std::pair<int, int>>& labels, int width, int preferred, int lo, int hi,
+                   int gap) {
+  const auto clear = [&](int x) {
+    for (const auto& label : labels)
+      if (x - gap < label.second && label.first < x + width + gap) return false;
+    return true;
+  };
+  const int last = hi - width;
+  if (last < lo) return preferred;
+  for (int d = 0; d <= last - lo; ++d) {
+    for (int x : {preferred - d, preferred + d})
+      if (x >= lo && x <= last && clear(x)) return x;
+  }
+  return preferred;
+}

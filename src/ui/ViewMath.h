@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include <utility>
 #include <vector>
 
 // A pixel coordinate from a computed value, truncated toward zero. Values
@@ -65,6 +66,14 @@ std::vector<ZTAxisTick> TimeAxisTicks(float hScale, float timeOrigin, int scroll
 // Ticks of the frequency axis; positions are y in scroller pixels.
 std::vector<ZTAxisTick> FrequencyAxisTicks(float vScale, float freqFloor, int virtualHeight, int scrollY,
                                            int viewHeight);
+
+// Where an axis title width pixels wide goes along its axis: the left edge
+// nearest preferred, within lo .. hi − width, whose span keeps gap pixels
+// clear of every label span ([left, right) pairs), so that no tick label
+// has to give way to it. Preferred when no place is clear (or the range is
+// too short).
+int PlaceAxisTitle(const std::vector<std::pair<int, int>>& labels, int width, int preferred, int lo, int hi,
+                   int gap);
 
 // The cursor window's key number ("%.3f") and note ("A4") texts for a
 // frequency in Hz; both "-" at 1 Hz or below, the note "-" below key 0.

@@ -46,12 +46,16 @@ void ZTView::RefreshWiperAt(int virtualX) {
 }
 
 bool ZTView::ProcessIdle() {
+  AdjustCursor();
+  // A drag in progress takes its step first: the wiper follows the
+  // partials it moves.
+  const bool dragging = ProcessDrag();
   if (!PlayingThisSet()) {
     if (wiperPosition_ >= 0) {
       RefreshWiperAt(wiperPosition_);
       wiperPosition_ = -1;
     }
-    return false;
+    return dragging;
   }
   const float t = gSynthControl->currentTime;
   const double x = std::floor((double(t) - timeOrigin_) * hScale_ + 0.5);

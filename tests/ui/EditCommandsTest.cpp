@@ -12,6 +12,7 @@
 #include "model/PartialSet.h"
 #include "ui/Document.h"
 #include "ui/Modifiers.h"
+#include "ui/ToolModel.h"
 #include "ui/View.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,7 @@ protected:
   void TearDown() override {
     ReleaseKeys();
     CloseAllDocuments();
+    ZTToolModel::DoSetTool(kToolSelectPartial, false);
   }
 
   // A fresh shown document holding three partials 1 s long starting at
@@ -201,10 +203,13 @@ protected:
     return doc;
   }
 
-  // Gives the keyboard to doc's view with a click, as a user does.
+  // Gives the keyboard to doc's view with a click, as a user does. The
+  // click is made with Move Display, which leaves the selection alone even
+  // when it arrives late.
   bool Focus(ZTDocument* doc) {
     doc->Raise();
     PumpEvents();
+    ZTToolModel::DoSetTool(kToolMoveDisplay, false);
     wxUIActionSimulator sim;
     const wxSize size = doc->View()->GetClientSize();
     sim.MouseMove(doc->View()->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));

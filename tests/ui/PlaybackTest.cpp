@@ -8,11 +8,13 @@
 #include "app/CommandIds.h"
 #include "app/ModalDialog.h"
 #include "app/ZTApp.h"
+#include "editing/UndoManager.h"
 #include "audio/AudioOutput.h"
 #include "support/AudioCapture.h"
 #include "synthesis/SynthModel.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
+#include "ui/ToolModel.h"
 #include "ui/TransportWindow.h"
 #include "ui/View.h"
 
@@ -25,6 +27,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
+
+#include <cmath>
 
 namespace {
 
@@ -347,3 +351,63 @@ TEST_F(PlaybackTest, ControlsCommandMakesANewTransportWindowAfterAClose) {
 }
 
 } // namespace
+
+TEST(PlaybackScrubTest, TheScrubToolHoldsThePlayUnderTheMouseAndSetsThePitchByHeight) {
+  SynthModel* model = SynthModel::SetupSynthModel();
+  model->pitchRatio = 1.0f;
+  ZTDocument* doc = FreshDocument();
+  ASSERT_NE(doc, nullptr);
+  boost::scoped_ptr<ZT_ParSet> set(MakeSet({SteadyPartial(440.0f, 0.01f, 0.0f, 20000.0f, 1.0f)}).release());
+  doc->SetPartials(set, true);
+  ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
+  ZTView* view = doc->View();
+  ZTToolModel::DoSetTool(kToolScrub, true);
+  wxCommandEvent play(wxEVT_MENU, kCmdSynthPlay);
+  play.SetEventObject(doc);
+  doc->ProcessWindowEvent(play);
+  ASSERT_TRUE(SynthBusy());
+
+  const wxSize size = view->GetClientSize();
+  wxUIActionSimulator sim;
+  struct Step {
+    int x;
+    bool option; // ctrl+shift: the height sets the pitch
+    int y;
+    float pitch;
+  };
+  bool down = false;
+  for (const Step& s : {Step{size.x / 4, false, size.y / 2, 1.0f}, Step{size.x / 2, false, 10, 1.0f},
+                        Step{size.x / 3, true, 0, 4.0f}, Step{size.x / 3, true, size.y / 2, 1.0f}}) {
+    SCOPED_TRACE(s.x);
+    if (s.option) {
+      sim.KeyDown(WXK_CONTROL);
+      sim.KeyDown(WXK_SHIFT);
+      WaitFor([] { return wxGetKeyState(WXK_CONTROL) && wxGetKeyState(WXK_SHIFT); });
+    }
+    sim.MouseMove(view->ClientToScreen(wxPoint(s.x, s.y)));
+    if (!down) {
+      PumpEvents();
+      sim.MouseDown();
+      down = true;
+    }
+    const ZTViewMapping m = view->Mapping();
+    const float t = m.Time(s.x);
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(model->scrubTime - t) < 0.01f; }, 3000))
+        << "scrub time " << model->scrubTime << ", expected " << t;
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(model->currentTime - t) < 0.1f; }, 3000))
+        << "the play stands at " << model->currentTime << ", expected " << t;
+    EXPECT_NEAR(model->pitchRatio, s.pitch, 0.05f);
+    if (s.option) {
+      sim.KeyUp(WXK_SHIFT);
+      sim.KeyUp(WXK_CONTROL);
+      WaitFor([] { return !wxGetKeyState(WXK_CONTROL) && !wxGetKeyState(WXK_SHIFT); });
+    }
+  }
+  sim.MouseUp();
+  EXPECT_TRUE(WaitFor([&] { return model->scrubTime < 0.0f; }, 3000)) << "the button up ends the scrub";
+  EXPECT_FALSE(doc->UndoManager()->UndoAvailable());
+  SynthModel::SynthStop(nullptr, false);
+  model->pitchRatio = 1.0f;
+  ZTToolModel::DoSetTool(kToolSelectPartial, true);
+  CloseAllDocuments();
+}

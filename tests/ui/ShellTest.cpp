@@ -395,7 +395,8 @@ TEST(ShellTest, ToolChoiceShowsItsHelpAndHighlight) {
   doc->ProcessWindowEvent(key);
   EXPECT_EQ(ZTToolModel::CurrentTool, kToolScrub);
   EXPECT_EQ(doc->GetStatusBar()->GetStatusText(0),
-            "During playback, click and drag to scrub the playback through the sound.");
+            "During playback, click and drag to scrub the playback through the sound. Hold down ctrl+shift to set "
+            "the pitch by the height: higher up plays higher.");
   ASSERT_NE(FindTool(kToolScrub)->button, nullptr);
   EXPECT_TRUE(FindTool(kToolScrub)->button->GetBitmapLabel().IsSameAs(FindTool(kToolScrub)->highlighted));
   EXPECT_TRUE(FindTool(kToolSelectPartial)->button->GetBitmapLabel().IsSameAs(FindTool(kToolSelectPartial)->picture));

@@ -134,4 +134,31 @@ TEST(ViewMathTest, MappingRoundTripsThroughPixels) {
   EXPECT_NEAR(m.Frequency(m.Y(440.0f)), 440.0f, 4.0f) << "one pixel of frequency";
 }
 
+TEST(ViewMathTest, AxisTitleMovesToAGapInsteadOfHidingALabel) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> labels;
+    int preferred;
+    int expected;
+  };
+  // A title 50 pixels wide on a 400-pixel axis, kept 2 pixels from labels.
+  const Case cases[] = {
+      {"no labels", {}, 175, 175},
+      {"clear of the labels", {{100, 120}, {300, 320}}, 175, 175},
+      {"a label under it: the nearest clear place", {{190, 210}}, 175, 138},
+      {"nearer on the right", {{160, 180}}, 175, 182},
+      {"labels every 60 pixels leave only wider gaps", {{0, 20}, {60, 80}, {120, 140}, {180, 200}, {240, 260}}, 175,
+       262},
+      {"no room anywhere: it stays", {{0, 400}}, 175, 175},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int x = PlaceAxisTitle(c.labels, 50, c.preferred, 0, 400, 2);
+    EXPECT_EQ(x, c.expected);
+    if (x != c.preferred || c.labels.empty()) {
+      for (const auto& label : c.labels) EXPECT_TRUE(x + 52 <= label.first || label.second <= x - 2);
+    }
+  }
+}
+
 } // namespace
