@@ -178,7 +178,10 @@ void ZTDocument::OnScrollHomeEnd(wxCommandEvent& event) {
   scroller->SetScroll(x, y, true);
 }
 
-void ZTDocument::OnToolSelected(wxCommandEvent& event) { ZTToolModel::DoSetTool(event.GetId(), true); }
+void ZTDocument::OnToolSelected(wxCommandEvent& event) {
+  ZTToolModel::DoSetTool(event.GetId(), true);
+  if (view) view->AdjustCursor();
+}
 
 void ZTDocument::OnExportFormat(wxCommandEvent& event) {
   const int id = event.GetId();
