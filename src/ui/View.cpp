@@ -128,7 +128,7 @@ void ZTView::DrawContent(wxDC& dc, const wxRect& update, bool useSteadyLayer) {
   if (layered) {
     // The steady layer's bitmap holds the background too.
     wxMemoryDC layer(steadyLayer_);
-    const wxRect r = update.Intersect(wxRect(steadyLayer_.GetSize()));
+    const wxRect r = update.Intersect(wxRect(steadyKey_.size));
     dc.Blit(r.x, r.y, r.width, r.height, &layer, r.x, r.y);
   } else {
     dc.SetBackground(*wxWHITE_BRUSH);

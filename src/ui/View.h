@@ -183,6 +183,7 @@ private:
   struct SteadyLayerKey {
     ZTViewMapping mapping;
     wxSize size;
+    double scale = 1.0;
     const ZT_ParSet* set = nullptr;
     float minTimeSpan = 0.0f;
     long lineWidth = 0;

@@ -22,9 +22,9 @@ bool ZTView::SteadyLayerKey::operator==(const SteadyLayerKey& o) const {
   const ZTViewMapping& b = o.mapping;
   return a.timeOrigin == b.timeOrigin && a.freqFloor == b.freqFloor && a.hScale == b.hScale &&
          a.vScale == b.vScale && a.virtualHeight == b.virtualHeight && a.scrollX == b.scrollX &&
-         a.scrollY == b.scrollY && size == o.size && set == o.set && minTimeSpan == o.minTimeSpan &&
-         lineWidth == o.lineWidth && minAmpShading == o.minAmpShading && zeroLength == o.zeroLength &&
-         zeroAmplitude == o.zeroAmplitude && steady == o.steady;
+         a.scrollY == b.scrollY && size == o.size && scale == o.scale && set == o.set &&
+         minTimeSpan == o.minTimeSpan && lineWidth == o.lineWidth && minAmpShading == o.minAmpShading &&
+         zeroLength == o.zeroLength && zeroAmplitude == o.zeroAmplitude && steady == o.steady;
 }
 
 bool ZTView::DragKeepsSteadyLayer() const {
@@ -58,6 +58,7 @@ void ZTView::UpdateSteadyLayer(const ZTViewMapping& m) {
   SteadyLayerKey key;
   key.mapping = m;
   key.size = GetClientSize();
+  key.scale = GetContentScaleFactor();
   key.set = set_;
   key.minTimeSpan = set_->minTimeSpan;
   key.lineWidth = gPrefViewLineWidth;
@@ -74,7 +75,10 @@ void ZTView::UpdateSteadyLayer(const ZTViewMapping& m) {
 
   DropSteadyLayer();
   if (key.size.x <= 0 || key.size.y <= 0) return;
-  wxBitmap bitmap(key.size.x, key.size.y, 24);
+  // At the screen's own resolution, so that the copy matches drawing
+  // straight into the window.
+  wxBitmap bitmap;
+  if (!bitmap.CreateWithDIPSize(key.size, key.scale, 24)) return;
   {
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
