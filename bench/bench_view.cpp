@@ -128,8 +128,36 @@ void BM_DragStepTranspose(benchmark::State& state) {
   state.counters["segments"] = static_cast<double>(painter.SegmentCount());
 }
 
+// The same step with the whole document redrawn: what a step costs when the
+// steady layer has to be drawn (the drag's first step, a step that scrolls).
+void BM_DragStepTransposeFullRedraw(benchmark::State& state) {
+  static std::unique_ptr<ZT_ParSet> set = MakeSet();
+  for (int i = 0; i < 1000; ++i) set->Partial(i)->selection.insert(0u, static_cast<unsigned>(kPoints));
+  set->UpdateSelectionStats();
+  wxBitmap bitmap(kWidth, kHeight, 24);
+  wxMemoryDC dc(bitmap);
+  ZTViewMapping m;
+  m.hScale = kWidth / kDuration;
+  m.vScale = kHeight / 22100.0f;
+  m.virtualHeight = kHeight;
+  ZTPartialPainter painter;
+  bool up = true;
+  for (auto _ : state) {
+    const ZTEditResult result = EditTranspose(*set, up ? 1.01f : 1.0f / 1.01f, false);
+    benchmark::DoNotOptimize(result);
+    up = !up;
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    painter.Paint(*gc, *set, m, wxRect(0, 0, kWidth, kHeight));
+    gc->Flush();
+  }
+  state.counters["selected"] = 100000;
+}
+
 BENCHMARK(BM_RedrawFullView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragStepTranspose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepTransposeFullRedraw)->Unit(benchmark::kMillisecond);
 
 // The edit of a drag step alone.
 void BM_DragEditTranspose(benchmark::State& state) {
