@@ -1,7 +1,8 @@
 // Drawing speed of the graph view: a document of 10,000 partials and
 // 1,000,000 breakpoints drawn into an off-screen 1600 x 1000 bitmap, at full
 // view and zoomed in; and one step of a mouse drag (the edit of 100,000
-// selected breakpoints and the redraw), which has 25 ms. Needs a display (run under xvfb-run by hand); not part
+// selected breakpoints and the redraw over the steady layer), which has
+// 25 ms. Needs a display (run under xvfb-run by hand); not part
 // of ctest.
 
 #include "editing/Transforms.h"
@@ -34,7 +35,8 @@ constexpr float kDuration = 10.0f;              // seconds of the document
 std::unique_ptr<ZT_ParSet> MakeSet() {
   auto set = std::make_unique<ZT_ParSet>(kPartials);
   std::mt19937 random(1234);
-  std::uniform_real_distribution<float> start(0.0f, kDuration - 1.0f), freq(40.0f, 20000.0f), db(-90.0f, -6.0f);
+  std::uniform_real_distribution<float> start(0.0f, kDuration - 1.0f), freq(40.0f, 20000.0f),
+      db(-90.0f, -6.0f);
   for (int i = 0; i < kPartials; ++i) {
     auto* partial = new ZT_Par(4, kPoints);
     const float t0 = start(random), f0 = freq(random), a0 = std::pow(10.0f, db(random) / 20.0f);
@@ -86,10 +88,49 @@ void BM_RedrawZoomedIn(benchmark::State& state) {
   const float vScale = kHeight / 4000.0f;
   Draw(state, 1600.0f, vScale, 1600 * 4, static_cast<int>(22100.0f * vScale) - kHeight - 2000);
 }
-// One step of a transposing drag over the whole view: 1,000 of the
-// partials (100,000 breakpoints) selected, transposed up and down by turns,
-// then the whole document redrawn.
+// One step of a transposing drag over the whole view, as the view takes
+// it: 1,000 of the partials (100,000 breakpoints) selected, transposed up
+// and down by turns, then the steady layer (the other 9,000 partials, drawn
+// once into a bitmap when the drag starts) copied and the selected partials
+// drawn over it.
 void BM_DragStepTranspose(benchmark::State& state) {
+  static std::unique_ptr<ZT_ParSet> set = MakeSet();
+  for (int i = 0; i < 1000; ++i) set->Partial(i)->selection.insert(0u, static_cast<unsigned>(kPoints));
+  set->UpdateSelectionStats();
+  ZTViewMapping m;
+  m.hScale = kWidth / kDuration;
+  m.vScale = kHeight / 22100.0f;
+  m.virtualHeight = kHeight;
+  const wxRect all(0, 0, kWidth, kHeight);
+  ZTPartialPainter painter;
+  wxBitmap layer(kWidth, kHeight, 24);
+  {
+    wxMemoryDC dc(layer);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    painter.Paint(*gc, *set, m, all, ZTPartialPainter::Layer::kSteady);
+  }
+  wxMemoryDC layerDC(layer);
+  wxBitmap bitmap(kWidth, kHeight, 24);
+  wxMemoryDC dc(bitmap);
+  bool up = true;
+  for (auto _ : state) {
+    const ZTEditResult result = EditTranspose(*set, up ? 1.01f : 1.0f / 1.01f, false);
+    benchmark::DoNotOptimize(result);
+    up = !up;
+    dc.Blit(0, 0, kWidth, kHeight, &layerDC, 0, 0);
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    painter.Paint(*gc, *set, m, all, ZTPartialPainter::Layer::kSelected);
+    gc->Flush();
+  }
+  state.counters["selected"] = 100000;
+  state.counters["segments"] = static_cast<double>(painter.SegmentCount());
+}
+
+// The same step with the whole document redrawn: what a step costs when the
+// steady layer has to be drawn (the drag's first step, a step that scrolls).
+void BM_DragStepTransposeFullRedraw(benchmark::State& state) {
   static std::unique_ptr<ZT_ParSet> set = MakeSet();
   for (int i = 0; i < 1000; ++i) set->Partial(i)->selection.insert(0u, static_cast<unsigned>(kPoints));
   set->UpdateSelectionStats();
@@ -116,6 +157,7 @@ void BM_DragStepTranspose(benchmark::State& state) {
 
 BENCHMARK(BM_RedrawFullView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragStepTranspose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepTransposeFullRedraw)->Unit(benchmark::kMillisecond);
 
 // The edit of a drag step alone.
 void BM_DragEditTranspose(benchmark::State& state) {
@@ -145,8 +187,10 @@ int main(int argc, char** argv) {
     OpenConfigStore();
     SetupDefaultPrefs();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) status = 1;
-    else benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+      status = 1;
+    else
+      benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     CloseConfigStore();
   }

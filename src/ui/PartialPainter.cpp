@@ -15,10 +15,20 @@ wxColour ZTPartialPainter::BucketColour(int bucket) {
   return wxColour(240, g, g);
 }
 
+ZTPartialPainter::Layer ZTPartialPainter::LayerOf(const ZT_Par& p) {
+  return p.selection.empty() ? Layer::kSteady : Layer::kSelected;
+}
+
 void ZTPartialPainter::Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const ZTViewMapping& m,
-                             const wxRect& update) {
+                             const wxRect& update, Layer layer) {
   segments_ = selectedSegments_ = dots_ = selectedDots_ = 0;
   if (set.count == 0 || set.Partial(0)->GetDataTypeCount() < 3) return;
+  if (layer != Layer::kSelected) PaintLayer(gc, set, m, update, Layer::kSteady);
+  if (layer != Layer::kSteady) PaintLayer(gc, set, m, update, Layer::kSelected);
+}
+
+void ZTPartialPainter::PaintLayer(wxGraphicsContext& gc, const ZT_ParSet& set, const ZTViewMapping& m,
+                                  const wxRect& update, Layer layer) {
   for (auto& v : begins_) v.clear();
   for (auto& v : ends_) v.clear();
   for (auto& v : dotCentres_) v.clear();
@@ -31,8 +41,10 @@ void ZTPartialPainter::Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const 
   const int stride = DrawStride(set.minTimeSpan, m.hScale);
   const bool showPoints = stride < 2;
 
-  for (int i = 0; i < set.count; ++i)
-    DrawPartial(*set.Partial(i), m, box, tmin, tmax, fmin, fmax, stride, showPoints);
+  for (int i = 0; i < set.count; ++i) {
+    const ZT_Par& p = *set.Partial(i);
+    if (LayerOf(p) == layer) DrawPartial(p, m, box, tmin, tmax, fmin, fmax, stride, showPoints);
+  }
 
   wxPen pen(*wxBLACK, static_cast<int>(std::max(1L, gPrefViewLineWidth)), wxPENSTYLE_SOLID);
   pen.SetCap(wxCAP_BUTT);
@@ -64,12 +76,14 @@ void ZTPartialPainter::Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const 
 }
 
 void ZTPartialPainter::AddDot(int x, int y, float amp, bool selected) {
-  const Dot kind = gPrefHighlightZeroAmplitudePoints && amp == 0.0f ? kDotZero : selected ? kDotSelected : kDotPlain;
+  const Dot kind = gPrefHighlightZeroAmplitudePoints && amp == 0.0f ? kDotZero
+                   : selected                                       ? kDotSelected
+                                                                    : kDotPlain;
   dotCentres_[kind].emplace_back(x, y);
 }
 
-void ZTPartialPainter::DrawPartial(const ZT_Par& p, const ZTViewMapping& m, const Box& box, float tmin, float tmax,
-                                   float fmin, float fmax, int stride, bool showPoints) {
+void ZTPartialPainter::DrawPartial(const ZT_Par& p, const ZTViewMapping& m, const Box& box, float tmin,
+                                   float tmax, float fmin, float fmax, int stride, bool showPoints) {
   if (p.count == 0) return;
   if (p.endTime <= tmin || p.startTime > tmax || p.maxFreq <= fmin || p.minFreq > fmax) return;
   const int n = p.count;
@@ -107,8 +121,10 @@ void ZTPartialPainter::DrawPartial(const ZT_Par& p, const ZTViewMapping& m, cons
     bool drawn = true;
     if (!showPoints && final && pIndex == 0) {
       // The whole partial has become one segment at this stride.
-      if (!gPrefDrawZeroLengthPartials) drawn = false;
-      else if (x1 == x0) x1 = x0 + 1;
+      if (!gPrefDrawZeroLengthPartials)
+        drawn = false;
+      else if (x1 == x0)
+        x1 = x0 + 1;
     }
     if (drawn) {
       if ((x0 >= box.left || x1 >= box.left) && (y0 >= box.top || y1 >= box.top) &&

@@ -13,11 +13,17 @@
 // lines of different colours that cross may overlap in another order than
 // the set's, which at these line widths is not visible. Main thread only;
 // reads the view preferences (gPrefViewLineWidth ...).
+//
+// The picture is made of two layers, each stroked then dotted in full
+// before the next: first the steady partials (no breakpoint selected), then
+// the partials with a selection, so that a drag which changes only the
+// latter can keep the first layer as a bitmap and draw the second over it
+// with the same result as drawing both.
 
 #include "ui/ViewMath.h"
 
-#include <wx/geometry.h>
 #include <wx/gdicmn.h>
+#include <wx/geometry.h>
 
 #include <array>
 #include <vector>
@@ -28,8 +34,18 @@ class wxGraphicsContext;
 
 class ZTPartialPainter {
 public:
-  // Draws set into gc. update is the box to repaint, in client pixels.
-  void Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const ZTViewMapping& mapping, const wxRect& update);
+  enum class Layer {
+    kAll,      // both layers, steady first
+    kSteady,   // partials without a selected breakpoint
+    kSelected, // partials with at least one selected breakpoint
+  };
+
+  // Draws set (or one layer of it) into gc. update is the box to repaint,
+  // in client pixels.
+  void Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const ZTViewMapping& mapping, const wxRect& update,
+             Layer layer = Layer::kAll);
+  // The layer partial p belongs to.
+  static Layer LayerOf(const ZT_Par& p);
 
   // Statistics of the last Paint, for tests: segments stroked and dots
   // filled.
@@ -43,6 +59,8 @@ public:
   static wxColour BucketColour(int bucket);
 
 private:
+  void PaintLayer(wxGraphicsContext& gc, const ZT_ParSet& set, const ZTViewMapping& mapping,
+                  const wxRect& update, Layer layer);
   enum Dot { kDotPlain, kDotSelected, kDotZero, kDotKinds };
   struct Box {
     int left, right, top, bottom;

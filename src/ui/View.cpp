@@ -8,6 +8,7 @@
 #include "ui/ToolModel.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 
 #include <algorithm>
 #include <cmath>
@@ -116,13 +117,28 @@ void ZTView::OnPaint(wxPaintEvent&) {
   DrawContent(dc, GetUpdateRegion().GetBox());
 }
 
-void ZTView::DrawContent(wxDC& dc, const wxRect& update) {
-  dc.SetBackground(*wxWHITE_BRUSH);
-  dc.Clear();
+void ZTView::DrawContent(wxDC& dc, const wxRect& update, bool useSteadyLayer) {
   const ZTViewMapping m = Mapping();
+  if (DragKeepsSteadyLayer()) {
+    if (useSteadyLayer) UpdateSteadyLayer(m);
+  } else if (steadyLayer_.IsOk()) {
+    DropSteadyLayer();
+  }
+  const bool layered = useSteadyLayer && steadyLayer_.IsOk();
+  if (layered) {
+    // The steady layer's bitmap holds the background too.
+    wxMemoryDC layer(steadyLayer_);
+    const wxRect r = update.Intersect(wxRect(steadyKey_.size));
+    dc.Blit(r.x, r.y, r.width, r.height, &layer, r.x, r.y);
+  } else {
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+  }
   if (set_) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
-    if (gc) painter_.Paint(*gc, *set_, m, update);
+    if (gc)
+      painter_.Paint(*gc, *set_, m, update,
+                     layered ? ZTPartialPainter::Layer::kSelected : ZTPartialPainter::Layer::kAll);
   }
   // The playback marker: a one-pixel line over the partials. Moving it
   // repaints the two columns involved (RefreshMarkerAt).

@@ -9,6 +9,7 @@
 #include "ui/PartialPainter.h"
 #include "ui/ViewMath.h"
 
+#include <wx/bitmap.h>
 #include <wx/event.h>
 #include <wx/timer.h>
 #include <wx/window.h>
@@ -92,7 +93,15 @@ public:
 
   // Draws what OnPaint draws (background, partials, marker) into dc for the
   // given update box; used by OnPaint and to render the view off screen.
-  void DrawContent(wxDC& dc, const wxRect& update);
+  // During a drag that changes only selected partials the steady layer
+  // comes from a bitmap kept for the drag (ViewLayerCache.cpp) unless
+  // useSteadyLayer is false.
+  void DrawContent(wxDC& dc, const wxRect& update, bool useSteadyLayer = true);
+  // Whether the bitmap of the steady layer is held.
+  bool SteadyLayerHeld() const { return steadyLayer_.IsOk(); }
+  // Any full refresh may follow a change of any partial: it drops the
+  // steady layer, except while the drag's own edit runs.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
 private:
   void OnPaint(wxPaintEvent& event);
@@ -116,6 +125,11 @@ private:
   void AddPencilPar();
   void FinishBreakpointDrag();
   void DrawDragMarks(wxDC& dc);
+  bool DragKeepsSteadyLayer() const;
+  void DropSteadyLayer();
+  // Makes the bitmap of the steady layer for the mapping m unless the held
+  // one was made for the same mapping, size, partials and preferences.
+  void UpdateSteadyLayer(const ZTViewMapping& m);
   void ScrollBy(int dx, int dy);
   void DrawWiper(wxDC& dc);
   void RefreshWiperAt(int virtualX);
@@ -164,5 +178,23 @@ private:
   bool stretchCollected_ = false;
   std::vector<int> stretchFollowers_;
   int cursorTool_ = -1;
+
+  // The steady layer held during a drag, and what it was drawn for.
+  struct SteadyLayerKey {
+    ZTViewMapping mapping;
+    wxSize size;
+    double scale = 1.0;
+    const ZT_ParSet* set = nullptr;
+    float minTimeSpan = 0.0f;
+    long lineWidth = 0;
+    long minAmpShading = 0;
+    bool zeroLength = false;
+    bool zeroAmplitude = false;
+    std::vector<const void*> steady; // the partials drawn into it, in order
+    bool operator==(const SteadyLayerKey& o) const;
+  };
+  wxBitmap steadyLayer_;
+  SteadyLayerKey steadyKey_;
+  bool dragEditRunning_ = false;
   wxDECLARE_EVENT_TABLE();
 };

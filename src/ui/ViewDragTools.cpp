@@ -233,6 +233,8 @@ bool ZTView::HandleDragData(int x, int y) {
       }
       dragStarted_ = true;
     }
+    // The edit's own refresh keeps the steady layer.
+    dragEditRunning_ = true;
     const int h = VirtualHeight();
     auto freqAt = [&](int vy) { return (h - vy) / vScale_ + freqFloor_; };
     switch (dragTool_) {
@@ -278,6 +280,7 @@ bool ZTView::HandleDragData(int x, int y) {
     default:
       break;
     }
+    dragEditRunning_ = false;
     if (!changed) {
       lastDrag_ = v;
       return false;
@@ -288,7 +291,11 @@ bool ZTView::HandleDragData(int x, int y) {
     ScrollBy(dx, dy);
     scrolled = true;
   }
-  if (changed) Refresh(false);
+  if (changed) {
+    dragEditRunning_ = true;
+    Refresh(false);
+    dragEditRunning_ = false;
+  }
   lastDrag_ = v;
   return scrolled;
 }

@@ -224,6 +224,7 @@ void ZTView::MouseButtonUp(const wxMouseEvent& event) {
   dragTool_ = 0;
   dragPartial_ = dragBreakpoint_ = -1;
   band_ = wxRect();
+  DropSteadyLayer();
   if (document_) document_->DoEnableDisableUI();
 }
 

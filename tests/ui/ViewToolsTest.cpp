@@ -16,6 +16,7 @@
 
 #include <boost/scoped_ptr.hpp>
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
@@ -389,6 +390,81 @@ TEST_F(ViewToolsTest, TransformDragsChangeTheSelectionByTheDistanceAndUndoAsOneS
   PumpEvents();
   EXPECT_EQ(Take(set), before);
   EXPECT_FALSE(doc->UndoManager()->UndoAvailable());
+}
+
+// The view drawn off screen, from the steady layer's bitmap where the view
+// keeps one or in full.
+wxImage Render(ZTView* view, bool useSteadyLayer) {
+  const wxSize size = view->GetClientSize();
+  wxBitmap bitmap(size.x, size.y, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    view->DrawContent(dc, wxRect(size), useSteadyLayer);
+  }
+  return bitmap.ConvertToImage();
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+  return a.GetSize() == b.GetSize() &&
+         std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
+
+TEST_F(ViewToolsTest, DragStepsOverTheKeptSteadyLayerDrawWhatAFullRedrawDraws) {
+  ZTDocument* doc = Known();
+  ASSERT_NE(doc, nullptr);
+  ZTView* view = doc->View();
+  ZTScroller* scroller = doc->Scroller();
+  ZT_ParSet& set = *doc->Partials();
+  // The whole 600 Hz partial and the first half of the 900 Hz one move;
+  // the 900 Hz partial's other half is grey among the moving partials.
+  set.SelectNone();
+  set.Partial(1)->selection.insert(0u, 9u);
+  set.Partial(2)->selection.insert(0u, 4u);
+  set.UpdateSelectionStats();
+  const Snapshot before = Take(set);
+  ZTToolModel::DoSetTool(kToolTranspose, true);
+  const wxImage still = Render(view, true);
+  EXPECT_FALSE(view->SteadyLayerHeld()) << "no layer is kept outside a drag";
+
+  const wxPoint from = At(doc, 0.6f, 600.0f);
+  wxUIActionSimulator sim;
+  sim.MouseMove(view->ClientToScreen(from));
+  PumpEvents();
+  sim.MouseDown();
+  ASSERT_TRUE(WaitFor([&] { return view->DragTool() == kToolTranspose; }, 3000));
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE(step);
+    const float f = set.Partial(1)->Elem(0)[1];
+    sim.MouseMove(view->ClientToScreen(from + wxPoint(0, -40 * step)));
+    ASSERT_TRUE(WaitFor([&] { return set.Partial(1)->Elem(0)[1] > f; }, 3000));
+    view->Update();
+    const wxImage layered = Render(view, true);
+    EXPECT_TRUE(view->SteadyLayerHeld());
+    EXPECT_TRUE(SamePixels(layered, Render(view, false)));
+    EXPECT_FALSE(SamePixels(layered, still)) << "the moved partials are drawn where they are now";
+  }
+
+  // A change to a partial outside the selection drops the layer; the next
+  // picture shows the change.
+  for (int k = 0; k < set.Partial(0)->count; ++k) set.Partial(0)->Elem(k)[1] = 400.0f;
+  set.Partial(0)->UpdateStats();
+  doc->RefreshContent();
+  EXPECT_FALSE(view->SteadyLayerHeld());
+  EXPECT_TRUE(SamePixels(Render(view, true), Render(view, false)));
+  EXPECT_TRUE(view->SteadyLayerHeld()) << "made again while the drag goes on";
+
+  // Scrolling during the drag draws the layer anew for the new position.
+  const wxImage unscrolled = Render(view, true);
+  scroller->SetScroll(scroller->HorizontalPosition() + 25, scroller->VerticalPosition() - 25, false);
+  const wxImage scrolled = Render(view, true);
+  EXPECT_FALSE(SamePixels(scrolled, unscrolled));
+  EXPECT_TRUE(SamePixels(scrolled, Render(view, false)));
+
+  sim.MouseUp();
+  EXPECT_TRUE(WaitFor([&] { return view->DragTool() == 0; }, 3000));
+  EXPECT_FALSE(view->SteadyLayerHeld()) << "the drag's end drops the layer";
+  Undo(doc);
+  EXPECT_EQ(Take(set)[1], before[1]);
 }
 
 TEST_F(ViewToolsTest, APencilStrokeBecomesOnePartialAlongIt) {
