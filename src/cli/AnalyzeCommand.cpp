@@ -6,6 +6,7 @@
 #include "analysis/AnalysisWindow.h"
 #include "analysis/SoundInput.h"
 #include "cli/Commands.h"
+#include "cli/PartialOutput.h"
 #include "cli/TerminalHost.h"
 #include "formats/SaveData.h"
 #include "host/HostServices.h"
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -36,20 +36,6 @@ struct AnalyzeOptions {
   double hop = 0.0;       // samples; only when given
   bool hopGiven = false;
 };
-
-// The --format names, shared with convert: the document layout or an export.
-const std::map<std::string, int>& OutputFormats() {
-  static const std::map<std::string, int> formats = {
-      {"sdif", 0},
-      {"1trc-resampled", kExportSdif1TRCResampled},
-      {"1trc-exact", kExportSdif1TRCExact},
-      {"rbep", kExportSdifRBEP},
-      {"text-frames", kExportTextFrames},
-      {"text-partials", kExportTextPartials},
-      {"coll", kExportColl},
-  };
-  return formats;
-}
 
 wxString FileName(const std::string& path) { return wxFileName(wxString::FromUTF8(path)).GetFullName(); }
 
@@ -81,8 +67,8 @@ long ChannelIndex(const std::string& text, int channels, const std::string& path
 }
 
 int RunAnalyze(const AnalyzeOptions& options) {
-  auto formatIt = OutputFormats().find(options.format);
-  if (formatIt == OutputFormats().end()) {
+  const int formatId = PartialFormatId(options.format);
+  if (formatId < 0) {
     ShowErrorDialog(wxString::Format("Unknown output format \"%s\"", wxString::FromUTF8(options.format)),
                     "use sdif, 1trc-resampled, 1trc-exact, rbep, text-frames, text-partials or coll");
     return 1;
@@ -137,8 +123,8 @@ int RunAnalyze(const AnalyzeOptions& options) {
     return 1;
   }
   const wxString output = wxString::FromUTF8(options.output);
-  const bool written = formatIt->second == 0 ? SaveDocumentData(output, *result.set, info, result.sampleRate)
-                                             : ExportDocumentData(output, *result.set, formatIt->second);
+  const bool written = formatId == 0 ? SaveDocumentData(output, *result.set, info, result.sampleRate)
+                                     : ExportDocumentData(output, *result.set, formatId);
   if (!written) {
     const std::string reason = WriteFailureReason(options.output);
     ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"",

@@ -26,6 +26,12 @@ const std::map<std::string, int>& ExportIds() {
 
 } // namespace
 
+int PartialFormatId(const std::string& format) {
+  if (format == "sdif") return 0;
+  const auto it = ExportIds().find(format);
+  return it == ExportIds().end() ? -1 : it->second;
+}
+
 void AddPartialFormatOption(CLI::App* sub, std::string& format) {
   std::vector<std::string> formats = {"sdif"};
   for (const auto& entry : ExportIds()) formats.push_back(entry.first);
@@ -41,7 +47,7 @@ bool WritePartialOutput(const std::string& out, const std::string& format, ZTImp
     written = SaveDocumentData(path, *data.set, data.info, data.sampleRate);
   } else {
     StProgressDialog progress("Export", "Exporting file...");
-    written = ExportDocumentData(path, *data.set, ExportIds().at(format));
+    written = ExportDocumentData(path, *data.set, PartialFormatId(format));
   }
   if (!written) {
     // The writer has logged its reason; an empty set is the one it leaves unsaid.
