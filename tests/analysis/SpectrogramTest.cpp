@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ const ToneCase kToneCases[] = {
     {"RowsNarrowerThanBins", 44100, 1, 0, kSpectrogramMix, 1000.0, 0.5, 990.0, 1010.0, 400},
 };
 
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.name; }
+
 class SpectrogramToneTest : public ::testing::TestWithParam<ToneCase> {};
 
 TEST_P(SpectrogramToneTest, PeaksInTheToneRowAtItsLevelInEveryColumn) {
@@ -98,6 +101,24 @@ TEST(SpectrogramTest, TwoTonesAtDifferentTimesLandInTheirColumns) {
   for (int col = 0; col < 10; ++col) EXPECT_EQ(PeakRow(s, col), col < 5 ? 12 : 37) << "column " << col;
 }
 
+TEST(SpectrogramTest, NonFiniteSamplesCountAsSilence) {
+  const int rate = 8000;
+  const auto tone = Cosine(0.5, 1000.0, rate);
+  const std::string path =
+      WriteTestSound(MakeTestDir("spectrogram"), "spiky.wav", rate, 1, rate, [&](long f, int ch) {
+        if (f % 97 == 0) return std::numeric_limits<float>::quiet_NaN();
+        if (f % 89 == 0) return std::numeric_limits<float>::infinity();
+        return tone(f, ch);
+      });
+  const ZTSpectrogram s = ComputeSpectrogram(Request(path, 0.0, 1.0, 0.0, 4000.0, 8, 100));
+  ASSERT_EQ(s.status, ZTSpectrogramStatus::kOk) << s.message;
+  // About 2% of the samples zeroed: the tone loses well under 1 dB.
+  for (int col = 0; col < 8; ++col) {
+    EXPECT_EQ(PeakRow(s, col), 25) << "column " << col;
+    EXPECT_NEAR(s.At(col, 25), 20.0 * std::log10(0.5), 1.0) << "column " << col;
+  }
+}
+
 TEST(SpectrogramTest, ColumnsPastTheEndOfTheFileAreAtTheFloor) {
   const int rate = 8000;
   const std::string path =
@@ -136,6 +157,8 @@ const FloorCase kFloorCases[] = {
     {"RangeFarPastTheFile", 1, [](long f, int) { return float(std::sin(f * 0.3)); }, kSpectrogramMix, 1e12,
      1e300},
 };
+
+void PrintTo(const FloorCase& c, std::ostream* os) { *os << c.name; }
 
 class SpectrogramFloorTest : public ::testing::TestWithParam<FloorCase> {};
 
@@ -188,6 +211,8 @@ const BadCase kBadCases[] = {
     {"NoColumns", [](ZTSpectrogramRequest& q) { q.columns = 0; }, ZTSpectrogramStatus::kOk},
     {"NoRows", [](ZTSpectrogramRequest& q) { q.rows = 0; }, ZTSpectrogramStatus::kOk},
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class SpectrogramRequestTest : public ::testing::TestWithParam<BadCase> {};
 
@@ -248,6 +273,8 @@ const ColourCase kColourCases[] = {
     {"ViridisInfinityIsTop", ZTColourMap::kViridis, std::numeric_limits<float>::infinity(), 80.0f, 253, 231,
      37},
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class SpectrogramColourTest : public ::testing::TestWithParam<ColourCase> {};
 
