@@ -125,9 +125,11 @@ ZTSpectrogram ComputeSpectrogram(const ZTSpectrogramRequest& request, const ZTSp
 
   SF_INFO info;
   ZTSoundFilePtr file = OpenSoundFileForReading(q.path.c_str(), info);
+  // sf_strerror(nullptr) would read libsndfile's process-wide last error,
+  // which another thread may be changing: the message names no reason.
   if (!file)
     return Refuse(ZTSpectrogramStatus::kUnreadableFile,
-                  "Cannot read the sound file \"" + q.path + "\": " + sf_strerror(nullptr));
+                  "Cannot read the sound file \"" + q.path + "\": it is missing or not a sound file.");
   if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0)
     return Refuse(ZTSpectrogramStatus::kUnreadableFile,
                   "The sound file \"" + q.path + "\" has no sample rate or no channels.");

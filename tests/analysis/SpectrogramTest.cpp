@@ -9,6 +9,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -235,6 +236,24 @@ TEST_P(SpectrogramRequestTest, IsRefusedOrEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, SpectrogramRequestTest, ::testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpectrogramTest, ThreadsComputingAtOnceAgreeWithOneAlone) {
+  const int rate = 22050;
+  const std::string path =
+      WriteTestSound(MakeTestDir("spectrogram"), "threads.wav", rate, 2, 2L * rate,
+                     [](long f, int ch) { return float(0.3 * std::sin(f * (0.05 + 0.1 * ch + 1e-6 * f))); });
+  const ZTSpectrogramRequest q = Request(path, 0.0, 2.0, 0.0, 11025.0, 64, 48);
+  const ZTSpectrogram alone = ComputeSpectrogram(q);
+  ASSERT_EQ(alone.status, ZTSpectrogramStatus::kOk) << alone.message;
+  std::vector<ZTSpectrogram> results(4);
+  std::vector<std::thread> threads;
+  for (auto& r : results) threads.emplace_back([&q, &r] { r = ComputeSpectrogram(q); });
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) {
+    EXPECT_EQ(r.status, ZTSpectrogramStatus::kOk) << r.message;
+    EXPECT_EQ(r.db, alone.db);
+  }
+}
 
 TEST(SpectrogramTest, CancelStopsWithNoPicture) {
   const std::string path =
