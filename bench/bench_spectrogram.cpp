@@ -1,0 +1,81 @@
+// Spectrogram speed: pictures of 1600 x 1000 cells of a 60 s, 44.1 kHz
+// harmonic tone, as the graph view would ask for them. Arg "view": 0 the
+// whole file over 0 .. 22050 Hz (short windows, a seek per column), 1 ten
+// seconds over 0 .. 5000 Hz, 2 two seconds over 0 .. 2000 Hz (the longest
+// windows). One thread; counter fft is the transform size the zoom chose.
+
+#include "analysis/Spectrogram.h"
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kSeconds = 60.0;
+
+// A 110 Hz tone with 20 harmonics at 1/k and a slow vibrato, as 16-bit
+// WAV in the run's temporary folder. Made once.
+const std::string& Tone() {
+  static const std::string path = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string p = std::string(tmp ? tmp : "/tmp") + "/spectrogram60.wav";
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(p.c_str(), SFM_WRITE, &info);
+    const long frames = long(kSeconds * kRate);
+    std::vector<float> block(4096);
+    double phase = 0.0;
+    for (long start = 0; start < frames; start += long(block.size())) {
+      const long n = std::min<long>(long(block.size()), frames - start);
+      for (long i = 0; i < n; ++i) {
+        const double t = double(start + i) / kRate;
+        phase += 2 * M_PI * 110.0 * (1.0 + 0.01 * std::sin(2 * M_PI * 5.0 * t)) / kRate;
+        double s = 0.0;
+        for (int k = 1; k <= 20; ++k) s += std::sin(k * phase) / k;
+        block[i] = float(0.25 * s);
+      }
+      sf_writef_float(file, block.data(), n);
+    }
+    sf_close(file);
+    return p;
+  }();
+  return path;
+}
+
+void BM_Spectrogram(benchmark::State& state) {
+  struct View {
+    double t0, t1, f1;
+  };
+  const View views[] = {{0.0, kSeconds, kRate / 2.0}, {25.0, 35.0, 5000.0}, {29.0, 31.0, 2000.0}};
+  const View& v = views[state.range(0)];
+  ZTSpectrogramRequest q;
+  q.path = Tone();
+  q.startTime = v.t0;
+  q.endTime = v.t1;
+  q.lowFrequency = 0.0;
+  q.highFrequency = v.f1;
+  q.columns = 1600;
+  q.rows = 1000;
+  int fft = 0;
+  for (auto _ : state) {
+    const ZTSpectrogram s = ComputeSpectrogram(q);
+    if (s.status != ZTSpectrogramStatus::kOk) state.SkipWithError(s.message.c_str());
+    fft = s.fftSize;
+    benchmark::DoNotOptimize(s.db.data());
+  }
+  state.counters["fft"] = fft;
+}
+
+BENCHMARK(BM_Spectrogram)->ArgName("view")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+} // namespace
