@@ -23,6 +23,7 @@
 #include <wx/toolbar.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -169,6 +170,25 @@ double BlackFraction(const wxBitmap& bitmap) {
 }
 
 } // namespace
+
+void HeldKeys::Hold(const std::vector<int>& keys) {
+  wxUIActionSimulator sim;
+  for (int key : keys) {
+    sim.KeyDown(key);
+    held_.push_back(key);
+  }
+  for (int key : keys) WaitFor([key] { return wxGetKeyState(static_cast<wxKeyCode>(key)); });
+}
+
+void HeldKeys::Release() {
+  wxUIActionSimulator sim;
+  for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+    sim.KeyUp(*it);
+    const int key = *it;
+    WaitFor([key] { return !wxGetKeyState(static_cast<wxKeyCode>(key)); });
+  }
+  held_.clear();
+}
 
 void SaveScreenshot(wxWindow* window, const std::string& name) {
   if (!window) return;

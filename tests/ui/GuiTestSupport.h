@@ -61,6 +61,23 @@ std::string CorpusFile(const std::string& relative);
 // build folder's screenshots/ (name without extension).
 void SaveScreenshot(wxWindow* window, const std::string& name);
 
+// Keys held down through the real keyboard (modifier keys for the
+// commands and tools that read them), released in reverse order by
+// Release() or at the end of the holder's life.
+class HeldKeys {
+public:
+  HeldKeys() = default;
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+  ~HeldKeys() { Release(); }
+  // Presses keys and waits until the toolkit sees each one down.
+  void Hold(const std::vector<int>& keys);
+  void Release();
+
+private:
+  std::vector<int> held_;
+};
+
 // A message box: answers with answer and records its message and extended
 // message in *seen (when given).
 struct SeenMessage {

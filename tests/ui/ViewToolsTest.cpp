@@ -135,23 +135,8 @@ protected:
     ReleaseKeys();
   }
 
-  void Hold(const std::vector<int>& keys) {
-    wxUIActionSimulator sim;
-    for (int key : keys) {
-      sim.KeyDown(key);
-      held_.push_back(key);
-    }
-    for (int key : keys) WaitFor([key] { return wxGetKeyState(static_cast<wxKeyCode>(key)); });
-  }
-  void ReleaseKeys() {
-    wxUIActionSimulator sim;
-    for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
-      sim.KeyUp(*it);
-      const int key = *it;
-      WaitFor([key] { return !wxGetKeyState(static_cast<wxKeyCode>(key)); });
-    }
-    held_.clear();
-  }
+  void Hold(const std::vector<int>& keys) { keys_.Hold(keys); }
+  void ReleaseKeys() { keys_.Release(); }
 
   static void Undo(ZTDocument* doc) {
     wxCommandEvent event(wxEVT_MENU, wxID_UNDO);
@@ -159,7 +144,7 @@ protected:
     WithoutDialogs([&] { doc->ProcessWindowEvent(event); });
   }
 
-  std::vector<int> held_;
+  HeldKeys keys_;
 };
 
 TEST_F(ViewToolsTest, AreaSelectionsCombineWithTheSelectionByTheKeysHeld) {
