@@ -5,6 +5,7 @@
 // windows). One thread; counter fft is the transform size the zoom chose.
 
 #include "analysis/Spectrogram.h"
+#include "support/BenchWav.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -24,30 +25,13 @@ constexpr double kSeconds = 60.0;
 // WAV in the run's temporary folder. Made once.
 const std::string& Tone() {
   static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string p = std::string(tmp ? tmp : "/tmp") + "/spectrogram60.wav";
-    SF_INFO info;
-    std::memset(&info, 0, sizeof info);
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(p.c_str(), SFM_WRITE, &info);
-    const long frames = long(kSeconds * kRate);
-    std::vector<float> block(4096);
     double phase = 0.0;
-    for (long start = 0; start < frames; start += long(block.size())) {
-      const long n = std::min<long>(long(block.size()), frames - start);
-      for (long i = 0; i < n; ++i) {
-        const double t = double(start + i) / kRate;
-        phase += 2 * M_PI * 110.0 * (1.0 + 0.01 * std::sin(2 * M_PI * 5.0 * t)) / kRate;
-        double s = 0.0;
-        for (int k = 1; k <= 20; ++k) s += std::sin(k * phase) / k;
-        block[i] = float(0.25 * s);
-      }
-      sf_writef_float(file, block.data(), n);
-    }
-    sf_close(file);
-    return p;
+    return WriteBenchWav("spectrogram60.wav", kRate, kSeconds, [&](double t) {
+      phase += 2 * M_PI * 110.0 * (1.0 + 0.01 * std::sin(2 * M_PI * 5.0 * t)) / kRate;
+      double s = 0.0;
+      for (int k = 1; k <= 20; ++k) s += std::sin(k * phase) / k;
+      return float(0.25 * s);
+    });
   }();
   return path;
 }
