@@ -6,6 +6,8 @@
 // it the stream runs as fast as its callback. Header-only: the core, GUI
 // and command-line tests share it.
 
+#include "support/SineFit.h"
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -77,17 +79,5 @@ inline Capture ReadCapture(const std::string& path, long offset) {
 
 // Least-squares amplitude of a sinusoid of hz in x[first, last) at 44100 Hz.
 inline double AmplitudeAt(const std::vector<float>& x, size_t first, size_t last, double hz) {
-  const double w = 2.0 * M_PI * hz / 44100.0;
-  double cc = 0, ss = 0, cs = 0, xc = 0, xs = 0;
-  for (size_t n = first; n < last; ++n) {
-    const double c = std::cos(w * n), s = std::sin(w * n);
-    cc += c * c;
-    ss += s * s;
-    cs += c * s;
-    xc += x[n] * c;
-    xs += x[n] * s;
-  }
-  const double det = cc * ss - cs * cs;
-  if (det == 0.0) return 0.0;
-  return std::hypot((xc * ss - xs * cs) / det, (xs * cc - xc * cs) / det);
+  return FitSinusoid(x, first, last, 2.0 * M_PI * hz / 44100.0, nullptr);
 }

@@ -2,6 +2,7 @@
 // Small partial sets made in code for the synthesis tests.
 
 #include "model/PartialSet.h"
+#include "support/SineFit.h"
 
 #include <cmath>
 #include <memory>
@@ -44,26 +45,3 @@ inline std::unique_ptr<ZT_ParSet> MakeSet(const std::vector<ZT_Par*>& partials) 
   return set;
 }
 
-// Least-squares fit of a*cos(w n) + b*sin(w n) to x[first, last): returns
-// the amplitude and writes the rms of what the fit leaves.
-inline double FitSinusoid(const std::vector<float>& x, size_t first, size_t last, double radiansPerSample,
-                          double* residualRms) {
-  double cc = 0, ss = 0, cs = 0, xc = 0, xs = 0;
-  for (size_t n = first; n < last; ++n) {
-    const double c = std::cos(radiansPerSample * n), s = std::sin(radiansPerSample * n);
-    cc += c * c;
-    ss += s * s;
-    cs += c * s;
-    xc += x[n] * c;
-    xs += x[n] * s;
-  }
-  const double det = cc * ss - cs * cs;
-  const double a = (xc * ss - xs * cs) / det, b = (xs * cc - xc * cs) / det;
-  double r = 0;
-  for (size_t n = first; n < last; ++n) {
-    const double e = x[n] - a * std::cos(radiansPerSample * n) - b * std::sin(radiansPerSample * n);
-    r += e * e;
-  }
-  if (residualRms) *residualRms = std::sqrt(r / double(last - first));
-  return std::hypot(a, b);
-}
