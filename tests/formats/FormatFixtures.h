@@ -3,6 +3,7 @@
 // frame by frame, partial sets from rows, memory streams, files in a test
 // folder, and scoped preference values.
 
+#include "formats/SdifPartials.h"
 #include "model/PartialSet.h"
 
 #include <wx/confbase.h>
@@ -16,6 +17,21 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The bytes the SDIF writer makes of set in mode (kSdifWrite…), through a
+// temporary stream; *ok (when given) receives the writer's result.
+inline std::string WriteToBytes(ZT_ParSet& set, const ZTPropertyMap& info, int mode, bool* ok = nullptr) {
+  FILE* f = std::tmpfile();
+  const bool written = WriteSDIFStream(f, set, info, mode);
+  if (ok) *ok = written;
+  std::rewind(f);
+  std::string bytes;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
 
 // Appends big-endian numbers and raw bytes.
 struct BigEndianBytes {

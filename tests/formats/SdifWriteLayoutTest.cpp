@@ -123,18 +123,6 @@ std::uint64_t Fnv1a(const std::string& bytes) {
   return h;
 }
 
-std::string WriteToBytes(ZT_ParSet& set, int mode) {
-  FILE* f = std::tmpfile();
-  EXPECT_TRUE(WriteSDIFStream(f, set, {}, mode));
-  std::rewind(f);
-  std::string bytes;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
-}
-
 struct LayoutCase {
   const char* name;
   std::function<void(ZT_ParSet&)> build;
@@ -148,7 +136,9 @@ TEST_P(SdifWriteLayout, BytesAreUnchanged) {
   ZT_ParSet set;
   GetParam().build(set);
   Prepare(set);
-  const std::string bytes = WriteToBytes(set, GetParam().mode);
+  bool written = false;
+  const std::string bytes = WriteToBytes(set, {}, GetParam().mode, &written);
+  EXPECT_TRUE(written);
   EXPECT_EQ(Fnv1a(bytes), GetParam().hash) << bytes.size() << " bytes";
 }
 

@@ -42,19 +42,6 @@ std::vector<FrameSummary> Frames(const std::string& bytes) {
   return frames;
 }
 
-std::string WriteToBytes(ZT_ParSet& set, const ZTPropertyMap& info, int mode, bool* ok = nullptr) {
-  FILE* f = std::tmpfile();
-  const bool written = WriteSDIFStream(f, set, info, mode);
-  if (ok) *ok = written;
-  std::rewind(f);
-  std::string bytes;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
-}
-
 std::unique_ptr<ZT_ParSet> ReadBytes(const std::string& bytes, ZTPropertyMap* info = nullptr) {
   auto set = std::make_unique<ZT_ParSet>();
   ZTPropertyMap scratch;
