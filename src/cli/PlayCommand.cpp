@@ -2,7 +2,6 @@
 // realtime synthesis model, with the transport controls as options, a
 // progress line on a terminal, and a clean stop on Ctrl+C.
 
-#include "analysis/SoundInput.h"
 #include "audio/AudioOutput.h"
 #include "cli/Commands.h"
 #include "formats/ImportData.h"
@@ -87,14 +86,7 @@ int RunPlay(const PlayOptions& o) {
     PrintPathError(o.input, problem);
     return kExitFailure;
   }
-  const wxString input = wxString::FromUTF8(o.input);
-  const wxString inputName = wxFileName(input).GetFullName();
-  if (CheckSoundFile(o.input.c_str())) {
-    ShowErrorDialog("\"" + inputName + "\" is a sound file, not an analysis file",
-                    "analyse it first with zolta-cli analyze");
-    return 1;
-  }
-
+  const wxString inputName = wxFileName(wxString::FromUTF8(o.input)).GetFullName();
   // The device first: without one there is nothing to do with the file.
   if (!StartPortAudio()) return 1;
   if (PortAudioOutputDeviceNames().empty()) {
