@@ -1,0 +1,41 @@
+#pragma once
+// A picture of a partial set for reports and scripts: white background,
+// an optional spectrogram under the partials, the partials as the graph
+// view draws them (ZTPartialPainter), and a frame with time ticks (s) below
+// and frequency ticks (Hz) at the left, labelled. Drawn through Cairo into
+// a wxImage: no display, no window.
+//
+// Units: times in seconds, frequencies in Hz, sizes in pixels. Main thread
+// (the painter reads the view preferences).
+
+#include "render/ViewMath.h"
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+class ZT_ParSet;
+
+// Smallest and largest picture side.
+constexpr int kPlotMinSide = 200;
+constexpr int kPlotMaxSide = 8192;
+
+struct ZTPlotSpec {
+  int width = 1600, height = 1000;                // kPlotMinSide .. kPlotMaxSide
+  double startTime = 0.0, endTime = 1.0;          // s, endTime > startTime
+  double lowFrequency = 0.0, highFrequency = 1.0; // Hz, highFrequency > lowFrequency
+};
+
+// The box of a width x height picture that shows the data, inside the axes
+// and their labels.
+wxRect PlotArea(int width, int height);
+
+// The mapping that draws spec's time and frequency range onto its plot
+// area, in the picture's pixels.
+ZTViewMapping PlotMapping(const ZTPlotSpec& spec);
+
+// Draws the picture. set may be null (axes only); underlay, when valid,
+// must be the size of the plot area and is placed on it unscaled (see
+// SpectrogramRequestForArea with PlotMapping and PlotArea). An invalid
+// wxImage when spec's sizes or ranges are out of bounds, or when no
+// graphics context can be made.
+wxImage DrawPlot(const ZTPlotSpec& spec, const ZT_ParSet* set, const wxImage& underlay);
