@@ -69,10 +69,19 @@ private:
   wxString path_;
 };
 
-// The spectrogram image of the sound at path under the plot area.
+// The spectrogram image of the sound at path under the plot area. A large
+// area is computed with fewer cells (kSpectrogramMaxCells at most) and
+// scaled up.
 bool UnderlayImage(const ZTPlotSpec& spec, const wxString& path, wxImage& image) {
-  const ZTSpectrogramRequest request = SpectrogramRequestForArea(
-      PlotMapping(spec), PlotArea(spec.width, spec.height), std::string(path.fn_str()));
+  const wxRect area = PlotArea(spec.width, spec.height);
+  ZTSpectrogramRequest request =
+      SpectrogramRequestForArea(PlotMapping(spec), area, std::string(path.fn_str()));
+  const double cells = static_cast<double>(request.columns) * request.rows;
+  if (cells > kSpectrogramMaxCells) {
+    const double shrink = std::sqrt(kSpectrogramMaxCells / cells);
+    request.columns = std::max(1, static_cast<int>(request.columns * shrink));
+    request.rows = std::max(1, static_cast<int>(request.rows * shrink));
+  }
   ZTSpectrogram spectrogram;
   {
     StProgressDialog progress("Plot", "Computing spectrogram...");
@@ -83,7 +92,9 @@ bool UnderlayImage(const ZTPlotSpec& spec, const wxString& path, wxImage& image)
     return false;
   }
   image = SpectrogramImage(spectrogram, kFloorDb, kRangeDb, ZTColourMap::kViridis);
-  return true;
+  if (image.IsOk() && (image.GetWidth() != area.width || image.GetHeight() != area.height))
+    image.Rescale(area.width, area.height, wxIMAGE_QUALITY_BILINEAR);
+  return image.IsOk();
 }
 
 int RunPlot(const PlotOptions& o) {
@@ -130,6 +141,12 @@ int RunPlot(const PlotOptions& o) {
   if (!(spec.highFrequency > spec.lowFrequency))
     return UsageError(wxString::Format("the highest frequency (%g Hz) must lie above the lowest (%g Hz)",
                                        spec.highFrequency, spec.lowFrequency)
+                          .ToStdString());
+
+  if (!PlotSpecUsable(spec))
+    return UsageError(wxString::Format("%g .. %g s and %g .. %g Hz cannot be drawn on %d x %d pixels",
+                                       spec.startTime, spec.endTime, spec.lowFrequency, spec.highFrequency,
+                                       spec.width, spec.height)
                           .ToStdString());
 
   wxImage underlay;

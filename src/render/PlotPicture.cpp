@@ -20,51 +20,101 @@ constexpr int kMajorTick = 8, kMinorTick = 4;
 // Minor ticks closer than this are left out; labels keep this gap.
 constexpr int kMinTickGap = 3, kLabelGap = 8;
 
-bool SpecUsable(const ZTPlotSpec& s) {
-  return s.width >= kPlotMinSide && s.width <= kPlotMaxSide && s.height >= kPlotMinSide &&
-         s.height <= kPlotMaxSide && std::isfinite(s.startTime) && std::isfinite(s.endTime) &&
-         s.endTime > s.startTime && std::isfinite(s.lowFrequency) && std::isfinite(s.highFrequency) &&
-         s.highFrequency > s.lowFrequency;
-}
-
-// Ticks with their marks, and the labels that fit without touching the
-// previous one. horizontal: positions run along x, else along y.
+// Ticks with their marks and labels. horizontal: positions run along x,
+// else along y. Labels go on every k-th tick counted from a major one, k the
+// smallest divisor of the ticks per major step whose labels all keep clear
+// of each other: an even row of round numbers. When not even the major
+// labels fit, as many of them (of all ticks, when none is major) as fit,
+// each clear of the one before.
 void DrawTicks(wxGraphicsContext& gc, const std::vector<ZTAxisTick>& ticks, const wxRect& area,
                bool horizontal) {
-  const wxColour ink(0, 0, 0);
-  gc.SetPen(wxPen(ink, 1));
+  gc.SetPen(wxPen(*wxBLACK, 1));
+  const size_t n = ticks.size();
   const double minorSpacing =
-      ticks.size() >= 2 ? std::abs(ticks[1].position - ticks[0].position) : static_cast<double>(kMinTickGap);
-  double lastEnd = -1e9; // far edge of the last label drawn, along the axis
+      n >= 2 ? std::abs(ticks[1].position - ticks[0].position) : static_cast<double>(kMinTickGap);
   for (const ZTAxisTick& tick : ticks) {
     if (!tick.major && minorSpacing < kMinTickGap) continue;
     const int length = tick.major ? kMajorTick : kMinorTick;
     const double p = tick.position + 0.5; // the centre of the tick's pixel
-    if (horizontal) {
-      const double y = area.GetBottom() + 1;
-      gc.StrokeLine(p, y, p, y + length);
-    } else {
-      const double x = area.x;
-      gc.StrokeLine(x, p, x - length, p);
-    }
-    if (!tick.major) continue;
-    double w = 0, h = 0;
-    gc.GetTextExtent(tick.label, &w, &h);
-    // Along the axis the label is centred on its tick.
-    const double from = horizontal ? p - w / 2 : p - h / 2;
-    const double along = horizontal ? w : h;
-    const double direction = horizontal ? 1.0 : -1.0; // frequency labels are walked upwards
-    const double nearEdge = direction > 0 ? from : -(from + along);
-    if (nearEdge < lastEnd + kLabelGap) continue;
-    lastEnd = nearEdge + along;
     if (horizontal)
-      gc.DrawText(tick.label, from, area.GetBottom() + 1 + kMajorTick + 3);
+      gc.StrokeLine(p, area.GetBottom() + 1, p, area.GetBottom() + 1 + length);
     else
-      gc.DrawText(tick.label, area.x - kMajorTick - 5 - w, from);
+      gc.StrokeLine(area.x, p, area.x - length, p);
+  }
+
+  // Spans along the axis in rising order: the frequency axis is walked
+  // upwards, so its coordinates are negated. Measured when first needed.
+  struct Label {
+    double lo = 0, hi = 0, w = 0, h = 0;
+    bool measured = false;
+  };
+  std::vector<Label> labels(n);
+  const auto along = [&](size_t i) {
+    return horizontal ? ticks[i].position + 0.5 : -(ticks[i].position + 0.5);
+  };
+  // Whether label i keeps clear of a label ending at last.
+  const auto clear = [&](size_t i, double last) {
+    if (along(i) < last + kLabelGap) return false; // whatever its size
+    Label& l = labels[i];
+    if (!l.measured) {
+      gc.GetTextExtent(ticks[i].label, &l.w, &l.h);
+      const double size = horizontal ? l.w : l.h;
+      l.lo = along(i) - size / 2;
+      l.hi = l.lo + size;
+      l.measured = true;
+    }
+    return l.lo >= last + kLabelGap;
+  };
+
+  size_t firstMajor = n, secondMajor = n;
+  for (size_t i = 0; i < n && secondMajor == n; ++i)
+    if (ticks[i].major) (firstMajor == n ? firstMajor : secondMajor) = i;
+  const size_t perMajor = secondMajor < n ? secondMajor - firstMajor : firstMajor < n ? n : 1;
+  std::vector<char> drawn(n, 0);
+  bool even = false;
+  for (size_t k = minorSpacing >= kMinTickGap ? 1 : perMajor; k <= perMajor && !even; ++k) {
+    if (perMajor % k != 0) continue;
+    const size_t origin = firstMajor < n ? firstMajor % k : 0;
+    even = true;
+    double last = -1e18;
+    for (size_t i = origin; i < n && even; i += k) {
+      even = clear(i, last);
+      last = labels[i].hi;
+    }
+    if (even)
+      for (size_t i = origin; i < n; i += k) drawn[i] = 1;
+  }
+  if (!even) {
+    double last = -1e18;
+    for (size_t i = 0; i < n; ++i)
+      if ((ticks[i].major || firstMajor == n) && clear(i, last)) {
+        drawn[i] = 1;
+        last = labels[i].hi;
+      }
+  }
+
+  for (size_t i = 0; i < n; ++i) {
+    if (!drawn[i]) continue;
+    const Label& l = labels[i];
+    if (horizontal)
+      gc.DrawText(ticks[i].label, l.lo, area.GetBottom() + 1 + kMajorTick + 3);
+    else
+      gc.DrawText(ticks[i].label, area.x - kMajorTick - 5 - l.w, -l.hi);
   }
 }
 
 } // namespace
+
+bool PlotSpecUsable(const ZTPlotSpec& s) {
+  if (!(s.width >= kPlotMinSide && s.width <= kPlotMaxSide && s.height >= kPlotMinSide &&
+        s.height <= kPlotMaxSide && std::isfinite(s.startTime) && std::isfinite(s.endTime) &&
+        s.endTime > s.startTime && std::isfinite(s.lowFrequency) && std::isfinite(s.highFrequency) &&
+        s.highFrequency > s.lowFrequency))
+    return false;
+  const ZTViewMapping m = PlotMapping(s);
+  return std::isfinite(m.hScale) && m.hScale > 0.0f && std::isfinite(m.vScale) && m.vScale > 0.0f &&
+         std::isfinite(m.timeOrigin) && std::isfinite(m.freqFloor);
+}
 
 wxRect PlotArea(int width, int height) {
   return wxRect(kLeftMargin, kTopMargin, std::max(1, width - kLeftMargin - kRightMargin),
@@ -86,7 +136,7 @@ ZTViewMapping PlotMapping(const ZTPlotSpec& spec) {
 }
 
 wxImage DrawPlot(const ZTPlotSpec& spec, const ZT_ParSet* set, const wxImage& underlay) {
-  if (!SpecUsable(spec)) return wxImage();
+  if (!PlotSpecUsable(spec)) return wxImage();
   const wxRect area = PlotArea(spec.width, spec.height);
   wxImage image(spec.width, spec.height, false);
   image.SetRGB(wxRect(0, 0, spec.width, spec.height), 255, 255, 255);

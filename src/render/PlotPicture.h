@@ -17,13 +17,18 @@ class ZT_ParSet;
 
 // Smallest and largest picture side.
 constexpr int kPlotMinSide = 200;
-constexpr int kPlotMaxSide = 8192;
+constexpr int kPlotMaxSide = 4096;
 
 struct ZTPlotSpec {
   int width = 1600, height = 1000;                // kPlotMinSide .. kPlotMaxSide
   double startTime = 0.0, endTime = 1.0;          // s, endTime > startTime
   double lowFrequency = 0.0, highFrequency = 1.0; // Hz, highFrequency > lowFrequency
 };
+
+// Whether spec can be drawn: sizes within bounds, finite ranges that are
+// not empty or reversed, and scales (pixels per second and per Hz) that
+// single precision holds, above 0.
+bool PlotSpecUsable(const ZTPlotSpec& spec);
 
 // The box of a width x height picture that shows the data, inside the axes
 // and their labels.
@@ -36,6 +41,6 @@ ZTViewMapping PlotMapping(const ZTPlotSpec& spec);
 // Draws the picture. set may be null (axes only); underlay, when valid,
 // must be the size of the plot area and is placed on it unscaled (see
 // SpectrogramRequestForArea with PlotMapping and PlotArea). An invalid
-// wxImage when spec's sizes or ranges are out of bounds, or when no
-// graphics context can be made.
+// wxImage when spec is not usable (PlotSpecUsable) or when no graphics
+// context can be made.
 wxImage DrawPlot(const ZTPlotSpec& spec, const ZT_ParSet* set, const wxImage& underlay);

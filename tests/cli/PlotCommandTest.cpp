@@ -225,7 +225,7 @@ TEST_F(PlotCommandTest, RefusalsAreOneLineAndWriteNothing) {
       {{"plot", partials}, 2, "--output"},
       {{"plot", partials, "-o", out, "--residual"}, 2, "--sound"},
       {{"plot", partials, "-o", out, "--width", "50"}, 2, "--width"},
-      {{"plot", partials, "-o", out, "--height", "9000"}, 2, "--height"},
+      {{"plot", partials, "-o", out, "--height", "4097"}, 2, "--height"},
       {{"plot", partials, "-o", out, "--start", "1", "--end", "0.5"}, 2, "must lie after the start time"},
       {{"plot", partials, "-o", out, "--start", "3"}, 2, "must lie after the start time"},
       {{"plot", partials, "-o", out, "--fmin", "500", "--fmax", "100"}, 2, "must lie above the lowest"},
