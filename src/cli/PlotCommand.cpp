@@ -143,11 +143,17 @@ int RunPlot(const PlotOptions& o) {
                                        spec.highFrequency, spec.lowFrequency)
                           .ToStdString());
 
-  if (!PlotSpecUsable(spec))
-    return UsageError(wxString::Format("%g .. %g s and %g .. %g Hz cannot be drawn on %d x %d pixels",
-                                       spec.startTime, spec.endTime, spec.lowFrequency, spec.highFrequency,
-                                       spec.width, spec.height)
-                          .ToStdString());
+  if (!PlotSpecUsable(spec)) {
+    const std::string range =
+        wxString::Format("%g .. %g s and %g .. %g Hz cannot be drawn on %d x %d pixels", spec.startTime,
+                         spec.endTime, spec.lowFrequency, spec.highFrequency, spec.width, spec.height)
+            .ToStdString();
+    // A range the options chose is a usage error; one taken from the file
+    // is the file's.
+    const bool chosen =
+        o.Given(o.startOption) && o.Given(o.endOption) && o.Given(o.fminOption) && o.Given(o.fmaxOption);
+    return chosen ? UsageError(range) : Failure(o.input, "its " + range);
+  }
 
   wxImage underlay;
   if (!o.sound.empty()) {

@@ -216,6 +216,9 @@ TEST_F(PlotCommandTest, RefusalsAreOneLineAndWriteNothing) {
   const std::string out = dir + "/refused.png", tone = dir + "/tone.wav", empty = dir + "/empty.txt";
   WriteTone(tone);
   std::ofstream(empty) << kNoPartials;
+  const std::string huge = dir + "/huge.txt"; // a frequency beyond single precision
+  std::ofstream(huge) << "par-text-partials-format\npoint-type time frequency amplitude\npartials-count 1\n"
+                         "partials-data\n0 2 0.0 1.0\n0.0 1e39 0.1 1.0 440 0.1\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -237,6 +240,10 @@ TEST_F(PlotCommandTest, RefusalsAreOneLineAndWriteNothing) {
       {{"plot", partials, "-o", out, "--sound", dir + "/missing.wav"}, 1, "missing.wav: no such file"},
       {{"plot", partials, "-o", out, "--sound", partials}, 1, "partials.txt: not a sound file"},
       {{"plot", empty, "-o", out}, 1, "empty.txt: holds no partials"},
+      {{"plot", huge, "-o", out}, 1, "huge.txt: its 0 .. 1 s and 0 .. inf Hz cannot be drawn"},
+      {{"plot", partials, "-o", out, "--start", "0", "--end", "1e-300", "--fmin", "0", "--fmax", "1"},
+       2,
+       "cannot be drawn"},
       {{"plot", partials, "-o", out, "--sound", tone, "--residual"}, 1, "no phases"},
       {{"plot", partials, "-o", dir + "/no/such/folder.png"}, 1, "folder.png"},
   };
