@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -117,8 +116,9 @@ int RunPlot(const PlotOptions& o) {
   if (!hasPartials && info.frames <= 0)
     return Failure(o.input, "holds no partials; there is nothing to plot");
 
-  // Defaults: the partials' time range (the sound's when there are none),
-  // 0 Hz up to the highest partial (the sound's Nyquist frequency).
+  // Defaults: the partials' time range (the sound's when there are none);
+  // 0 Hz up to the sound's Nyquist frequency, or without a sound up to just
+  // above the highest partial.
   ZTPlotSpec spec;
   spec.width = o.width;
   spec.height = o.height;
