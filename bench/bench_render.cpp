@@ -52,8 +52,7 @@ ZTPlotSpec Spec() {
 
 ZTSpectrogram Levels() {
   const ZTPlotSpec spec = Spec();
-  return ComputeSpectrogram(
-      SpectrogramRequestForArea(PlotMapping(spec), PlotArea(spec.width, spec.height), Tone()));
+  return ComputeSpectrogram(SpectrogramRequestForArea(PlotMapping(spec), PlotArea(spec), Tone()));
 }
 
 void BM_PlotPicture(benchmark::State& state) {

@@ -72,7 +72,7 @@ private:
 // area is computed with fewer cells (kSpectrogramMaxCells at most) and
 // scaled up.
 bool UnderlayImage(const ZTPlotSpec& spec, const wxString& path, wxImage& image) {
-  const wxRect area = PlotArea(spec.width, spec.height);
+  const wxRect area = PlotArea(spec);
   ZTSpectrogramRequest request =
       SpectrogramRequestForArea(PlotMapping(spec), area, std::string(path.fn_str()));
   const double cells = static_cast<double>(request.columns) * request.rows;
@@ -90,7 +90,7 @@ bool UnderlayImage(const ZTPlotSpec& spec, const wxString& path, wxImage& image)
     ShowErrorDialog(wxString::FromUTF8(spectrogram.message), wxEmptyString);
     return false;
   }
-  image = SpectrogramImage(spectrogram, kFloorDb, kRangeDb, ZTColourMap::kViridis);
+  image = SpectrogramImage(spectrogram, spec.legend.floorDb, spec.legend.rangeDb, spec.legend.map);
   if (image.IsOk() && (image.GetWidth() != area.width || image.GetHeight() != area.height))
     image.Rescale(area.width, area.height, wxIMAGE_QUALITY_BILINEAR);
   return image.IsOk();
@@ -122,6 +122,10 @@ int RunPlot(const PlotOptions& o) {
   ZTPlotSpec spec;
   spec.width = o.width;
   spec.height = o.height;
+  spec.legend.shown = !o.sound.empty();
+  spec.legend.floorDb = kFloorDb;
+  spec.legend.rangeDb = kRangeDb;
+  spec.legend.map = ZTColourMap::kViridis;
   const double duration = info.samplerate > 0 ? static_cast<double>(info.frames) / info.samplerate : 0.0;
   spec.startTime = o.Given(o.startOption) ? o.start : hasPartials ? set->startTime : 0.0;
   spec.endTime = o.Given(o.endOption) ? o.end : hasPartials ? set->endTime : duration;

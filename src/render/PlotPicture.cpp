@@ -19,6 +19,9 @@ constexpr int kLeftMargin = 84, kBottomMargin = 54, kTopMargin = 16, kRightMargi
 constexpr int kMajorTick = 8, kMinorTick = 4;
 // Minor ticks closer than this are left out; labels keep this gap.
 constexpr int kMinTickGap = 3, kLabelGap = 8;
+// The legend: a bar this far right of the area, this wide, and room for its
+// labels; its labels at least this far apart.
+constexpr int kLegendGap = 20, kLegendBar = 14, kLegendMargin = 72, kLegendLabelSpacing = 40;
 
 // Ticks with their marks and labels. horizontal: positions run along x,
 // else along y. Labels go on every k-th tick counted from a major one, k the
@@ -103,6 +106,39 @@ void DrawTicks(wxGraphicsContext& gc, const std::vector<ZTAxisTick>& ticks, cons
   }
 }
 
+// The bar's colours, top row the top of the range.
+void FillLegendBar(wxImage& image, const wxRect& bar, const ZTPlotLegend& legend) {
+  for (int j = 0; j < bar.height; ++j) {
+    const float db = legend.floorDb + legend.rangeDb * (1.0f - (j + 0.5f) / bar.height);
+    const ZTRGB c = SpectrogramColour(db, legend.floorDb, legend.rangeDb, legend.map);
+    image.SetRGB(wxRect(bar.x, bar.y + j, bar.width, 1), c.r, c.g, c.b);
+  }
+}
+
+// The bar's frame, its level ticks (a round step in dB, at least
+// kLegendLabelSpacing pixels apart) and the unit below it.
+void DrawLegendScale(wxGraphicsContext& gc, const wxRect& bar, const ZTPlotLegend& legend) {
+  gc.SetPen(wxPen(*wxBLACK, 1));
+  gc.DrawRectangle(bar.x - 0.5, bar.y - 0.5, bar.width + 1, bar.height + 1);
+  double w = 0, h = 0;
+  if (std::isfinite(legend.rangeDb) && legend.rangeDb > 0.0f && std::isfinite(legend.floorDb)) {
+    const double pixelsPerDb = bar.height / static_cast<double>(legend.rangeDb);
+    double step = 1.0;
+    for (int k = 0; step * pixelsPerDb < kLegendLabelSpacing && k < 60; ++k)
+      step *= (k % 3 == 1) ? 2.5 : 2.0; // 1, 2, 5, 10, 20, 50 ...
+    const double top = static_cast<double>(legend.floorDb) + legend.rangeDb;
+    for (double db = std::ceil(legend.floorDb / step) * step; db <= top + 1e-9; db += step) {
+      const double y = bar.y + (top - db) * pixelsPerDb;
+      gc.StrokeLine(bar.GetRight() + 1, y, bar.GetRight() + 5, y);
+      const wxString label = wxString::Format("%g", db == 0.0 ? 0.0 : db);
+      gc.GetTextExtent(label, &w, &h);
+      gc.DrawText(label, bar.GetRight() + 8, y - h / 2);
+    }
+  }
+  gc.GetTextExtent("dB", &w, &h);
+  gc.DrawText("dB", bar.x + (bar.width - w) / 2, bar.GetBottom() + 1 + kMajorTick + 3);
+}
+
 } // namespace
 
 bool PlotSpecUsable(const ZTPlotSpec& s) {
@@ -116,13 +152,14 @@ bool PlotSpecUsable(const ZTPlotSpec& s) {
          std::isfinite(m.timeOrigin) && std::isfinite(m.freqFloor);
 }
 
-wxRect PlotArea(int width, int height) {
-  return wxRect(kLeftMargin, kTopMargin, std::max(1, width - kLeftMargin - kRightMargin),
-                std::max(1, height - kTopMargin - kBottomMargin));
+wxRect PlotArea(const ZTPlotSpec& spec) {
+  const int right = kRightMargin + (spec.legend.shown ? kLegendMargin : 0);
+  return wxRect(kLeftMargin, kTopMargin, std::max(1, spec.width - kLeftMargin - right),
+                std::max(1, spec.height - kTopMargin - kBottomMargin));
 }
 
 ZTViewMapping PlotMapping(const ZTPlotSpec& spec) {
-  const wxRect area = PlotArea(spec.width, spec.height);
+  const wxRect area = PlotArea(spec);
   ZTViewMapping m;
   m.timeOrigin = static_cast<float>(spec.startTime);
   m.freqFloor = static_cast<float>(spec.lowFrequency);
@@ -137,11 +174,13 @@ ZTViewMapping PlotMapping(const ZTPlotSpec& spec) {
 
 wxImage DrawPlot(const ZTPlotSpec& spec, const ZT_ParSet* set, const wxImage& underlay) {
   if (!PlotSpecUsable(spec)) return wxImage();
-  const wxRect area = PlotArea(spec.width, spec.height);
+  const wxRect area = PlotArea(spec);
   wxImage image(spec.width, spec.height, false);
   image.SetRGB(wxRect(0, 0, spec.width, spec.height), 255, 255, 255);
   if (underlay.IsOk() && underlay.GetWidth() == area.width && underlay.GetHeight() == area.height)
     image.Paste(underlay, area.x, area.y);
+  const wxRect bar(area.GetRight() + 1 + kLegendGap, area.y, kLegendBar, area.height);
+  if (spec.legend.shown) FillLegendBar(image, bar, spec.legend);
 
   wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetCairoRenderer();
   if (!renderer) return wxImage();
@@ -169,6 +208,7 @@ wxImage DrawPlot(const ZTPlotSpec& spec, const ZT_ParSet* set, const wxImage& un
         FrequencyAxisTicks(mapping.vScale, mapping.freqFloor, area.height, 0, area.height);
     for (ZTAxisTick& tick : frequencies) tick.position += area.y;
     DrawTicks(*gc, frequencies, area, false);
+    if (spec.legend.shown) DrawLegendScale(*gc, bar, spec.legend);
 
     const wxString timeTitle = "Time (s)", frequencyTitle = "Frequency (Hz)";
     double w = 0, h = 0;

@@ -8,6 +8,7 @@
 // Units: times in seconds, frequencies in Hz, sizes in pixels. Main thread
 // (the painter reads the view preferences).
 
+#include "analysis/Spectrogram.h"
 #include "render/ViewMath.h"
 
 #include <wx/gdicmn.h>
@@ -19,20 +20,30 @@ class ZT_ParSet;
 constexpr int kPlotMinSide = 200;
 constexpr int kPlotMaxSide = 4096;
 
+// The colour scale of a spectrogram under the partials, drawn as a bar
+// with levels in dB right of the plot area.
+struct ZTPlotLegend {
+  bool shown = false;
+  float floorDb = -100.0f, rangeDb = 90.0f; // as SpectrogramColour takes them
+  ZTColourMap map = ZTColourMap::kViridis;
+};
+
 struct ZTPlotSpec {
   int width = 1600, height = 1000;                // kPlotMinSide .. kPlotMaxSide
   double startTime = 0.0, endTime = 1.0;          // s, endTime > startTime
   double lowFrequency = 0.0, highFrequency = 1.0; // Hz, highFrequency > lowFrequency
+  ZTPlotLegend legend;                            // shown: the plot area leaves it room
 };
 
 // Whether spec can be drawn: sizes within bounds, finite ranges that are
 // not empty or reversed, and scales (pixels per second and per Hz) that
-// single precision holds, above 0.
+// single precision holds, above 0 (a legend's range is not checked: any
+// range has colours).
 bool PlotSpecUsable(const ZTPlotSpec& spec);
 
-// The box of a width x height picture that shows the data, inside the axes
-// and their labels.
-wxRect PlotArea(int width, int height);
+// The box of spec's picture that shows the data, inside the axes, their
+// labels and the legend.
+wxRect PlotArea(const ZTPlotSpec& spec);
 
 // The mapping that draws spec's time and frequency range onto its plot
 // area, in the picture's pixels.

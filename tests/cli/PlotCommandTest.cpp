@@ -45,7 +45,7 @@ Picture ReadPng(const std::string& path) {
 }
 
 // The plot area: the pixels inside the one-pixel black frame, found as the
-// long black lines crossing the picture's middle row and column.
+// first long black lines crossing the picture's middle row and column.
 struct Area {
   int left = -1, top = -1, right = -1, bottom = -1; // inclusive, inside the frame
   int X(double t, double t0, double t1) const {
@@ -70,7 +70,9 @@ Area FindArea(const Picture& p) {
   Area a;
   for (int x = 0; x < p.width && a.left < 0; ++x)
     if (verticalLine(x)) a.left = x + 1;
-  for (int x = p.width - 1; x >= 0 && a.right < 0; --x)
+  // Rightwards from the left edge: a legend's frame may stand right of the
+  // area's.
+  for (int x = a.left + 1; x < p.width && a.right < 0; ++x)
     if (verticalLine(x)) a.right = x - 1;
   for (int y = 0; y < p.height && a.top < 0; ++y)
     if (horizontalLine(y)) a.top = y + 1;
@@ -191,6 +193,14 @@ TEST_F(PlotCommandTest, SoundsRidgeLiesAtTheTonesRowAndTheResidualRemovesIt) {
     // Under the underlay nothing is white any more.
     EXPECT_FALSE(source.White(x, a.top + 5));
   }
+  // The colour scale stands right of the area: its map's last colour at the
+  // top, its first at the bottom.
+  int bar = a.right + 2;
+  const int middle = (a.top + a.bottom) / 2;
+  while (bar < source.width && (source.White(bar, middle) || source.Black(bar, middle))) ++bar;
+  ASSERT_LT(bar, source.width) << "no colour scale";
+  EXPECT_GT(source.Sum(bar + 2, a.top + 1), 450);
+  EXPECT_LT(source.Sum(bar + 2, a.bottom - 1), 250);
 
   // The residual of the tone's own analysis: dark where the ridge was.
   partials = analysis;
