@@ -8,7 +8,7 @@
 #include "editing/Transforms.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
-#include "ui/PartialPainter.h"
+#include "render/PartialPainter.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

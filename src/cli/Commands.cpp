@@ -68,6 +68,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterSynthCommand(app);
   RegisterEditCommand(app);
   RegisterPlayCommand(app);
+  RegisterPlotCommand(app);
 }
 
 ZTCommandOutput SelectedCommandOutput(CLI::App& app) {

@@ -72,3 +72,4 @@ void RegisterSubtractCommand(CLI::App& app);
 void RegisterSynthCommand(CLI::App& app);
 void RegisterEditCommand(CLI::App& app);
 void RegisterPlayCommand(CLI::App& app);
+void RegisterPlotCommand(CLI::App& app);
