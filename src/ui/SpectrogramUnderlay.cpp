@@ -314,3 +314,18 @@ void ZTSpectrogramUnderlay::OnTimer(wxTimerEvent&) {
   status_(wxString::Format("Computing the spectrogram... %d%% (Esc cancels)",
                            static_cast<int>(std::lround(progress_.load() * 100.0))));
 }
+
+float ZTSpectrogramUnderlay::LevelAt(double t, double f) const {
+  for (const auto& picture : cache_) {
+    if (picture->generation != generation_) continue;
+    const ZTViewMapping& z = picture->zoom;
+    const ZTSpectrogram& levels = picture->levels;
+    const int column = ClampPixel(std::floor((t - z.timeOrigin) * z.hScale + 0.5)) - picture->area.x;
+    const int fromTop =
+        ClampPixel(std::floor(z.virtualHeight - (f - z.freqFloor) * z.vScale + 0.5)) - picture->area.y;
+    const int row = levels.rows - 1 - fromTop;
+    if (column < 0 || column >= levels.columns || row < 0 || row >= levels.rows) return std::nanf("");
+    return levels.At(column, row);
+  }
+  return std::nanf("");
+}

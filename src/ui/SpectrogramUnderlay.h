@@ -119,6 +119,9 @@ public:
   // for is not asked for again until the view moves.
   bool Cancel();
   size_t CachedPictures() const { return cache_.size(); }
+  // The level (dB) of the newest picture of the shown sound at time t (s)
+  // and frequency f (Hz); NaN where it has none.
+  float LevelAt(double t, double f) const;
   // Worker threads alive in the process (a closed document leaves none).
   static int LiveWorkers() { return sLiveWorkers.load(); }
 
