@@ -49,7 +49,9 @@ wxString ZTDocument::SpectrogramSourcePath(int* channel, wxString* problem) cons
 }
 
 void ZTDocument::ShowUnderlayProblem(const wxString& problem) {
-  SetStatusText("Spectrogram: " + problem + ". Choose a sound with View > Choose Spectrogram Sound...", 0);
+  wxString text = problem;
+  while (text.EndsWith(".")) text.RemoveLast();
+  SetStatusText("Spectrogram: " + text + ". Choose a sound with View > Choose Spectrogram Sound...", 0);
   if (view) view->Refresh(false);
 }
 
