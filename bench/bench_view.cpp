@@ -9,9 +9,9 @@
 #include "editing/Transforms.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
+#include "render/PartialPainter.h"
 #include "render/SpectrogramImage.h"
 #include "support/BenchWav.h"
-#include "ui/PartialPainter.h"
 #include "ui/SpectrogramUnderlay.h"
 
 #include <benchmark/benchmark.h>

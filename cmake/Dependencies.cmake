@@ -42,4 +42,6 @@ function(zolta_wx_target name libs)
 endfunction()
 
 zolta_wx_target(zolta::wxbase "base")
+# Images and graphics contexts without windows (the drawing library).
+zolta_wx_target(zolta::wxcore "core,base")
 zolta_wx_target(zolta::wxgui "std,html")

@@ -6,8 +6,8 @@
 #include "analysis/SoundInput.h"
 #include "app/WindowUtils.h"
 #include "host/HostServices.h"
+#include "render/ViewMath.h"
 #include "synthesis/SoundFileFormats.h"
-#include "ui/ViewMath.h"
 
 #include "app/FileDialog.h"
 #include <wx/filename.h>

@@ -10,13 +10,20 @@ std::uint64_t sLastFile = 0;
 
 int Permille(double ratio) { return static_cast<int>(ratio * 1000.0 + 0.5); }
 
-bool Cancelled() { return sShown && HostServices().IsCancelled(); }
+bool sCancelSeen = false;
+
+bool Cancelled() {
+  const bool cancelled = sShown && HostServices().IsCancelled();
+  if (cancelled) sCancelSeen = true;
+  return cancelled;
+}
 } // namespace
 
 StProgressDialog::StProgressDialog(const wxString& title, const wxString& message) {
   if (sShown) HostServices().EndProgress();
   HostServices().BeginProgress(title, message);
   sShown = true;
+  sCancelSeen = false;
   HostServices().Yield();
 }
 
@@ -26,6 +33,8 @@ StProgressDialog::~StProgressDialog() {
 }
 
 bool ProgressShown() { return sShown; }
+
+bool ProgressCancelled() { return sCancelSeen; }
 
 bool SetReadProgress(double done, double total, bool force) {
   const std::uint64_t now = GetMilliseconds();

@@ -29,3 +29,9 @@ bool SetReadProgress(FILE* file, long total, bool force = false);
 
 // True while a StProgressDialog scope is active.
 bool ProgressShown();
+
+// True when a SetReadProgress call under the current progress display, or
+// under the last one to end, reported a cancel; a new display resets it.
+// Lets a caller that runs an engine with its own display learn afterwards
+// that the engine stopped early because the user asked.
+bool ProgressCancelled();

@@ -1,8 +1,8 @@
 #include "ui/Scroller.h"
 
 #include "host/Clock.h"
+#include "render/ViewMath.h"
 #include "ui/View.h"
-#include "ui/ViewMath.h"
 
 #include <wx/dcclient.h>
 

@@ -2,7 +2,7 @@
 
 #include "app/WindowUtils.h"
 #include "app/ZTApp.h"
-#include "ui/ViewMath.h"
+#include "render/ViewMath.h"
 
 #include <wx/settings.h>
 #include <wx/sizer.h>

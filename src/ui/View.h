@@ -6,8 +6,8 @@
 // frequency under the mouse to the cursor window. The scroller (its
 // parent) owns the scroll position and draws the axes.
 
-#include "ui/PartialPainter.h"
-#include "ui/ViewMath.h"
+#include "render/PartialPainter.h"
+#include "render/ViewMath.h"
 
 #include <wx/bitmap.h>
 #include <wx/event.h>

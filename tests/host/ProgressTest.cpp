@@ -39,6 +39,13 @@ TEST(ProgressTest, CancelIsSeenOnEveryCallUntilTheDialogEnds) {
     EXPECT_FALSE(SetReadProgress(3, 10, true));
   }
   EXPECT_TRUE(SetReadProgress(3, 10));
+  // The ended display's cancel stays known until the next display begins.
+  EXPECT_TRUE(ProgressCancelled());
+  TestHost().cancelled = false;
+  StProgressDialog next("Subtract", "Subtracting files...");
+  EXPECT_FALSE(ProgressCancelled());
+  EXPECT_TRUE(SetReadProgress(4, 10, true));
+  EXPECT_FALSE(ProgressCancelled());
 }
 
 TEST(ProgressTest, FileOverloadUsesThePositionAndToleratesNull) {

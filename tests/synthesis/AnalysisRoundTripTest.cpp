@@ -1,11 +1,15 @@
 // Analysis followed by resynthesis of a steady harmonic tone: what the
-// oscillators with phase leave when subtracted from the source, and how
-// well the phase-vocoder resynthesis keeps each harmonic's amplitude.
+// oscillators with phase leave when subtracted from the source (by hand and
+// as the residual sound), and how well the phase-vocoder resynthesis keeps
+// each harmonic's amplitude.
 
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
+#include "analysis/Spectrogram.h"
+#include "host/Progress.h"
 #include "synthesis/OscillatorSynth.h"
 #include "synthesis/PVOCSynth.h"
+#include "synthesis/Residual.h"
 #include "synthesis/SynthModel.h"
 
 #include "SoundFileReading.h"
@@ -16,6 +20,7 @@
 #include <wx/confbase.h>
 
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -56,9 +61,29 @@ protected:
     source = WriteTone(dir);
     original = ReadSound(source);
   }
+  // The sinusoidal analysis of the tone (with phases).
+  std::unique_ptr<ZT_ParSet> Analyze() {
+    ZTPropertyMap params, info;
+    params[zt_analysis_keys::kFrequencyResolution] = wxVariant(100.0);
+    ZTAnalysisOutput analysis;
+    EXPECT_TRUE(RunSinusoidalAnalysis(source, params, info, analysis));
+    return std::move(analysis.set);
+  }
   std::string dir, source;
   std::vector<float> original;
 };
+
+ZTSpectrogram SpectrogramOf(const std::string& path) {
+  ZTSpectrogramRequest request;
+  request.path = path;
+  request.startTime = 0.1; // clear of the partials' fades at both ends
+  request.endTime = 0.8;
+  request.lowFrequency = 0.0;
+  request.highFrequency = 2000.0;
+  request.columns = 14;
+  request.rows = 400; // 5 Hz rows
+  return ComputeSpectrogram(request);
+}
 
 TEST_F(AnalysisRoundTripTest, OscillatorsWithPhaseLeaveASmallResidual) {
   ZTPropertyMap params, info;
@@ -82,6 +107,89 @@ TEST_F(AnalysisRoundTripTest, OscillatorsWithPhaseLeaveASmallResidual) {
   std::printf("[ figure ] residual of oscillators with phase: %.1f dB below the source\n", -residualDb);
   // Measured 58 dB; 40 dB still fails a phase or frequency slip of a few percent.
   EXPECT_LT(residualDb, -40.0);
+}
+
+TEST_F(AnalysisRoundTripTest, ResidualIsFarBelowTheSourceAtThePartials) {
+  const auto set = Analyze();
+  ASSERT_TRUE(set);
+  const std::string path = dir + "/residual.wav";
+  wxString reason;
+  ASSERT_TRUE(WriteResidualSound(*set, source, 0.0, 0.0, path, &reason)) << reason;
+  SF_INFO info{};
+  ASSERT_EQ(ReadSound(path, &info).size(), original.size());
+  EXPECT_EQ(info.samplerate, static_cast<int>(kSr));
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+
+  const ZTSpectrogram before = SpectrogramOf(source), after = SpectrogramOf(path);
+  ASSERT_EQ(before.status, ZTSpectrogramStatus::kOk) << before.message;
+  ASSERT_EQ(after.status, ZTSpectrogramStatus::kOk) << after.message;
+  double leastDrop = 1e9;
+  for (int k = 1; k <= kHarmonics; ++k) {
+    const int row = static_cast<int>(kFundamental * k / 5.0);
+    for (int c = 0; c < before.columns; ++c) {
+      // The harmonic's bin can fall on either side of a row edge.
+      float source = kSpectrogramFloorDb, residual = kSpectrogramFloorDb;
+      for (int r = row - 1; r <= row + 1; ++r) {
+        source = std::max(source, before.At(c, r));
+        residual = std::max(residual, after.At(c, r));
+      }
+      leastDrop = std::min(leastDrop, double(source - residual));
+    }
+  }
+  std::printf("[ figure ] residual spectrogram at the harmonics: at least %.1f dB below the source\n", leastDrop);
+  // The time-domain residual above is about 58 dB down; 40 dB still fails a
+  // resynthesis without phase or at the wrong rate.
+  EXPECT_GT(leastDrop, 40.0);
+}
+
+TEST_F(AnalysisRoundTripTest, ResidualOfATimeRangeIsSilentOutsideIt) {
+  const auto set = Analyze();
+  ASSERT_TRUE(set);
+  const std::string whole = dir + "/whole.wav", part = dir + "/part.wav";
+  ASSERT_TRUE(WriteResidualSound(*set, source, 0.0, -1.0, whole, nullptr));
+  ASSERT_TRUE(WriteResidualSound(*set, source, 0.25, 0.5, part, nullptr));
+  const std::vector<float> all = ReadSound(whole), range = ReadSound(part);
+  ASSERT_EQ(range.size(), all.size());
+  const size_t first = static_cast<size_t>(0.25 * kSr), last = static_cast<size_t>(0.5 * kSr);
+  for (size_t n = 0; n < range.size(); ++n) {
+    const float expected = n >= first && n <= last ? all[n] : 0.0f;
+    ASSERT_EQ(range[n], expected) << "frame " << n;
+  }
+}
+
+TEST_F(AnalysisRoundTripTest, ResidualRefusalsKeepTheOutput) {
+  const auto set = Analyze();
+  ASSERT_TRUE(set);
+  const auto noPhase = MakeSet({SteadyPartial(220.0f, 0.25f, 0.0f, 1.0f, 0.01f, 3)});
+  const std::string out = dir + "/kept.wav";
+  struct Case {
+    const char* name;
+    const ZT_ParSet* set;
+    std::string source;
+    bool cancel;
+    const char* reason; // part of the reason; empty after a cancel
+  };
+  const ZT_ParSet empty;
+  const Case cases[] = {
+      {"no partials", &empty, source, false, "no partials"},
+      {"no phases", noPhase.get(), source, false, "no phases"},
+      {"missing source", set.get(), dir + "/missing.wav", false, "\"missing.wav\" cannot be read"},
+      {"not a sound", set.get(), dir + "/kept.wav", false, "\"kept.wav\" cannot be read"},
+      {"cancelled", set.get(), source, true, ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(out) << "old";
+    TestHost().cancelled = c.cancel;
+    wxString reason = "unset";
+    EXPECT_FALSE(WriteResidualSound(*c.set, c.source, 0.0, 0.0, out, &reason)) << c.name;
+    if (*c.reason)
+      EXPECT_NE(reason.Find(c.reason), wxNOT_FOUND) << c.name << ": " << reason;
+    else
+      EXPECT_TRUE(reason.empty()) << c.name << ": " << reason;
+    std::ifstream in(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << c.name;
+  }
+  TestHost().cancelled = false;
 }
 
 TEST_F(AnalysisRoundTripTest, PhaseVocoderResynthesisKeepsTheSpectrum) {

@@ -1,7 +1,7 @@
 // The graph view's arithmetic: stride, shading, zoom limits, axis ticks and
 // the cursor window's pitch labels.
 
-#include "ui/ViewMath.h"
+#include "render/ViewMath.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "app/ZTApp.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
+#include "render/PartialPainter.h"
 #include "ui/Document.h"
-#include "ui/PartialPainter.h"
 #include "ui/Scroller.h"
 #include "ui/View.h"
 

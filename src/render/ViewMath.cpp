@@ -1,4 +1,4 @@
-#include "ui/ViewMath.h"
+#include "render/ViewMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/PartialPainter.h"
+#include "render/PartialPainter.h"
 
 #include "host/Preferences.h"
 #include "model/PartialSet.h"

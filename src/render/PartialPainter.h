@@ -20,7 +20,7 @@
 // latter can keep the first layer as a bitmap and draw the second over it
 // with the same result as drawing both.
 
-#include "ui/ViewMath.h"
+#include "render/ViewMath.h"
 
 #include <wx/gdicmn.h>
 #include <wx/geometry.h>
