@@ -137,7 +137,7 @@ TEST_F(UnderlayTest, AChosenSoundsToneIsABrightRowInTheView) {
   ASSERT_TRUE(RenderSettled(doc, &image));
   const ZTViewMapping m = doc->View()->Mapping();
   const int x = m.X(1.0f);
-  const int toneY = m.Y(1000.0f), quietY = m.Y(5000.0f);
+  const int toneY = m.Y(1000.0f), quietY = m.Y(1600.0f);
   ASSERT_TRUE(x > 0 && x < image.GetWidth() && toneY > 0 && toneY < image.GetHeight())
       << "the tone is in view at the default zoom";
   ASSERT_TRUE(quietY > 0 && quietY < image.GetHeight());
@@ -146,11 +146,16 @@ TEST_F(UnderlayTest, AChosenSoundsToneIsABrightRowInTheView) {
   EXPECT_GE(image.GetRed(x, toneY), 250);
   EXPECT_LT(image.GetRed(x, quietY), 100);
   EXPECT_EQ(image.GetRed(x, quietY), image.GetBlue(x, quietY)) << "the grey map";
-  EXPECT_NEAR(doc->Underlay()->LevelAt(1.0, 1000.0), -6.0, 1.5) << "a 0.5 sine peaks at -6 dB";
+  // A 0.5 sine peaks at -6 dB; 1000 Hz lies half-way between two bins of
+  // the 16384-point transform this zoom (4 Hz a row) chooses, which costs
+  // the Hann window's 1.42 dB of scalloping.
+  EXPECT_NEAR(doc->Underlay()->LevelAt(1.0, 1000.0), -7.42, 0.3);
 
   // Past the sound's end the view stays white.
   const int after = m.X(2.3f);
-  if (after < image.GetWidth()) EXPECT_EQ(image.GetRed(after, quietY), 255);
+  if (after < image.GetWidth()) {
+    EXPECT_EQ(image.GetRed(after, quietY), 255);
+  }
 
   // Viridis: the floor becomes violet, with no new transform.
   const size_t pictures = doc->Underlay()->CachedPictures();
@@ -162,7 +167,8 @@ TEST_F(UnderlayTest, AChosenSoundsToneIsABrightRowInTheView) {
   // A floor above the tone shows it in the first colour too.
   gPrefSpectrogramFloorDb = 10.0;
   image = Render(doc);
-  EXPECT_EQ(image.GetRGB(x, toneY), image.GetRGB(x, quietY));
+  for (auto channel : {&wxImage::GetRed, &wxImage::GetGreen, &wxImage::GetBlue})
+    EXPECT_EQ((image.*channel)(x, toneY), (image.*channel)(x, quietY));
 
   // The menu item hides it again.
   Command(doc, kCmdShowSpectrogram);
@@ -234,13 +240,17 @@ TEST_F(UnderlayTest, AnAnalysisShowsItsSoundAndThePictureFollowsTheZoom) {
   ASSERT_TRUE(Checked(doc, kCmdShowSpectrogram)) << Status(doc);
   ASSERT_TRUE(RenderSettled(doc));
   EXPECT_EQ(underlay->CachedPictures(), 1u);
-  // The partials lie on the ridges.
-  for (const ZT_Par* p :
-       {doc->Partials()->Partial(0), doc->Partials()->Partial(doc->Partials()->count - 1)}) {
+  // The partials of the four harmonics lie on the ridges.
+  int steady = 0;
+  for (int i = 0; i < doc->Partials()->count; ++i) {
+    const ZT_Par* p = doc->Partials()->Partial(i);
+    if (p->count < 2 || p->Elem(p->count - 1)[0] - p->Elem(0)[0] < 1.0f) continue;
+    ++steady;
     const float* mid = p->Elem(p->count / 2);
     EXPECT_GT(underlay->LevelAt(mid[0], mid[1]), underlay->LevelAt(mid[0], mid[1] + 150.0f) + 30.0f)
         << "partial at " << mid[1] << " Hz";
   }
+  EXPECT_EQ(steady, 4);
   SaveScreenshot(doc, "underlay-tone");
 
   Command(doc, kCmdZoomIn);
@@ -309,19 +319,20 @@ TEST_F(UnderlayTest, CancelAndCloseStopTheWorker) {
   for (int i = 0; i < 6; ++i) Command(doc, kCmdZoomInTime);
   Render(doc);
   EXPECT_EQ(ZTSpectrogramUnderlay::LiveWorkers(), 1);
-  if (underlay->Busy()) {
-    wxKeyEvent escape(wxEVT_KEY_DOWN);
-    escape.m_keyCode = WXK_ESCAPE;
-    doc->OnKeyDown(escape);
-    EXPECT_FALSE(underlay->Busy());
-    EXPECT_EQ(Status(doc), "Spectrogram cancelled.");
-    Render(doc);
-    EXPECT_FALSE(underlay->Busy()) << "the cancelled view is not asked for again";
-    Command(doc, kCmdScrollHome);
-    Command(doc, kCmdZoomOutTime);
-    Render(doc);
-    EXPECT_TRUE(underlay->Busy() || underlay->CachedPictures() > 0) << "a new view is";
-  }
+  // Thousands of 16384-point transforms: still running when the next line
+  // runs.
+  ASSERT_TRUE(underlay->Busy());
+  wxKeyEvent escape(wxEVT_KEY_DOWN);
+  escape.m_keyCode = WXK_ESCAPE;
+  doc->OnKeyDown(escape);
+  EXPECT_FALSE(underlay->Busy());
+  EXPECT_EQ(Status(doc), "Spectrogram cancelled.");
+  Render(doc);
+  EXPECT_FALSE(underlay->Busy()) << "the cancelled view is not asked for again";
+  Command(doc, kCmdScrollHome);
+  Command(doc, kCmdZoomOutTime);
+  Render(doc);
+  EXPECT_TRUE(underlay->Busy()) << "a new view is asked for; closing now stops it midway";
   CloseAllDocuments();
   EXPECT_EQ(ZTSpectrogramUnderlay::LiveWorkers(), 0);
 }
@@ -338,7 +349,7 @@ TEST_F(UnderlayTest, Screenshots) {
   gPrefSpectrogramColourMap = 1;
   WithoutDialogs([&] { Command(doc, kCmdShowSpectrogram); });
   ASSERT_TRUE(Checked(doc, kCmdShowSpectrogram)) << Status(doc);
-  for (int i = 0; i < 2; ++i) Command(doc, kCmdZoomInFreq);
+  for (int i = 0; i < 3; ++i) Command(doc, kCmdZoomInFreq);
   doc->Scroller()->SetScroll(0, doc->View()->VirtualHeight() - doc->View()->GetClientSize().y, true);
   ASSERT_TRUE(RenderSettled(doc));
   SaveScreenshot(doc, "underlay-source");
