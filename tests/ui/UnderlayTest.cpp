@@ -6,6 +6,8 @@
 
 #include "analysis/AnalysisParams.h"
 #include "app/CommandIds.h"
+#include "app/PrefsWindow.h"
+#include "app/ZTApp.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
 #include "ui/Document.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <wx/choice.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/statusbr.h>
@@ -97,6 +100,9 @@ protected:
   }
   void TearDown() override {
     CloseAllDocuments();
+    for (const char* key :
+         {"view_spectrogram_colour_map", "view_spectrogram_floor_db", "view_spectrogram_range_db"})
+      wxConfigBase::Get()->DeleteEntry(key);
     gPrefSpectrogramColourMap = savedMap_;
     gPrefSpectrogramFloorDb = savedFloor_;
     gPrefSpectrogramRangeDb = savedRange_;
@@ -175,6 +181,52 @@ TEST_F(UnderlayTest, AChosenSoundsToneIsABrightRowInTheView) {
   EXPECT_FALSE(Checked(doc, kCmdShowSpectrogram));
   image = Render(doc);
   EXPECT_EQ(image.GetRed(x, quietY), 255);
+}
+
+// The preferences dialog sets the colour map, floor and range; the view
+// recolours the picture it has. A range that cannot make a picture is not
+// taken.
+TEST_F(UnderlayTest, ThePreferencesDialogSetsTheColours) {
+  const std::string tone = dir_ + "/tone1000.wav";
+  WriteTone(tone, {{1000.0, 0.5}}, 2.0);
+  ZTDocument* doc = FreshDocument();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->ChooseSpectrogramSound(tone));
+  wxImage image;
+  ASSERT_TRUE(RenderSettled(doc, &image));
+  const ZTViewMapping m = doc->View()->Mapping();
+  const int x = m.X(1.0f), quietY = m.Y(1600.0f);
+  EXPECT_EQ(image.GetRed(x, quietY), image.GetBlue(x, quietY)) << "grey to start with";
+
+  auto setPrefs = [](int map, const char* floor, const char* range) {
+    wxCommandEvent command(wxEVT_MENU, wxID_PREFERENCES);
+    wxTEST_DIALOG(wxGetApp().OnPreferences(command), ExpectDialog<ZTPrefsWindow>([&](ZTPrefsWindow* dialog) {
+                    dialog->TransferDataToWindow();
+                    auto* choice = dynamic_cast<wxChoice*>(dialog->FindWindow("view_spectrogram_colour_map"));
+                    auto* floorField =
+                        dynamic_cast<wxTextCtrl*>(dialog->FindWindow("view_spectrogram_floor_db"));
+                    auto* rangeField =
+                        dynamic_cast<wxTextCtrl*>(dialog->FindWindow("view_spectrogram_range_db"));
+                    EXPECT_TRUE(choice && floorField && rangeField);
+                    if (!choice || !floorField || !rangeField) return wxID_CANCEL;
+                    choice->SetSelection(map);
+                    floorField->SetValue(floor);
+                    rangeField->SetValue(range);
+                    return dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+                  }));
+  };
+  setPrefs(1, "-80", "60");
+  EXPECT_EQ(gPrefSpectrogramColourMap, 1);
+  EXPECT_EQ(gPrefSpectrogramFloorDb, -80.0);
+  EXPECT_EQ(gPrefSpectrogramRangeDb, 60.0);
+  image = Render(doc);
+  EXPECT_FALSE(doc->Underlay()->Busy()) << "new colours need no new transform";
+  EXPECT_GT(image.GetBlue(x, quietY), image.GetGreen(x, quietY) + 20) << "the viridis floor is violet";
+
+  setPrefs(0, "-80", "0");
+  EXPECT_EQ(gPrefSpectrogramRangeDb, 90.0) << "an empty range falls back to the default";
+  image = Render(doc);
+  EXPECT_EQ(image.GetRed(x, quietY), image.GetBlue(x, quietY));
 }
 
 // Where the sound comes from, and a sound that cannot be read: one line in
