@@ -243,6 +243,33 @@ void BM_RedrawUnderlayOnly(benchmark::State& state) { RedrawWithUnderlay(state, 
 void BM_RedrawFullViewWithUnderlay(benchmark::State& state) { RedrawWithUnderlay(state, FullViewMapping(), true); }
 void BM_RedrawZoomedInUnderlayOnly(benchmark::State& state) { RedrawWithUnderlay(state, ZoomedInMapping(), false); }
 void BM_RedrawZoomedInWithUnderlay(benchmark::State& state) { RedrawWithUnderlay(state, ZoomedInMapping(), true); }
+// The main thread's share of a new 1600 x 1000 picture: its colours (made
+// by the worker) into the drawing library's form at the first draw
+// (argument 0); and all of the colouring, as after a change of the colour
+// preferences (argument 1).
+void BM_ColourUnderlayPicture(benchmark::State& state) {
+  std::unique_ptr<ZTUnderlayPicture> picture = UnderlayPicture(FullViewMapping(), wxSize(kWidth, kHeight));
+  const bool recolour = state.range(0) == 1;
+  const wxImage image =
+      UnderlayImage(picture->levels, gPrefSpectrogramColourMap, gPrefSpectrogramFloorDb, gPrefSpectrogramRangeDb);
+  wxBitmap bitmap(16, 16, 24);
+  wxMemoryDC dc(bitmap);
+  std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+  for (auto _ : state) {
+    if (recolour) {
+      picture->colourMap = -1;
+    } else {
+      state.PauseTiming();
+      picture->image = image.Copy();
+      picture->colourMap = gPrefSpectrogramColourMap;
+      picture->floorDb = gPrefSpectrogramFloorDb;
+      picture->rangeDb = gPrefSpectrogramRangeDb;
+      state.ResumeTiming();
+    }
+    ColourUnderlayPicture(*gc, *picture);
+  }
+}
+BENCHMARK(BM_ColourUnderlayPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawUnderlayOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawFullViewWithUnderlay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawZoomedInUnderlayOnly)->Unit(benchmark::kMillisecond);

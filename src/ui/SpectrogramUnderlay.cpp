@@ -43,26 +43,33 @@ bool SameZoom(const ZTViewMapping& a, const ZTViewMapping& b) {
          a.vScale == b.vScale && a.virtualHeight == b.virtualHeight;
 }
 
-void ColourUnderlayPicture(wxGraphicsContext& gc, ZTUnderlayPicture& picture) {
-  if (picture.coloured && picture.colourMap == gPrefSpectrogramColourMap &&
-      picture.floorDb == gPrefSpectrogramFloorDb && picture.rangeDb == gPrefSpectrogramRangeDb)
-    return;
-  const ZTColourMap map = gPrefSpectrogramColourMap == 0 ? ZTColourMap::kGrey : ZTColourMap::kViridis;
-  wxImage image = SpectrogramImage(picture.levels, static_cast<float>(gPrefSpectrogramFloorDb),
-                                   static_cast<float>(gPrefSpectrogramRangeDb), map);
-  picture.coloured = true;
-  picture.colourMap = gPrefSpectrogramColourMap;
-  picture.floorDb = gPrefSpectrogramFloorDb;
-  picture.rangeDb = gPrefSpectrogramRangeDb;
-  if (!image.IsOk()) {
-    picture.bitmap = wxGraphicsBitmap();
-    return;
-  }
+wxImage UnderlayImage(const ZTSpectrogram& levels, long map, double floorDb, double rangeDb) {
+  wxImage image = SpectrogramImage(levels, static_cast<float>(floorDb), static_cast<float>(rangeDb),
+                                   map == 0 ? ZTColourMap::kGrey : ZTColourMap::kViridis);
+  if (!image.IsOk()) return image;
   unsigned char* rgb = image.GetData();
   const size_t bytes = static_cast<size_t>(image.GetWidth()) * image.GetHeight() * 3;
   for (size_t i = 0; i < bytes; ++i)
     rgb[i] = static_cast<unsigned char>(255.0 - (255.0 - rgb[i]) * kColourStrength + 0.5);
-  picture.bitmap = gc.CreateBitmapFromImage(image);
+  return image;
+}
+
+void ColourUnderlayPicture(wxGraphicsContext& gc, ZTUnderlayPicture& picture) {
+  const bool current = picture.colourMap == gPrefSpectrogramColourMap &&
+                       picture.floorDb == gPrefSpectrogramFloorDb &&
+                       picture.rangeDb == gPrefSpectrogramRangeDb;
+  if (!current) {
+    picture.image = UnderlayImage(picture.levels, gPrefSpectrogramColourMap, gPrefSpectrogramFloorDb,
+                                  gPrefSpectrogramRangeDb);
+    picture.bitmap = wxGraphicsBitmap();
+    picture.colourMap = gPrefSpectrogramColourMap;
+    picture.floorDb = gPrefSpectrogramFloorDb;
+    picture.rangeDb = gPrefSpectrogramRangeDb;
+  }
+  if (picture.image.IsOk()) {
+    picture.bitmap = gc.CreateBitmapFromImage(picture.image);
+    picture.image = wxImage();
+  }
 }
 
 void DrawUnderlayPicture(wxGraphicsContext& gc, ZTUnderlayPicture& picture, const ZTViewMapping& m,
@@ -212,6 +219,9 @@ void ZTSpectrogramUnderlay::Request(const ZTViewMapping& zoom, const wxRect& are
   job.zoom = zoom;
   job.area = area;
   job.generation = generation_;
+  job.colourMap = gPrefSpectrogramColourMap;
+  job.floorDb = gPrefSpectrogramFloorDb;
+  job.rangeDb = gPrefSpectrogramRangeDb;
   last_ = job;
   state_ = State::kRunning;
   progress_.store(0.0);
@@ -243,6 +253,8 @@ void ZTSpectrogramUnderlay::Worker() {
       progress_.store(done);
       return wanted_.load() == id;
     });
+    if (result->levels.status == ZTSpectrogramStatus::kOk)
+      result->image = UnderlayImage(result->levels, job->colourMap, job->floorDb, job->rangeDb);
     result->job = std::move(*job);
     auto* event = new wxThreadEvent(wxEVT_THREAD);
     event->SetPayload(result);
@@ -271,6 +283,11 @@ void ZTSpectrogramUnderlay::OnResult(wxThreadEvent& event) {
     picture->area = result->job.area;
     picture->generation = result->job.generation;
     picture->levels = std::move(result->levels);
+    picture->image = result->image;
+    result->image = wxImage();
+    picture->colourMap = result->job.colourMap;
+    picture->floorDb = result->job.floorDb;
+    picture->rangeDb = result->job.rangeDb;
     cache_.push_front(std::move(picture));
     long long cells = 0;
     size_t keep = 0;

@@ -25,6 +25,7 @@
 #include <wx/event.h>
 #include <wx/gdicmn.h>
 #include <wx/graphics.h>
+#include <wx/image.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
@@ -54,26 +55,31 @@ private:
 };
 
 // One computed picture: its levels, the zoom and area (virtual pixels: the
-// mapping's scroll at 0) it was computed for, and its colours made on
-// demand (in the drawing library's own form, so that a redraw only
-// composites them).
+// mapping's scroll at 0) it was computed for, and its colours: made by the
+// worker with the preferences of the request, turned into the drawing
+// library's own form at the first draw (so that a redraw only composites
+// them), and made again from the levels after a change of preferences.
 struct ZTUnderlayPicture {
   ZTViewMapping zoom; // scrollX and scrollY are 0
   wxRect area;        // virtual pixels
   unsigned generation = 0;
   ZTSpectrogram levels;
+  wxImage image; // colours not yet drawn
   wxGraphicsBitmap bitmap;
-  bool coloured = false;
-  long colourMap = -1;
+  long colourMap = -1; // of image or bitmap; -1: none made
   double floorDb = 0.0, rangeDb = 0.0;
 };
 
 // Whether a and b place times and frequencies on the same virtual pixels.
 bool SameZoom(const ZTViewMapping& a, const ZTViewMapping& b);
 
-// Makes picture's bitmap from its levels with the current colour
-// preferences unless it already has them. The colours are lightened toward
-// white so that the partials' grey and red lines stay readable on top.
+// The colour image of levels through colour map map (0 grey, 1 viridis)
+// from floorDb over rangeDb, lightened toward white so that the partials'
+// grey and red lines stay readable on top. Any thread.
+wxImage UnderlayImage(const ZTSpectrogram& levels, long map, double floorDb, double rangeDb);
+
+// Gives picture its bitmap in the current colour preferences: from its
+// image when that has them, else made again from its levels.
 void ColourUnderlayPicture(wxGraphicsContext& gc, ZTUnderlayPicture& picture);
 
 // Draws picture into gc for mapping m (client pixels, a view of size
@@ -133,10 +139,13 @@ private:
     ZTViewMapping zoom;
     wxRect area;
     unsigned generation = 0;
+    long colourMap = 0;
+    double floorDb = 0.0, rangeDb = 0.0;
   };
   struct Result {
     Job job;
     ZTSpectrogram levels;
+    wxImage image;
   };
 
   void Request(const ZTViewMapping& zoom, const wxRect& area);
