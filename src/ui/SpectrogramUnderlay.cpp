@@ -17,9 +17,9 @@ namespace {
 constexpr double kColourStrength = 0.7;
 
 // Pictures kept, and the cells they may hold in all (4 bytes of level and
-// 4 of colour each: about 200 MB).
+// 4 of colour each: at most 128 MB; the newest picture is always kept).
 constexpr size_t kMaxPictures = 8;
-constexpr long long kCacheCells = 24LL << 20;
+constexpr long long kCacheCells = 16LL << 20;
 
 // How often the status bar shows the running request's progress.
 constexpr int kProgressIntervalMs = 250;
