@@ -341,10 +341,25 @@ TEST_F(UnderlayTest, TheResidualIsQuietWhereThePartialsLie) {
   }
   SaveScreenshot(doc, "underlay-tone-residual");
 
-  // Update Residual makes a new file and drops the old one.
+  // With a selection, Update Residual covers its time range only (silence
+  // elsewhere), in a new file; the old one goes.
+  ZT_ParSet* set = doc->Partials();
+  for (int i = 0; i < set->count; ++i) {
+    ZT_Par* p = set->Partial(i);
+    for (int k = 0; k < p->count; ++k)
+      if (p->Elem(k)[0] >= 0.9f && p->Elem(k)[0] <= 1.4f) p->selection.insert(k, k + 1);
+  }
+  set->UpdateSelectionStats();
+  ASSERT_TRUE(set->hasSelection);
   Command(doc, kCmdUpdateResidual);
   EXPECT_FALSE(wxFileExists(residualPath));
   EXPECT_TRUE(wxFileExists(underlay->residualFile.Path()));
+  ASSERT_TRUE(RenderSettled(doc));
+  // The columns' windows (16384 samples, 0.37 s) lie wholly outside and
+  // wholly inside the selection's range.
+  EXPECT_EQ(underlay->LevelAt(0.4, 440.0), kSpectrogramFloorDb);
+  EXPECT_LT(underlay->LevelAt(1.15, 440.0), source[0] - 30.0f);
+  EXPECT_GT(underlay->LevelAt(1.15, 440.0), kSpectrogramFloorDb);
 
   Command(doc, kCmdShowResidual);
   EXPECT_FALSE(Checked(doc, kCmdShowResidual));
