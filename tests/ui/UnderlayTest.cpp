@@ -21,6 +21,7 @@
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 #include <cmath>
 #include <vector>
@@ -382,17 +383,18 @@ TEST_F(UnderlayTest, CancelAndCloseStopTheWorker) {
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->ChooseSpectrogramSound(tone));
   ZTSpectrogramUnderlay* underlay = doc->Underlay();
-  // Far zoomed in time: the longest transforms, one per column.
+  // Far zoomed in: the longest transforms, thousands of them.
   for (int i = 0; i < 6; ++i) Command(doc, kCmdZoomInTime);
+  for (int i = 0; i < 3; ++i) Command(doc, kCmdZoomInFreq);
+  doc->View()->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == doc->View(); }));
   Render(doc);
   EXPECT_EQ(ZTSpectrogramUnderlay::LiveWorkers(), 1);
-  // Thousands of 16384-point transforms: still running when the next line
-  // runs.
+  // Thousands of 32768-point transforms: still running when the next lines
+  // run.
   ASSERT_TRUE(underlay->Busy());
-  wxKeyEvent escape(wxEVT_KEY_DOWN);
-  escape.m_keyCode = WXK_ESCAPE;
-  doc->OnKeyDown(escape);
-  EXPECT_FALSE(underlay->Busy());
+  wxUIActionSimulator().Char(WXK_ESCAPE);
+  EXPECT_TRUE(WaitFor([&] { return !underlay->Busy(); }));
   EXPECT_EQ(Status(doc), "Spectrogram cancelled.");
   Render(doc);
   EXPECT_FALSE(underlay->Busy()) << "the cancelled view is not asked for again";
