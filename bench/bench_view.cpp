@@ -36,12 +36,12 @@ constexpr float kDuration = 10.0f;              // seconds of the document
 
 // Partials of 1 s each, starting anywhere in the first 9 s, at frequencies
 // over the whole range with a slow vibrato and amplitudes from -90 to -6 dB.
-std::unique_ptr<ZT_ParSet> MakeSet() {
-  auto set = std::make_unique<ZT_ParSet>(kPartials);
+std::unique_ptr<ZT_ParSet> MakeSet(int partials = kPartials) {
+  auto set = std::make_unique<ZT_ParSet>(partials);
   std::mt19937 random(1234);
   std::uniform_real_distribution<float> start(0.0f, kDuration - 1.0f), freq(40.0f, 20000.0f),
       db(-90.0f, -6.0f);
-  for (int i = 0; i < kPartials; ++i) {
+  for (int i = 0; i < partials; ++i) {
     auto* partial = new ZT_Par(4, kPoints);
     const float t0 = start(random), f0 = freq(random), a0 = std::pow(10.0f, db(random) / 20.0f);
     for (int k = 0; k < kPoints; ++k) {
@@ -192,16 +192,23 @@ std::unique_ptr<ZTUnderlayPicture> UnderlayPicture(const ZTViewMapping& view, co
   picture->zoom = view;
   picture->zoom.scrollX = picture->zoom.scrollY = 0;
   const bool full = view.scrollX == 0 && view.scrollY == 0;
-  picture->area = full ? wxRect(wxPoint(0, 0), client)
-                       : wxRect(view.scrollX - client.x / 2, view.scrollY - client.y / 4, client.x * 2,
-                                client.y * 3 / 2);
+  picture->area =
+      full ? wxRect(wxPoint(0, 0), client)
+           : wxRect(view.scrollX - client.x / 2, view.scrollY - client.y / 4, client.x * 2, client.y * 3 / 2);
   picture->levels = ComputeSpectrogram(SpectrogramRequestForArea(picture->zoom, picture->area, path));
   return picture;
 }
 
-// One redraw: the white background, the picture, then (with partials) the
-// 1,000,000-breakpoint document over it.
-void RedrawWithUnderlay(benchmark::State& state, const ZTViewMapping& m, bool partials) {
+// A document of the size an analysis of a few seconds of music gives:
+// 1,000 partials, 100,000 breakpoints.
+const ZT_ParSet& AnalysisSizedSet() {
+  static std::unique_ptr<ZT_ParSet> set = MakeSet(1000);
+  return *set;
+}
+
+// One redraw: the white background, the picture, then the partials of set
+// (if any) over it.
+void RedrawWithUnderlay(benchmark::State& state, const ZTViewMapping& m, const ZT_ParSet* set) {
   const wxSize client(kWidth, kHeight);
   std::unique_ptr<ZTUnderlayPicture> picture = UnderlayPicture(m, client);
   if (picture->levels.status != ZTSpectrogramStatus::kOk) {
@@ -216,7 +223,7 @@ void RedrawWithUnderlay(benchmark::State& state, const ZTViewMapping& m, bool pa
     dc.Clear();
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     DrawUnderlayPicture(*gc, *picture, m, client);
-    if (partials) painter.Paint(*gc, TheSet(), m, wxRect(client));
+    if (set) painter.Paint(*gc, *set, m, wxRect(client));
     gc->Flush();
   }
   state.counters["picture_cells"] = static_cast<double>(picture->area.width) * picture->area.height;
@@ -239,10 +246,19 @@ ZTViewMapping ZoomedInMapping() {
   return m;
 }
 
-void BM_RedrawUnderlayOnly(benchmark::State& state) { RedrawWithUnderlay(state, FullViewMapping(), false); }
-void BM_RedrawFullViewWithUnderlay(benchmark::State& state) { RedrawWithUnderlay(state, FullViewMapping(), true); }
-void BM_RedrawZoomedInUnderlayOnly(benchmark::State& state) { RedrawWithUnderlay(state, ZoomedInMapping(), false); }
-void BM_RedrawZoomedInWithUnderlay(benchmark::State& state) { RedrawWithUnderlay(state, ZoomedInMapping(), true); }
+void BM_RedrawUnderlayOnly(benchmark::State& state) { RedrawWithUnderlay(state, FullViewMapping(), nullptr); }
+void BM_RedrawFullViewWithUnderlay(benchmark::State& state) {
+  RedrawWithUnderlay(state, FullViewMapping(), &TheSet());
+}
+void BM_RedrawAnalysisWithUnderlay(benchmark::State& state) {
+  RedrawWithUnderlay(state, FullViewMapping(), &AnalysisSizedSet());
+}
+void BM_RedrawZoomedInUnderlayOnly(benchmark::State& state) {
+  RedrawWithUnderlay(state, ZoomedInMapping(), nullptr);
+}
+void BM_RedrawZoomedInWithUnderlay(benchmark::State& state) {
+  RedrawWithUnderlay(state, ZoomedInMapping(), &TheSet());
+}
 // The main thread's share of a new 1600 x 1000 picture: its colours (made
 // by the worker) into the drawing library's form at the first draw
 // (argument 0); and all of the colouring, as after a change of the colour
@@ -250,8 +266,8 @@ void BM_RedrawZoomedInWithUnderlay(benchmark::State& state) { RedrawWithUnderlay
 void BM_ColourUnderlayPicture(benchmark::State& state) {
   std::unique_ptr<ZTUnderlayPicture> picture = UnderlayPicture(FullViewMapping(), wxSize(kWidth, kHeight));
   const bool recolour = state.range(0) == 1;
-  const wxImage image =
-      UnderlayImage(picture->levels, gPrefSpectrogramColourMap, gPrefSpectrogramFloorDb, gPrefSpectrogramRangeDb);
+  const wxImage image = UnderlayImage(picture->levels, gPrefSpectrogramColourMap, gPrefSpectrogramFloorDb,
+                                      gPrefSpectrogramRangeDb);
   wxBitmap bitmap(16, 16, 24);
   wxMemoryDC dc(bitmap);
   std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
@@ -272,6 +288,7 @@ void BM_ColourUnderlayPicture(benchmark::State& state) {
 BENCHMARK(BM_ColourUnderlayPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawUnderlayOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawFullViewWithUnderlay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAnalysisWithUnderlay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawZoomedInUnderlayOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawZoomedInWithUnderlay)->Unit(benchmark::kMillisecond);
 
