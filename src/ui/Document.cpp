@@ -22,6 +22,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -270,6 +271,7 @@ ZTDocument::ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& 
       [this] {
         if (view) view->Refresh(false);
       },
+      [this] { return GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString(); },
       [this](const wxString& text) { SetStatusText(text, 0); },
       [this](const wxString& problem) {
         if (underlay) underlay->shown = false;

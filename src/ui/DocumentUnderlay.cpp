@@ -14,6 +14,7 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/statusbr.h>
 
 namespace {
 
@@ -95,7 +96,9 @@ bool ZTDocument::ShowSpectrogram(bool show) {
   }
   if (!ready) return false;
   underlay->shown = true;
-  SetStatusText(wxString(), 0);
+  // A problem said before is over (other texts stay).
+  const wxString status = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
+  if (status.StartsWith("Spectrogram") || status.StartsWith("Residual")) SetStatusText(wxString(), 0);
   if (view) view->Refresh(false);
   return true;
 }

@@ -113,9 +113,11 @@ void DrawUnderlayPicture(wxGraphicsContext& gc, ZTUnderlayPicture& picture, cons
 }
 
 ZTSpectrogramUnderlay::ZTSpectrogramUnderlay(std::function<void()> repaint,
-                                             std::function<void(const wxString&)> status,
+                                             std::function<wxString()> readStatus,
+                                             std::function<void(const wxString&)> writeStatus,
                                              std::function<void(const wxString&)> failed)
-    : repaint_(std::move(repaint)), status_(std::move(status)), failed_(std::move(failed)), timer_(this) {
+    : repaint_(std::move(repaint)), readStatus_(std::move(readStatus)), status_(std::move(writeStatus)),
+      failed_(std::move(failed)), timer_(this) {
   Bind(wxEVT_THREAD, &ZTSpectrogramUnderlay::OnResult, this);
   Bind(wxEVT_TIMER, &ZTSpectrogramUnderlay::OnTimer, this);
 }
@@ -267,7 +269,7 @@ void ZTSpectrogramUnderlay::Worker() {
 
 void ZTSpectrogramUnderlay::Finished() {
   timer_.Stop();
-  if (progressShown_) status_(wxString());
+  if (progressShown_) status_(savedStatus_);
   progressShown_ = false;
 }
 
@@ -327,6 +329,7 @@ void ZTSpectrogramUnderlay::OnTimer(wxTimerEvent&) {
     Finished();
     return;
   }
+  if (!progressShown_) savedStatus_ = readStatus_();
   progressShown_ = true;
   status_(wxString::Format("Computing the spectrogram... %d%% (Esc cancels)",
                            static_cast<int>(std::lround(progress_.load() * 100.0))));

@@ -89,10 +89,12 @@ void DrawUnderlayPicture(wxGraphicsContext& gc, ZTUnderlayPicture& picture, cons
 
 class ZTSpectrogramUnderlay : public wxEvtHandler {
 public:
-  // repaint redraws the view; status writes the document's status bar;
-  // failed is told why the source could not be read (the caller switches
-  // the underlay off and says so).
-  ZTSpectrogramUnderlay(std::function<void()> repaint, std::function<void(const wxString&)> status,
+  // repaint redraws the view; readStatus and writeStatus read and write
+  // the document's status bar (the text that was there comes back when a
+  // long picture's progress is over); failed is told why the source could
+  // not be read (the caller switches the underlay off and says so).
+  ZTSpectrogramUnderlay(std::function<void()> repaint, std::function<wxString()> readStatus,
+                        std::function<void(const wxString&)> writeStatus,
                         std::function<void(const wxString&)> failed);
   ~ZTSpectrogramUnderlay() override;
 
@@ -157,6 +159,7 @@ private:
   void DropPictures();
 
   std::function<void()> repaint_;
+  std::function<wxString()> readStatus_;
   std::function<void(const wxString&)> status_;
   std::function<void(const wxString&)> failed_;
 
@@ -171,6 +174,7 @@ private:
   Job last_;
   State state_ = State::kNone;
   bool progressShown_ = false;
+  wxString savedStatus_; // the status bar's text before the progress
   wxTimer timer_;
 
   // Shared with the worker.

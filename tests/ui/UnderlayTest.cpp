@@ -401,7 +401,19 @@ TEST_F(UnderlayTest, CancelAndCloseStopTheWorker) {
   Command(doc, kCmdScrollHome);
   Command(doc, kCmdZoomOutTime);
   Render(doc);
-  EXPECT_TRUE(underlay->Busy()) << "a new view is asked for; closing now stops it midway";
+  EXPECT_TRUE(underlay->Busy()) << "a new view is asked for";
+  // Its progress shows in the status bar, and the text there before comes
+  // back at the end.
+  doc->SetStatusText("Before the picture", 0);
+  EXPECT_TRUE(WaitFor([&] { return Status(doc).StartsWith("Computing the spectrogram... "); }));
+  EXPECT_TRUE(WaitFor([&] { return !underlay->Busy(); }));
+  EXPECT_EQ(Status(doc), "Before the picture");
+  EXPECT_EQ(underlay->CachedPictures(), 1u);
+
+  // Closing while a picture is computed stops the worker midway.
+  Command(doc, kCmdZoomInTime);
+  Render(doc);
+  EXPECT_TRUE(underlay->Busy());
   CloseAllDocuments();
   EXPECT_EQ(ZTSpectrogramUnderlay::LiveWorkers(), 0);
 }
