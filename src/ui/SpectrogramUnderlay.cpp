@@ -21,8 +21,9 @@ constexpr double kColourStrength = 0.7;
 constexpr size_t kMaxPictures = 8;
 constexpr long long kCacheCells = 16LL << 20;
 
-// How often the status bar shows the running request's progress.
-constexpr int kProgressIntervalMs = 250;
+// How often the status bar shows the running request's progress; a
+// picture ready sooner shows none.
+constexpr int kProgressIntervalMs = 100;
 
 int ClampPixel(double v) { return static_cast<int>(std::max(-1e9, std::min(1e9, v))); }
 
