@@ -469,6 +469,7 @@ void ZTDocument::OnActivate(wxActivateEvent& event) {
 }
 
 void ZTDocument::OnIdle(wxIdleEvent&) {
+  FollowUnderlaySource();
   if (!needsUIUpdate) return;
   UpdateWindowUI(wxUPDATE_UI_NONE);
   needsUIUpdate = false;

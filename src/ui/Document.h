@@ -282,6 +282,9 @@ private:
   // Points the underlay at path (checked readable); false with the status
   // bar saying why.
   bool SetUnderlaySound(const wxString& path, int channel);
+  // Shows the document's source again when the sound it names has changed
+  // (a revert, an import) while the source's spectrogram is shown.
+  void FollowUnderlaySource();
   void ShowUnderlayProblem(const wxString& problem);
 
   // Transforms, Undo and Redo (DocumentEdit.cpp).

@@ -93,6 +93,7 @@ bool ZTDocument::ShowSpectrogram(bool show) {
       return false;
     }
     ready = SetUnderlaySound(path, channel);
+    underlay->sourceName = path;
   }
   if (!ready) return false;
   underlay->shown = true;
@@ -101,6 +102,13 @@ bool ZTDocument::ShowSpectrogram(bool show) {
   if (status.StartsWith("Spectrogram") || status.StartsWith("Residual")) SetStatusText(wxString(), 0);
   if (view) view->Refresh(false);
   return true;
+}
+
+void ZTDocument::FollowUnderlaySource() {
+  if (!underlay || !underlay->shown || underlay->residual || !underlay->chosenPath.empty()) return;
+  int channel = kSpectrogramMix;
+  wxString problem;
+  if (SpectrogramSourcePath(&channel, &problem) != underlay->sourceName) ShowSpectrogram(true);
 }
 
 bool ZTDocument::DoUpdateResidual() {

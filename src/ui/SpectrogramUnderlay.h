@@ -102,6 +102,7 @@ public:
   bool shown = false;
   bool residual = false; // showing the residual instead of the source
   wxString chosenPath;   // the sound the user chose, if any
+  wxString sourceName;   // the source the document named when it was shown
   ZTOwnedTempFile residualFile;
 
   // The sound shown: path (bytes in the file system's encoding), channel

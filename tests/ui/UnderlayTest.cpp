@@ -275,8 +275,22 @@ TEST_F(UnderlayTest, TheSourceIsFoundOrTheStatusBarSaysWhyNot) {
       WithoutDialogs([&] { Render(doc); });
     }
   }
-  // A chosen sound that cannot be read keeps the underlay off.
+  // A new source named while it shows (a revert, an import) is followed;
+  // one that cannot be read switches it off with the message.
   ZTDocument* doc = FreshDocument();
+  ASSERT_NE(doc, nullptr);
+  const std::string other = dir_ + "/other.wav";
+  WriteTone(other, {{700.0, 0.5}}, 0.5);
+  doc->InfoMap()["InputFile"] = wxVariant(wxString::FromUTF8(tone));
+  ASSERT_TRUE(doc->ShowSpectrogram(true));
+  doc->InfoMap()["InputFile"] = wxVariant(wxString::FromUTF8(other));
+  EXPECT_TRUE(WaitFor([&] { return doc->Underlay()->SourcePath() == other; }));
+  doc->InfoMap()["InputFile"] = wxVariant(wxString::FromUTF8(dir_ + "/gone.wav"));
+  WithoutDialogs([&] { EXPECT_TRUE(WaitFor([&] { return !Checked(doc, kCmdShowSpectrogram); })); });
+  EXPECT_NE(Status(doc).Find("is missing"), wxNOT_FOUND);
+
+  // A chosen sound that cannot be read keeps the underlay off.
+  doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
   wxTEST_DIALOG(Command(doc, kCmdChooseSpectrogramSound), ExpectFile(text));
   EXPECT_FALSE(Checked(doc, kCmdShowSpectrogram));
