@@ -163,11 +163,6 @@ void ZTSpectrogramUnderlay::SetSource(const std::string& path, int channel, doub
   sampleRate_ = sampleRate;
 }
 
-void ZTSpectrogramUnderlay::ClearSource() {
-  DropPictures();
-  path_.clear();
-}
-
 void ZTSpectrogramUnderlay::Paint(wxGraphicsContext& gc, const ZTViewMapping& m, const wxSize& client) {
   if (!shown || path_.empty() || client.x <= 0 || client.y <= 0 || !(sampleRate_ > 0.0)) return;
   ZTViewMapping zoom = m;
@@ -234,13 +229,15 @@ void ZTSpectrogramUnderlay::Request(const ZTViewMapping& zoom, const wxRect& are
     pending_ = std::make_unique<Job>(job);
     quit_ = false;
   }
-  if (!thread_.joinable()) thread_ = std::thread(&ZTSpectrogramUnderlay::Worker, this);
+  if (!thread_.joinable()) {
+    ++sLiveWorkers; // the thread takes it back as it ends
+    thread_ = std::thread(&ZTSpectrogramUnderlay::Worker, this);
+  }
   wake_.notify_one();
   if (!timer_.IsRunning()) timer_.Start(kProgressIntervalMs);
 }
 
 void ZTSpectrogramUnderlay::Worker() {
-  ++sLiveWorkers;
   for (;;) {
     std::unique_ptr<Job> job;
     {

@@ -109,7 +109,6 @@ public:
   // (0-based or kSpectrogramMix), its length (s) and sample rate (Hz).
   // A different sound drops every picture and cancels the running job.
   void SetSource(const std::string& path, int channel, double duration, double sampleRate);
-  void ClearSource();
   const std::string& SourcePath() const { return path_; }
 
   // Draws the underlay (when shown and a source is set) under the partials
