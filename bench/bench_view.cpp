@@ -2,13 +2,17 @@
 // 1,000,000 breakpoints drawn into an off-screen 1600 x 1000 bitmap, at full
 // view and zoomed in; and one step of a mouse drag (the edit of 100,000
 // selected breakpoints and the redraw over the steady layer), which has
-// 25 ms. Needs a display (run under xvfb-run by hand); not part
+// 25 ms; and redraws with the spectrogram under the partials, its picture
+// already computed. Needs a display (run under xvfb-run by hand); not part
 // of ctest.
 
 #include "editing/Transforms.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
 #include "render/PartialPainter.h"
+#include "render/SpectrogramImage.h"
+#include "support/BenchWav.h"
+#include "ui/SpectrogramUnderlay.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -32,12 +36,12 @@ constexpr float kDuration = 10.0f;              // seconds of the document
 
 // Partials of 1 s each, starting anywhere in the first 9 s, at frequencies
 // over the whole range with a slow vibrato and amplitudes from -90 to -6 dB.
-std::unique_ptr<ZT_ParSet> MakeSet() {
-  auto set = std::make_unique<ZT_ParSet>(kPartials);
+std::unique_ptr<ZT_ParSet> MakeSet(int partials = kPartials) {
+  auto set = std::make_unique<ZT_ParSet>(partials);
   std::mt19937 random(1234);
   std::uniform_real_distribution<float> start(0.0f, kDuration - 1.0f), freq(40.0f, 20000.0f),
       db(-90.0f, -6.0f);
-  for (int i = 0; i < kPartials; ++i) {
+  for (int i = 0; i < partials; ++i) {
     auto* partial = new ZT_Par(4, kPoints);
     const float t0 = start(random), f0 = freq(random), a0 = std::pow(10.0f, db(random) / 20.0f);
     for (int k = 0; k < kPoints; ++k) {
@@ -173,6 +177,120 @@ void BM_DragEditTranspose(benchmark::State& state) {
 }
 BENCHMARK(BM_DragEditTranspose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawZoomedIn)->Unit(benchmark::kMillisecond);
+
+// The spectrogram under the partials, its picture already computed (as the
+// view keeps it): a 10 s tone of 40 harmonics of 220 Hz. The picture is the
+// one the view asks for: the visible area at full view, and half a view
+// more on each side and a quarter above and below when zoomed in.
+std::unique_ptr<ZTUnderlayPicture> UnderlayPicture(const ZTViewMapping& view, const wxSize& client) {
+  static const std::string path = WriteBenchWav("bench-underlay.wav", 44100, kDuration, [](double t) {
+    double x = 0.0;
+    for (int k = 1; k <= 40; ++k) x += std::sin(2.0 * M_PI * 220.0 * k * t) / (k * 2.0);
+    return static_cast<float>(0.3 * x);
+  });
+  auto picture = std::make_unique<ZTUnderlayPicture>();
+  picture->zoom = view;
+  picture->zoom.scrollX = picture->zoom.scrollY = 0;
+  const bool full = view.scrollX == 0 && view.scrollY == 0;
+  picture->area =
+      full ? wxRect(wxPoint(0, 0), client)
+           : wxRect(view.scrollX - client.x / 2, view.scrollY - client.y / 4, client.x * 2, client.y * 3 / 2);
+  picture->levels = ComputeSpectrogram(SpectrogramRequestForArea(picture->zoom, picture->area, path));
+  return picture;
+}
+
+// A document of the size an analysis of a few seconds of music gives:
+// 1,000 partials, 100,000 breakpoints.
+const ZT_ParSet& AnalysisSizedSet() {
+  static std::unique_ptr<ZT_ParSet> set = MakeSet(1000);
+  return *set;
+}
+
+// One redraw: the white background, the picture, then the partials of set
+// (if any) over it.
+void RedrawWithUnderlay(benchmark::State& state, const ZTViewMapping& m, const ZT_ParSet* set) {
+  const wxSize client(kWidth, kHeight);
+  std::unique_ptr<ZTUnderlayPicture> picture = UnderlayPicture(m, client);
+  if (picture->levels.status != ZTSpectrogramStatus::kOk) {
+    state.SkipWithError(picture->levels.message.c_str());
+    return;
+  }
+  wxBitmap bitmap(kWidth, kHeight, 24);
+  wxMemoryDC dc(bitmap);
+  ZTPartialPainter painter;
+  for (auto _ : state) {
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    DrawUnderlayPicture(*gc, *picture, m, client);
+    if (set) painter.Paint(*gc, *set, m, wxRect(client));
+    gc->Flush();
+  }
+  state.counters["picture_cells"] = static_cast<double>(picture->area.width) * picture->area.height;
+}
+
+ZTViewMapping FullViewMapping() {
+  ZTViewMapping m;
+  m.hScale = kWidth / kDuration;
+  m.vScale = kHeight / 22100.0f;
+  m.virtualHeight = kHeight;
+  return m;
+}
+ZTViewMapping ZoomedInMapping() {
+  ZTViewMapping m;
+  m.hScale = 1600.0f;
+  m.vScale = kHeight / 4000.0f;
+  m.virtualHeight = static_cast<int>(22100.0f * m.vScale + 0.5f);
+  m.scrollX = 1600 * 4;
+  m.scrollY = m.virtualHeight - kHeight - 2000;
+  return m;
+}
+
+void BM_RedrawUnderlayOnly(benchmark::State& state) { RedrawWithUnderlay(state, FullViewMapping(), nullptr); }
+void BM_RedrawFullViewWithUnderlay(benchmark::State& state) {
+  RedrawWithUnderlay(state, FullViewMapping(), &TheSet());
+}
+void BM_RedrawAnalysisWithUnderlay(benchmark::State& state) {
+  RedrawWithUnderlay(state, FullViewMapping(), &AnalysisSizedSet());
+}
+void BM_RedrawZoomedInUnderlayOnly(benchmark::State& state) {
+  RedrawWithUnderlay(state, ZoomedInMapping(), nullptr);
+}
+void BM_RedrawZoomedInWithUnderlay(benchmark::State& state) {
+  RedrawWithUnderlay(state, ZoomedInMapping(), &TheSet());
+}
+// The main thread's share of a new 1600 x 1000 picture: its colours (made
+// by the worker) into the drawing library's form at the first draw
+// (argument 0); and all of the colouring, as after a change of the colour
+// preferences (argument 1).
+void BM_ColourUnderlayPicture(benchmark::State& state) {
+  std::unique_ptr<ZTUnderlayPicture> picture = UnderlayPicture(FullViewMapping(), wxSize(kWidth, kHeight));
+  const bool recolour = state.range(0) == 1;
+  const wxImage image = UnderlayImage(picture->levels, gPrefSpectrogramColourMap, gPrefSpectrogramFloorDb,
+                                      gPrefSpectrogramRangeDb);
+  wxBitmap bitmap(16, 16, 24);
+  wxMemoryDC dc(bitmap);
+  std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+  for (auto _ : state) {
+    if (recolour) {
+      picture->colourMap = -1;
+    } else {
+      state.PauseTiming();
+      picture->image = image.Copy();
+      picture->colourMap = gPrefSpectrogramColourMap;
+      picture->floorDb = gPrefSpectrogramFloorDb;
+      picture->rangeDb = gPrefSpectrogramRangeDb;
+      state.ResumeTiming();
+    }
+    ColourUnderlayPicture(*gc, *picture);
+  }
+}
+BENCHMARK(BM_ColourUnderlayPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawUnderlayOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawFullViewWithUnderlay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAnalysisWithUnderlay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawZoomedInUnderlayOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawZoomedInWithUnderlay)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

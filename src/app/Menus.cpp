@@ -135,7 +135,17 @@ wxMenu* MakeViewMenu() {
               {"Zoom Out Frequency\tCtrl+Down", kCmdZoomOutFreq, Kind::Normal},
               kSep,
               {"Return Mark to &Zero\tCtrl+0", kCmdRewindMark, Kind::Normal},
-              {"Print &Average Frequencies", kCmdAverageFrequencies, Kind::Normal}});
+              {"Print &Average Frequencies", kCmdAverageFrequencies, Kind::Normal},
+              kSep,
+              {"Show &Spectrogram", kCmdShowSpectrogram, Kind::Check},
+              {"Show &Residual", kCmdShowResidual, Kind::Check},
+              {"&Update Residual", kCmdUpdateResidual, Kind::Normal},
+              {"&Choose Spectrogram Sound...", kCmdChooseSpectrogramSound, Kind::Normal}});
+  menu->SetHelpString(kCmdShowSpectrogram, "Show the spectrogram of the source sound under the partials");
+  menu->SetHelpString(kCmdShowResidual,
+                      "Show the spectrogram of the source minus the resynthesised partials instead of the source");
+  menu->SetHelpString(kCmdUpdateResidual, "Resynthesise the partials and subtract them from the source again");
+  menu->SetHelpString(kCmdChooseSpectrogramSound, "Choose the sound file whose spectrogram is shown");
   return menu;
 }
 

@@ -98,6 +98,21 @@ wxWindow* ZTPrefsWindow::MakeGeneralPage() {
          "pixels (default 3)");
   box->Add(viewGrid, 0, wxALL, 4);
   column->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+
+  auto* spectrogram = new wxStaticBoxSizer(wxVERTICAL, page, "Spectrogram:");
+  wxWindow* inBox = spectrogram->GetStaticBox();
+  auto* spectrogramGrid = new wxFlexGridSizer(3, 6, 6);
+  const wxString maps[] = {"Grey", "Viridis"};
+  AddRow(spectrogramGrid, inBox, "Colour map:",
+         new wxChoice(inBox, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, maps, 0,
+                      ZTPrefsValidator<int>("view_spectrogram_colour_map"), "view_spectrogram_colour_map"),
+         wxEmptyString);
+  AddRow(spectrogramGrid, inBox, "Floor:", NumberField<double>(inBox, "view_spectrogram_floor_db"),
+         "dB, first colour (default -100)");
+  AddRow(spectrogramGrid, inBox, "Range:", NumberField<double>(inBox, "view_spectrogram_range_db"),
+         "dB above the floor (default 90)");
+  spectrogram->Add(spectrogramGrid, 0, wxALL, 4);
+  column->Add(spectrogram, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   page->SetSizer(column);
   return page;
 }

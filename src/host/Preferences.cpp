@@ -4,6 +4,8 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <cmath>
+
 std::map<wxString, wxVariant> gDefaultPrefs;
 
 bool gPrefDrawZeroLengthPartials = true;
@@ -11,6 +13,9 @@ bool gPrefHighlightZeroAmplitudePoints = true;
 long gPrefMinAmpShading = 235;
 long gPrefViewLineWidth = 3;
 std::vector<wxString> gPrefSDIFMatrixTypes;
+long gPrefSpectrogramColourMap = 1;
+double gPrefSpectrogramFloorDb = -100.0;
+double gPrefSpectrogramRangeDb = 90.0;
 
 void RegisterDefaultPref(const wxString& key, const wxVariant& value) { gDefaultPrefs[key] = value; }
 
@@ -26,6 +31,9 @@ void SetupDefaultPrefs() {
   reg("view_highlight_zeroamp_points", wxVariant(true));
   reg("view_min_amp_shading", wxVariant(235L));
   reg("view_line_width", wxVariant(3L));
+  reg("view_spectrogram_colour_map", wxVariant(1L));
+  reg("view_spectrogram_floor_db", wxVariant(-100.0));
+  reg("view_spectrogram_range_db", wxVariant(90.0));
   reg("sdif_exclude_zero_amplitudes", wxVariant(true));
   reg("sdif_break_zero_spans", wxVariant(true));
   reg("sdif_check_duplicate_index", wxVariant(false));
@@ -50,6 +58,14 @@ void SetGlobalPrefsVariables() {
   ReadPrefWithDefault(config, "view_highlight_zeroamp_points", &gPrefHighlightZeroAmplitudePoints);
   ReadPrefWithDefault(config, "view_min_amp_shading", &gPrefMinAmpShading);
   ReadPrefWithDefault(config, "view_line_width", &gPrefViewLineWidth);
+  // A stored value that cannot make a picture (a hand-edited store) falls
+  // back to the default rather than painting everything one colour.
+  ReadPrefWithDefault(config, "view_spectrogram_colour_map", &gPrefSpectrogramColourMap);
+  if (gPrefSpectrogramColourMap != 0 && gPrefSpectrogramColourMap != 1) gPrefSpectrogramColourMap = 1;
+  ReadPrefWithDefault(config, "view_spectrogram_floor_db", &gPrefSpectrogramFloorDb);
+  if (!std::isfinite(gPrefSpectrogramFloorDb)) gPrefSpectrogramFloorDb = -100.0;
+  ReadPrefWithDefault(config, "view_spectrogram_range_db", &gPrefSpectrogramRangeDb);
+  if (!std::isfinite(gPrefSpectrogramRangeDb) || gPrefSpectrogramRangeDb <= 0.0) gPrefSpectrogramRangeDb = 90.0;
   if (gPrefSDIFMatrixTypes.empty())
     gPrefSDIFMatrixTypes = {"Automatic", "1TRC", "1HRM", "RBEP", "1STF", "1GBO"};
 }

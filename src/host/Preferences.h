@@ -20,6 +20,12 @@ extern bool gPrefHighlightZeroAmplitudePoints;
 extern long gPrefMinAmpShading;
 extern long gPrefViewLineWidth;
 extern std::vector<wxString> gPrefSDIFMatrixTypes;
+// The spectrogram under the partials: colour map (0 grey, 1 viridis), the
+// level shown in the map's first colour (dB) and the span up to its last
+// (dB, > 0).
+extern long gPrefSpectrogramColourMap;
+extern double gPrefSpectrogramFloorDb;
+extern double gPrefSpectrogramRangeDb;
 
 // Registers the defaults of every key but "portaudio_output_device", whose
 // default (the audio library's default device) the program that plays sound

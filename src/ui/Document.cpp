@@ -11,6 +11,7 @@
 #include "host/Progress.h"
 #include "synthesis/SynthModel.h"
 #include "ui/Scroller.h"
+#include "ui/SpectrogramUnderlay.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
@@ -21,6 +22,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -176,6 +178,10 @@ wxBEGIN_EVENT_TABLE(ZTDocument, wxFrame)
   EVT_MENU(kCmdSynthToFile, ZTDocument::OnSynthesizeToFile)
   EVT_MENU(kCmdSynthToNewFile, ZTDocument::OnSynthesizeToFile)
   EVT_MENU(kCmdSubtractSounds, ZTDocument::OnSubtractSounds)
+  EVT_MENU(kCmdShowSpectrogram, ZTDocument::OnShowSpectrogram)
+  EVT_MENU(kCmdShowResidual, ZTDocument::OnShowResidual)
+  EVT_MENU(kCmdUpdateResidual, ZTDocument::OnUpdateResidual)
+  EVT_MENU(kCmdChooseSpectrogramSound, ZTDocument::OnChooseSpectrogramSound)
   EVT_BUTTON(kCmdZoomInTime, ZTDocument::OnZoom)
   EVT_BUTTON(kCmdZoomInFreq, ZTDocument::OnZoom)
   EVT_BUTTON(kCmdZoomOutTime, ZTDocument::OnZoom)
@@ -261,6 +267,16 @@ ZTDocument::ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& 
 
   undoManager.reset(new ZTUndoManager(this));
   SynthModel::SetupSynthModel();
+  underlay = std::make_unique<ZTSpectrogramUnderlay>(
+      [this] {
+        if (view) view->Refresh(false);
+      },
+      [this] { return GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString(); },
+      [this](const wxString& text) { SetStatusText(text, 0); },
+      [this](const wxString& problem) {
+        if (underlay) underlay->shown = false;
+        ShowUnderlayProblem(problem);
+      });
 
   ReadPref("syn_file_method_default", &synthMethod);
   ReadPref("syn_file_sel_only_default", &synthSelectionOnly);
@@ -272,6 +288,9 @@ ZTDocument::ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& 
 
 ZTDocument::~ZTDocument() {
   SynthModel::SynthStop(partials.get(), true); // however the window went
+  // Joins the spectrogram worker and removes the residual file before
+  // anything it reports to goes.
+  underlay.reset();
   if (sCurrentDocument == this) sCurrentDocument = nullptr;
   if (sLastActiveDocument == this) sLastActiveDocument = nullptr;
   WindowListRemove(this);
@@ -450,6 +469,7 @@ void ZTDocument::OnActivate(wxActivateEvent& event) {
 }
 
 void ZTDocument::OnIdle(wxIdleEvent&) {
+  FollowUnderlaySource();
   if (!needsUIUpdate) return;
   UpdateWindowUI(wxUPDATE_UI_NONE);
   needsUIUpdate = false;

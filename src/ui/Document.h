@@ -12,7 +12,8 @@
 // DocumentCommands.cpp, the transforms and Undo/Redo in DocumentEdit.cpp,
 // the selection commands in DocumentSelection.cpp, the structural edits and
 // the clipboard in DocumentClipboard.cpp, sound-file synthesis and
-// subtraction in DocumentSynthesis.cpp.
+// subtraction in DocumentSynthesis.cpp, the spectrogram underlay in
+// DocumentUnderlay.cpp.
 
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
@@ -24,9 +25,11 @@
 #include <wx/frame.h>
 #include <wx/scrolbar.h>
 
+#include <memory>
 #include <vector>
 
 struct ZTEditResult;
+class ZTSpectrogramUnderlay;
 class ZTUndoManager;
 class ZTScroller;
 class ZTView;
@@ -177,6 +180,24 @@ public:
   // The time scale a "Playback Speed" item sets; 0 for "Other...".
   static float SpeedMenuTimeScale(int id);
 
+  // The spectrogram under the partials (DocumentUnderlay.cpp). Each
+  // returns whether the underlay shows what was asked; a sound that cannot
+  // be read is said in the status bar (no dialog) and leaves it hidden.
+  ZTSpectrogramUnderlay* Underlay() const { return underlay.get(); }
+  bool ShowSpectrogram(bool show);
+  // The residual (the source minus the partials resynthesised with cubic
+  // phase, over the selection's time range when there is one) instead of
+  // the source; showing it computes it again.
+  bool ShowResidual(bool show);
+  bool DoUpdateResidual();
+  // Takes path as the sound to show for this session and shows it.
+  bool ChooseSpectrogramSound(const wxString& path);
+  // The sound the underlay shows in source mode: the chosen one, else the
+  // information's "InputFile" (relative to the document's folder), else the
+  // sound the document was analysed from; its channel (0-based, or
+  // kSpectrogramMix). Empty, with *problem set, when there is none.
+  wxString SpectrogramSourcePath(int* channel, wxString* problem) const;
+
   ZT_ParSet* Partials() const { return partials.get(); }
   ZTPropertyMap& InfoMap() { return *infoMap; }
   ZTView* View() const { return view; }
@@ -253,6 +274,19 @@ private:
   // Renders the set to path by command's method; false (shown) on failure.
   bool RenderSoundFile(int command, const wxString& path);
 
+  // The spectrogram underlay (DocumentUnderlay.cpp).
+  void OnShowSpectrogram(wxCommandEvent& event);
+  void OnShowResidual(wxCommandEvent& event);
+  void OnUpdateResidual(wxCommandEvent& event);
+  void OnChooseSpectrogramSound(wxCommandEvent& event);
+  // Points the underlay at path (checked readable); false with the status
+  // bar saying why.
+  bool SetUnderlaySound(const wxString& path, int channel);
+  // Shows the document's source again when the sound it names has changed
+  // (a revert, an import) while the source's spectrogram is shown.
+  void FollowUnderlaySource();
+  void ShowUnderlayProblem(const wxString& problem);
+
   // Transforms, Undo and Redo (DocumentEdit.cpp).
   void OnUndo(wxCommandEvent& event);
   void OnRedo(wxCommandEvent& event);
@@ -287,6 +321,7 @@ private:
   boost::scoped_ptr<ZT_ParSet> partials;
   boost::scoped_ptr<ZTUndoManager> undoManager;
   boost::scoped_ptr<ZTPropertyMap> infoMap;
+  std::unique_ptr<ZTSpectrogramUnderlay> underlay;
   float markerTime = 0.0f;
   ZTScroller* scroller = nullptr;
   ZTView* view = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/Document.h"
 #include "ui/Modifiers.h"
 #include "ui/Scroller.h"
+#include "ui/SpectrogramUnderlay.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
 
@@ -63,6 +64,12 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
     break;
   case kCmdSynthSelectionOnly: event.Check(synthSelectionOnly); break;
   case kCmdSynthApplyControls: event.Check(synthApplyControls); break;
+  case kCmdShowSpectrogram: event.Check(underlay && underlay->shown); break;
+  case kCmdShowResidual:
+    event.Check(underlay && underlay->shown && underlay->residual);
+    enable = hasPartials;
+    break;
+  case kCmdUpdateResidual: enable = hasPartials && underlay && underlay->shown && underlay->residual; break;
   case kCmdSynthPlay: enable = !busy; break;
   case kCmdSynthStop: enable = busy; break;
   case kCmdSpeed1x: case kCmdSpeed2x: case kCmdSpeedHalf: case kCmdSpeedQuarter: case kCmdSpeedEighth:
@@ -95,6 +102,9 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
 }
 
 void ZTDocument::OnKeyDown(wxKeyEvent& event) {
+  // Escape stops the spectrogram being computed.
+  if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE && underlay && underlay->Cancel())
+    return;
   if (IsEmpty()) {
     event.Skip();
     return;

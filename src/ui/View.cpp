@@ -4,6 +4,7 @@
 #include "model/PartialSet.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
+#include "ui/SpectrogramUnderlay.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
 
@@ -134,9 +135,14 @@ void ZTView::DrawContent(wxDC& dc, const wxRect& update, bool useSteadyLayer) {
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
   }
-  if (set_) {
+  // The spectrogram goes under the partials (in the steady layer's bitmap
+  // when there is one).
+  ZTSpectrogramUnderlay* underlay = document_ ? document_->Underlay() : nullptr;
+  const bool drawUnderlay = !layered && underlay && underlay->shown;
+  if (set_ || drawUnderlay) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
-    if (gc)
+    if (gc && drawUnderlay) underlay->Paint(*gc, m, GetClientSize());
+    if (gc && set_)
       painter_.Paint(*gc, *set_, m, update,
                      layered ? ZTPartialPainter::Layer::kSelected : ZTPartialPainter::Layer::kAll);
   }

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <cstdint>
 #include <list>
 #include <vector>
 
@@ -191,6 +192,9 @@ private:
     bool zeroLength = false;
     bool zeroAmplitude = false;
     std::vector<const void*> steady; // the partials drawn into it, in order
+    std::uint64_t underlay = 0;      // the spectrogram's stamp, 0 when hidden
+    long colourMap = 0;
+    double floorDb = 0.0, rangeDb = 0.0;
     bool operator==(const SteadyLayerKey& o) const;
   };
   wxBitmap steadyLayer_;

@@ -2,13 +2,16 @@
 // only the partials with selected breakpoints, which the painter draws as
 // its second layer; the first (every other partial) is drawn once into a
 // bitmap when the drag's first step is painted, and each later step copies
-// it and draws the second layer over it. The bitmap is made again when the
+// it and draws the second layer over it. The bitmap also holds the
+// spectrogram under the partials when it is shown. The bitmap is made again when the
 // view scrolls, zooms or changes size, when the set of steady partials or
 // the drawing preferences change, and is dropped at the drag's end and by
 // any full refresh other than the drag's own (a change to any partial).
 
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
+#include "ui/Document.h"
+#include "ui/SpectrogramUnderlay.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
 
@@ -24,7 +27,8 @@ bool ZTView::SteadyLayerKey::operator==(const SteadyLayerKey& o) const {
          a.vScale == b.vScale && a.virtualHeight == b.virtualHeight && a.scrollX == b.scrollX &&
          a.scrollY == b.scrollY && size == o.size && scale == o.scale && set == o.set &&
          minTimeSpan == o.minTimeSpan && lineWidth == o.lineWidth && minAmpShading == o.minAmpShading &&
-         zeroLength == o.zeroLength && zeroAmplitude == o.zeroAmplitude && steady == o.steady;
+         zeroLength == o.zeroLength && zeroAmplitude == o.zeroAmplitude && steady == o.steady &&
+         underlay == o.underlay && colourMap == o.colourMap && floorDb == o.floorDb && rangeDb == o.rangeDb;
 }
 
 bool ZTView::DragKeepsSteadyLayer() const {
@@ -65,6 +69,11 @@ void ZTView::UpdateSteadyLayer(const ZTViewMapping& m) {
   key.minAmpShading = gPrefMinAmpShading;
   key.zeroLength = gPrefDrawZeroLengthPartials;
   key.zeroAmplitude = gPrefHighlightZeroAmplitudePoints;
+  ZTSpectrogramUnderlay* underlay = document_ ? document_->Underlay() : nullptr;
+  key.underlay = underlay && underlay->shown ? underlay->Stamp() : 0;
+  key.colourMap = gPrefSpectrogramColourMap;
+  key.floorDb = gPrefSpectrogramFloorDb;
+  key.rangeDb = gPrefSpectrogramRangeDb;
   key.steady.resize(static_cast<size_t>(set_->count));
   for (int i = 0; i < set_->count; ++i) {
     const ZT_Par* p = set_->Partial(i);
@@ -85,6 +94,7 @@ void ZTView::UpdateSteadyLayer(const ZTViewMapping& m) {
     dc.Clear();
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     if (!gc) return;
+    if (key.underlay) underlay->Paint(*gc, m, key.size);
     painter_.Paint(*gc, *set_, m, wxRect(key.size), ZTPartialPainter::Layer::kSteady);
   }
   steadyLayer_ = bitmap;

@@ -117,6 +117,9 @@ TEST_F(DocumentCommandsTest, EveryCommandStateFollowsPartialsSelectionAndPlaybac
       {{kCmdSynthOscillatorsPhase}, true, true, true, true, 1},
       {{kCmdSynthSelectionOnly}, true, true, true, true, 1},
       {{kCmdSynthApplyControls}, true, true, true, true, 0},
+      {{kCmdShowSpectrogram}, true, true, true, true, 0},
+      {{kCmdShowResidual}, false, true, true, true, 0},
+      {{kCmdUpdateResidual}, false, false, false, false, -1}, // only while the residual shows
       {{kCmdSynthPlay}, true, true, true, false, -1},
       {{kCmdSynthStop}, false, false, false, true, -1},
       {{kCmdSpeed1x}, true, true, true, true, 1},
@@ -148,6 +151,7 @@ TEST_F(DocumentCommandsTest, EveryCommandStateFollowsPartialsSelectionAndPlaybac
         kCmdAnalyzePVOC,
         kCmdSynthMethodMenu,
         kCmdSubtractSounds,
+        kCmdChooseSpectrogramSound,
         kCmdSpeedFirst,
         kCmdZoomInTime,
         kCmdZoomReset,
