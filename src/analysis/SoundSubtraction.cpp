@@ -80,9 +80,14 @@ void SumChannels(const float* frames, sf_count_t count, int channels, float* sum
   }
 }
 
+// Copies one channel of each frame into samples.
+void TakeChannel(const float* frames, sf_count_t count, int channels, int channel, float* samples) {
+  for (sf_count_t k = 0; k < count; ++k) samples[k] = frames[k * channels + channel];
+}
+
 } // namespace
 
-bool SubtractSoundFiles(const char* a, const char* b, const char* out, wxString* reason) {
+bool SubtractSoundFiles(const char* a, const char* b, const char* out, wxString* reason, int channelOfA) {
   if (reason) reason->clear();
   SF_INFO infoA, infoB;
   ZTSoundFilePtr fileA = OpenSoundFileForReading(a, infoA);
@@ -123,7 +128,10 @@ bool SubtractSoundFiles(const char* a, const char* b, const char* out, wxString*
         return Fail(reason, "read error in \"" + Name(b) + "\"");
       leftB -= nB;
     }
-    SumChannels(blockA.data(), n, infoA.channels, result.data());
+    if (channelOfA >= 0 && channelOfA < infoA.channels)
+      TakeChannel(blockA.data(), n, infoA.channels, channelOfA, result.data());
+    else
+      SumChannels(blockA.data(), n, infoA.channels, result.data());
     const sf_count_t used = std::min(n, nB);
     SumChannels(blockB.data(), used, infoB.channels, sumsB.data());
     for (sf_count_t k = 0; k < used; ++k) result[k] -= sumsB[k];

@@ -19,4 +19,6 @@
 // nothing itself (a refused format excepted); when reason is given it
 // receives a one-line explanation of a failure (empty after a cancel).
 // Main thread.
-bool SubtractSoundFiles(const char* a, const char* b, const char* out, wxString* reason = nullptr);
+// Any channelOfA outside 0 .. a's channel count - 1 takes the sum.
+bool SubtractSoundFiles(const char* a, const char* b, const char* out, wxString* reason = nullptr,
+                        int channelOfA = -1);

@@ -48,7 +48,7 @@ bool SilenceOutside(const wxString& path, sf_count_t first, sf_count_t last) {
 } // namespace
 
 bool WriteResidualSound(const ZT_ParSet& set, const wxString& sourcePath, double startTime, double endTime,
-                        const wxString& outPath, wxString* reason) {
+                        const wxString& outPath, wxString* reason, int channel) {
   if (reason) reason->clear();
   if (set.count < 1) return Fail(reason, "There are no partials to subtract.");
   if (set.Partial(0)->GetDataTypeCount() < 4)
@@ -83,7 +83,8 @@ bool WriteResidualSound(const ZT_ParSet& set, const wxString& sourcePath, double
     return Fail(reason, wxString::Format("The sound file \"%s\" cannot be written.", Name(outPath)));
   residual.file().Close();
   wxString why;
-  if (!SubtractSoundFiles(source, synthesis.GetTempName().fn_str(), residual.GetTempName().fn_str(), &why))
+  if (!SubtractSoundFiles(source, synthesis.GetTempName().fn_str(), residual.GetTempName().fn_str(), &why,
+                          channel))
     return why.empty() ? false : Fail(reason, why); // empty: cancelled
 
   if (endTime > startTime) {

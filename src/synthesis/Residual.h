@@ -11,8 +11,10 @@ class ZT_ParSet;
 // rate) the source minus the cubic-phase oscillator resynthesis of every
 // partial of set, for the frames whose times lie in [startTime, endTime]
 // (seconds; the whole source when endTime <= startTime); frames outside
-// that range are silence. The source's channels are summed, as the
-// analysis reads them. The resynthesis is the file synthesis of the
+// that range are silence. channel is the source channel the partials were
+// analysed from (0-based); any other value (a negative one, or the channel
+// count as an analysis records a mix) sums the channels, as the analysis
+// reads them then. The resynthesis is the file synthesis of the
 // oscillators with phase, without the transport controls and without the
 // partials' noise (random noise cannot cancel). outPath is replaced only
 // when the residual is complete.
@@ -23,4 +25,4 @@ class ZT_ParSet;
 // go through SetReadProgress (one display for the resynthesis, one for the
 // subtraction). Main thread.
 bool WriteResidualSound(const ZT_ParSet& set, const wxString& sourcePath, double startTime, double endTime,
-                        const wxString& outPath, wxString* reason);
+                        const wxString& outPath, wxString* reason, int channel = -1);

@@ -131,7 +131,7 @@ bool ZTDocument::DoUpdateResidual() {
   const bool selection = partials->hasSelection && partials->selEndTime > partials->selStartTime;
   wxString reason;
   const bool done = WriteResidualSound(*partials, source, selection ? partials->selStartTime : 0.0,
-                                       selection ? partials->selEndTime : 0.0, path, &reason);
+                                       selection ? partials->selEndTime : 0.0, path, &reason, channel);
   if (!done) {
     if (wxFileExists(path)) wxRemoveFile(path);
     SetStatusText(reason.empty() ? wxString("Residual cancelled.") : "Residual: " + reason, 0);

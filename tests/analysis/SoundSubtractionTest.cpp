@@ -45,23 +45,29 @@ TEST_F(SoundSubtractionTest, ResidualIsChannelSumDifferenceOverTheSourceLength) 
   struct Case {
     std::string b;
     std::function<float(long)> expected;
+    int channelOfA = -1;
   };
   const auto sumA = [](long f) { return (2 * (f % 16) + 1) / 64.0f; };
   const std::vector<Case> cases = {
       {a, [](long) { return 0.0f; }},                                                  // itself: zeros
       {bStereo, [&](long f) { return sumA(f) - (f % 5) / 64.0f; }},                    // (aL+aR)-(bL+bR)
       {bShort, [&](long f) { return sumA(f) - (f < 4500 ? (f % 3) / 64.0f : 0.0f); }}, // a's sum after b ends
+      {bShort, [](long f) { return ((f % 16) + 1) / 64.0f - (f < 4500 ? (f % 3) / 64.0f : 0.0f); },
+       1},                                                                                        // aR-b
+      {bShort, [](long f) { return (f % 16) / 64.0f - (f < 4500 ? (f % 3) / 64.0f : 0.0f); }, 0}, // aL-b
+      {bStereo, [&](long f) { return sumA(f) - (f % 5) / 64.0f; }, 2}, // the channel count: the sum
   };
   for (const Case& c : cases) {
     const std::string out = dir + "/out.wav";
     wxString reason;
-    ASSERT_TRUE(SubtractSoundFiles(a.c_str(), c.b.c_str(), out.c_str(), &reason)) << reason;
+    ASSERT_TRUE(SubtractSoundFiles(a.c_str(), c.b.c_str(), out.c_str(), &reason, c.channelOfA)) << reason;
     SF_INFO info;
     const std::vector<float> residual = ReadMono(out, info);
     EXPECT_EQ(info.channels, 1);
     EXPECT_EQ(info.samplerate, 8000);
     ASSERT_EQ(residual.size(), 5000u) << c.b;
-    for (long f = 0; f < 5000; ++f) ASSERT_EQ(residual[f], c.expected(f)) << c.b << " frame " << f;
+    for (long f = 0; f < 5000; ++f)
+      ASSERT_EQ(residual[f], c.expected(f)) << c.b << " channel " << c.channelOfA << " frame " << f;
   }
 }
 
