@@ -7,14 +7,15 @@ ZTSpectrogramRequest SpectrogramRequestForArea(const ZTViewMapping& m, const wxR
   request.channel = kSpectrogramMix;
   if (area.width <= 0 || area.height <= 0) return request;
   // Continuous pixel coordinate u maps to the time and frequency that
-  // ZTViewMapping's Time and Frequency give at integer u; pixel column x
-  // spans [x, x + 1).
+  // ZTViewMapping's Time and Frequency give at integer u. The mapping rounds
+  // to the nearest pixel, so pixel column x shows u in [x - 0.5, x + 0.5):
+  // the cells are centred on the pixels the partials are drawn through.
   const auto time = [&](double x) { return (x + m.scrollX) / m.hScale + m.timeOrigin; };
   const auto frequency = [&](double y) { return (m.virtualHeight - y - m.scrollY) / m.vScale + m.freqFloor; };
-  request.startTime = time(area.x);
-  request.endTime = time(static_cast<double>(area.x) + area.width);
-  request.highFrequency = frequency(area.y);
-  request.lowFrequency = frequency(static_cast<double>(area.y) + area.height);
+  request.startTime = time(area.x - 0.5);
+  request.endTime = time(static_cast<double>(area.x) + area.width - 0.5);
+  request.highFrequency = frequency(area.y - 0.5);
+  request.lowFrequency = frequency(static_cast<double>(area.y) + area.height - 0.5);
   request.columns = area.width;
   request.rows = area.height;
   return request;

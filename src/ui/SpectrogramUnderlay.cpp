@@ -339,9 +339,9 @@ float ZTSpectrogramUnderlay::LevelAt(double t, double f) const {
     const ZTViewMapping& z = picture->zoom;
     const ZTSpectrogram& levels = picture->levels;
     // The cells as the request made them (SpectrogramRequestForArea).
-    const int column = ClampPixel(std::floor((t - z.timeOrigin) * z.hScale)) - picture->area.x;
+    const int column = ClampPixel(std::floor((t - z.timeOrigin) * z.hScale + 0.5)) - picture->area.x;
     const int fromTop =
-        ClampPixel(std::floor(z.virtualHeight - (f - z.freqFloor) * z.vScale)) - picture->area.y;
+        ClampPixel(std::floor(z.virtualHeight - (f - z.freqFloor) * z.vScale + 0.5)) - picture->area.y;
     const int row = levels.rows - 1 - fromTop;
     if (column < 0 || column >= levels.columns || row < 0 || row >= levels.rows) return std::nanf("");
     return levels.At(column, row);

@@ -60,12 +60,15 @@ TEST(SpectrogramImageTest, RequestCoversTheAreasPixels) {
     EXPECT_EQ(r.channel, kSpectrogramMix);
     EXPECT_EQ(r.columns, 300);
     EXPECT_EQ(r.rows, 200);
-    // The edges are the mapping's own times and frequencies of the area's
-    // edges (float arithmetic there).
-    EXPECT_NEAR(r.startTime, m.Time(area.x), 1e-5 * (1.0 + std::abs(r.startTime)));
-    EXPECT_NEAR(r.endTime, m.Time(area.GetRight() + 1), 1e-5 * (1.0 + std::abs(r.endTime)));
-    EXPECT_NEAR(r.highFrequency, m.Frequency(area.y), 1e-5 * (1.0 + r.highFrequency));
-    EXPECT_NEAR(r.lowFrequency, m.Frequency(area.GetBottom() + 1), 1e-5 * (1.0 + std::abs(r.lowFrequency)));
+    // The mapping rounds to the nearest pixel, so the edges lie halfway
+    // between the mapping's own times and frequencies of the pixels on
+    // either side of them (float arithmetic there).
+    const auto time = [&](int x) { return 0.5 * (double(m.Time(x - 1)) + m.Time(x)); };
+    const auto frequency = [&](int y) { return 0.5 * (double(m.Frequency(y - 1)) + m.Frequency(y)); };
+    EXPECT_NEAR(r.startTime, time(area.x), 1e-5 * (1.0 + std::abs(r.startTime)));
+    EXPECT_NEAR(r.endTime, time(area.GetRight() + 1), 1e-5 * (1.0 + std::abs(r.endTime)));
+    EXPECT_NEAR(r.highFrequency, frequency(area.y), 1e-5 * (1.0 + r.highFrequency));
+    EXPECT_NEAR(r.lowFrequency, frequency(area.GetBottom() + 1), 1e-5 * (1.0 + std::abs(r.lowFrequency)));
   }
   EXPECT_EQ(SpectrogramRequestForArea(kMappings[0], wxRect(0, 0, 0, 10), "x.wav").columns, 0);
 }
