@@ -8,6 +8,7 @@
 #include "formats/ImportData.h"
 #include "formats/NTempFile.h"
 #include "host/HostServices.h"
+#include "host/Preferences.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
 #include "render/PlotPicture.h"
@@ -35,9 +36,6 @@ struct PlotOptions {
   bool Given(const CLI::Option* option) const { return option && option->count() > 0; }
 };
 
-// The spectrogram's colours: levels from -100 dB (the map's first colour)
-// to -10 dB (its last), as the window shows them by default.
-constexpr float kFloorDb = -100.0f, kRangeDb = 90.0f;
 // Room above the highest partial, so that it does not run along the frame.
 constexpr double kHeadroom = 1.05;
 
@@ -123,9 +121,10 @@ int RunPlot(const PlotOptions& o) {
   spec.width = o.width;
   spec.height = o.height;
   spec.legend.shown = !o.sound.empty();
-  spec.legend.floorDb = kFloorDb;
-  spec.legend.rangeDb = kRangeDb;
-  spec.legend.map = ZTColourMap::kViridis;
+  // The spectrogram's colours are the window's.
+  spec.legend.floorDb = static_cast<float>(gPrefSpectrogramFloorDb);
+  spec.legend.rangeDb = static_cast<float>(gPrefSpectrogramRangeDb);
+  spec.legend.map = gPrefSpectrogramColourMap == 0 ? ZTColourMap::kGrey : ZTColourMap::kViridis;
   const double duration = info.samplerate > 0 ? static_cast<double>(info.frames) / info.samplerate : 0.0;
   spec.startTime = o.Given(o.startOption) ? o.start : hasPartials ? set->startTime : 0.0;
   spec.endTime = o.Given(o.endOption) ? o.end : hasPartials ? set->endTime : duration;
