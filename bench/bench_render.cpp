@@ -9,7 +9,7 @@
 #include "render/PlotPicture.h"
 #include "render/SpectrogramImage.h"
 #include "support/BenchSets.h"
-#include "support/BenchWav.h"
+#include "support/VibratoTone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,19 +20,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kSeconds = 60.0;
-
-const std::string& Tone() {
-  static const std::string path = [] {
-    double phase = 0.0;
-    return WriteBenchWav("render60.wav", kRate, kSeconds, [&](double t) {
-      phase += 2 * M_PI * 110.0 * (1.0 + 0.01 * std::sin(2 * M_PI * 5.0 * t)) / kRate;
-      double s = 0.0;
-      for (int k = 1; k <= 20; ++k) s += std::sin(k * phase) / k;
-      return float(0.25 * s);
-    });
-  }();
-  return path;
-}
 
 const ZT_ParSet& Partials() {
   static const std::unique_ptr<ZT_ParSet> set = Chorus(100, kSeconds, 4);
@@ -52,7 +39,7 @@ ZTPlotSpec Spec() {
 
 ZTSpectrogram Levels() {
   const ZTPlotSpec spec = Spec();
-  return ComputeSpectrogram(SpectrogramRequestForArea(PlotMapping(spec), PlotArea(spec), Tone()));
+  return ComputeSpectrogram(SpectrogramRequestForArea(PlotMapping(spec), PlotArea(spec), VibratoTone()));
 }
 
 void BM_PlotPicture(benchmark::State& state) {
@@ -80,7 +67,7 @@ BENCHMARK(BM_SpectrogramColours)->Unit(benchmark::kMillisecond);
 void BM_PlotFirstPicture(benchmark::State& state) {
   const ZTPlotSpec spec = Spec();
   const ZT_ParSet& set = Partials();
-  Tone();
+  VibratoTone();
   for (auto _ : state) {
     const wxImage underlay = SpectrogramImage(Levels(), -100.0f, 90.0f, ZTColourMap::kViridis);
     const wxImage picture = DrawPlot(spec, &set, underlay);

@@ -5,7 +5,7 @@
 // windows). One thread; counter fft is the transform size the zoom chose.
 
 #include "analysis/Spectrogram.h"
-#include "support/BenchWav.h"
+#include "support/VibratoTone.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -21,21 +21,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr double kSeconds = 60.0;
 
-// A 110 Hz tone with 20 harmonics at 1/k and a slow vibrato, as 16-bit
-// WAV in the run's temporary folder. Made once.
-const std::string& Tone() {
-  static const std::string path = [] {
-    double phase = 0.0;
-    return WriteBenchWav("spectrogram60.wav", kRate, kSeconds, [&](double t) {
-      phase += 2 * M_PI * 110.0 * (1.0 + 0.01 * std::sin(2 * M_PI * 5.0 * t)) / kRate;
-      double s = 0.0;
-      for (int k = 1; k <= 20; ++k) s += std::sin(k * phase) / k;
-      return float(0.25 * s);
-    });
-  }();
-  return path;
-}
-
 void BM_Spectrogram(benchmark::State& state) {
   struct View {
     double t0, t1, f1;
@@ -43,7 +28,7 @@ void BM_Spectrogram(benchmark::State& state) {
   const View views[] = {{0.0, kSeconds, kRate / 2.0}, {25.0, 35.0, 5000.0}, {29.0, 31.0, 2000.0}};
   const View& v = views[state.range(0)];
   ZTSpectrogramRequest q;
-  q.path = Tone();
+  q.path = VibratoTone();
   q.startTime = v.t0;
   q.endTime = v.t1;
   q.lowFrequency = 0.0;
