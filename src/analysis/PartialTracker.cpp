@@ -21,6 +21,20 @@ constexpr int kValuesPerPoint = 4;
 // logarithm is computed once per frame rather than once per candidate.
 inline float PitchDistance(float logA, float logB) { return 12.0f * (logA - logB) / 1.4426950408889634f; }
 
+// The index of the first of n ascending values that is not below v (n
+// when there is none; 0 when v is not a number), as std::lower_bound finds
+// it, without branches: the probes of a binary search are not predictable.
+inline size_t FirstNotBelow(const float* values, size_t n, float v) {
+  if (n == 0) return 0;
+  const float* base = values;
+  while (n > 1) {
+    const size_t half = n / 2;
+    base = base[half] < v ? base + half : base;
+    n -= half;
+  }
+  return static_cast<size_t>(base - values) + (*base < v);
+}
+
 } // namespace
 
 void PredictNextPoints(const PartialTrack& track, float* frequency, float* amplitude, int count) {
@@ -76,12 +90,14 @@ void ZTPartialTracker::ProcessFrame(int k, std::vector<MagPeak>& peaks, float fr
 void ZTPartialTracker::PeakTerms(const std::vector<MagPeak>& peaks, float frameMaxDb,
                                  ZTPeakTerms& terms) const {
   const size_t n = peaks.size();
+  terms.frequency.resize(n);
   terms.logFrequency.resize(n);
   terms.log10Amplitude.resize(n);
   terms.strongEnough.resize(n);
   const double floorDb = settings_.amplitudeMinimumDb - 12.0;
   for (size_t i = 0; i < n; ++i) {
     const MagPeak& peak = peaks[i];
+    terms.frequency[i] = peak.frequency;
     terms.logFrequency[i] = std::log(peak.frequency);
     terms.log10Amplitude[i] = std::log10(peak.amplitude);
     const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
@@ -105,7 +121,7 @@ void ZTPartialTracker::SortTracks() {
   keyScratch_.resize(n);
   for (size_t t = 0; t < n; ++t) {
     const PartialTrack& track = tracks_[t];
-    const int length = track.partial->count;
+    const int length = track.count;
     keys_[t] = {length, static_cast<float>(track.ampSum / std::min(limit, length)), static_cast<int>(t)};
   }
   const auto less = [limit](const SortKey& a, const SortKey& b) {
@@ -141,7 +157,7 @@ void ZTPartialTracker::PredictDue(int k) {
   for (size_t t = 0; t < tracks_.size(); ++t) {
     const PartialTrack& track = tracks_[t];
     const int gap = k - track.lastFrame;
-    const int count = track.partial->count;
+    const int count = track.count;
     if (gap < 1 || gap > 3 || track.predictedCount == count) continue;
     dueByLength_[static_cast<size_t>(std::min(count, kMaxPredictionHistory))].push_back(static_cast<int>(t));
   }
@@ -174,7 +190,7 @@ void ZTPartialTracker::PredictDue(int k) {
           track.frequencyPrediction[step] = predictions[step * kPredictionLanes + 2 * slot];
           track.amplitudePrediction[step] = predictions[step * kPredictionLanes + 2 * slot + 1];
         }
-        track.predictedCount = track.partial->count;
+        track.predictedCount = track.count;
       }
     }
   }
@@ -186,32 +202,33 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
   PredictDue(k);
   const float* const logFrequency = terms_->logFrequency.data();
   const float* const log10Amplitude = terms_->log10Amplitude.data();
+  const float* const frequency = terms_->frequency.data();
+  const size_t peakCount = peaks.size();
   const float infinity = std::numeric_limits<float>::infinity();
   const float limit = settings_.driftLimitHz;
   for (size_t t = tracks_.size(); t-- > 0;) {
     PartialTrack& track = tracks_[t];
-    const ZT_Par& par = *track.partial;
     const int gap = k - track.lastFrame;
     if (gap < 1 || gap > 3) continue;
-    const float fLast = par.Elem(par.count - 1)[1];
-    const bool hasSlope = par.count >= 2;
-    if (track.loggedCount != par.count) {
+    const int count = track.count;
+    const float fLast = track.lastFrequency;
+    const bool hasSlope = count >= 2;
+    if (track.loggedCount != count) {
       track.logLast = std::log(fLast);
-      track.logPrevious = hasSlope ? std::log(par.Elem(par.count - 2)[1]) : 0.0f;
-      track.loggedCount = par.count;
+      track.logPrevious = hasSlope ? std::log(track.partial->Elem(count - 2)[1]) : 0.0f;
+      track.loggedCount = count;
     }
     const float logLast = track.logLast;
     const float slope = hasSlope ? PitchDistance(logLast, track.logPrevious) : 0.0f;
 
-    if (track.predictedCount != par.count) {
+    if (track.predictedCount != count) {
       PredictNextPoints(track, track.frequencyPrediction, track.amplitudePrediction, 3);
-      track.predictedCount = par.count;
+      track.predictedCount = count;
     }
     const float fPred = track.frequencyPrediction[gap - 1], aPred = track.amplitudePrediction[gap - 1];
     const float logPred = std::log(fPred), log10Pred = std::log10(aPred);
 
-    const auto first = std::lower_bound(peaks.begin(), peaks.end(), fPred, FreqComp());
-    const long at = first - peaks.begin();
+    const long at = static_cast<long>(FirstNotBelow(frequency, peakCount, fPred));
     const long from = std::max(0L, at - kCandidatesBelow);
     const long to = std::min(static_cast<long>(peaks.size()), at + kCandidatesAbove);
 
@@ -221,7 +238,7 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     float best = infinity, bestSquare = infinity;
     long winner = -1;
     for (long c = from; c < to; ++c) {
-      const float f = peaks[c].frequency;
+      const float f = frequency[c];
       const bool near = std::fabs(f - fPred) < limit || std::fabs(f - fLast) < limit;
       const float dStep = PitchDistance(logFrequency[c], logLast) / static_cast<float>(gap);
       if (!near || !(std::fabs(dStep) < 3.0f)) continue;
@@ -242,7 +259,7 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     if (!peak.claim) {
       peak.claim = &track;
       peak.claimCost = best;
-    } else if (best < peak.claimCost && peak.claim->partial->count <= par.count) {
+    } else if (best < peak.claimCost && peak.claim->count <= count) {
       peak.claim = &track;
       peak.claimCost = best;
     }
@@ -256,7 +273,7 @@ void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
     PartialTrack& track = *peak.claim;
     ZT_Par& par = *track.partial;
     const float row[kValuesPerPoint] = {peak.time, peak.frequency, peak.amplitude, peak.phase};
-    const int oldCount = par.count;
+    const int oldCount = track.count;
     if (!settings_.timeReassignment) {
       par.AppendElem(row, kValuesPerPoint);
       // The new last frequency is the peak's, whose logarithm this frame
@@ -273,6 +290,8 @@ void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
       while (position > 0 && !(par.Elem(position - 1)[0] < peak.time)) --position;
       par.AddElem(row, kValuesPerPoint, position);
     }
+    track.count = par.count;
+    track.lastFrequency = par.Elem(par.count - 1)[1];
     if (oldCount >= kAmpHistory) track.ampSum -= par.Elem(oldCount - kAmpHistory)[2];
     track.ampSum += peak.amplitude;
     if (peak.amplitude > track.maxAmp) track.maxAmp = peak.amplitude;
@@ -300,6 +319,8 @@ void ZTPartialTracker::Births(int k, std::vector<MagPeak>& peaks) {
     const float row[kValuesPerPoint] = {peak.time, peak.frequency, peak.amplitude, peak.phase};
     par->AppendElem(row, kValuesPerPoint);
     tracks_.push_back(PartialTrack{par, k, k, peak.amplitude, peak.amplitude});
+    tracks_.back().count = par->count;
+    tracks_.back().lastFrequency = peak.frequency;
   }
 }
 

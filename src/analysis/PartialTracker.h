@@ -19,6 +19,10 @@ struct PartialTrack {
   int lastFrame; // frame of the last breakpoint that came from a peak
   double ampSum; // amplitudes of the last 15 breakpoints
   double maxAmp;
+  // The partial's breakpoint count and last frequency, kept here so that a
+  // frame's passes over the tracks need not visit the partials.
+  int count = 0;
+  float lastFrequency = 0.0f;
   // The predictions for the next three frames, made when the partial had
   // predictedCount breakpoints (0: none yet). A track that missed a frame
   // has the same history and so the same predictions.
@@ -60,10 +64,10 @@ struct ZTTrackerSettings {
 
 // What the tracker takes from one frame's peaks alone, so that it can be
 // worked out apart from the tracking (on another thread, ahead of it): per
-// peak ln(frequency), log10(amplitude) and whether the peak is strong
+// peak its frequency, ln(frequency), log10(amplitude) and whether the peak is strong
 // enough to start a partial.
 struct ZTPeakTerms {
-  std::vector<float> logFrequency, log10Amplitude;
+  std::vector<float> frequency, logFrequency, log10Amplitude;
   std::vector<char> strongEnough;
 };
 
