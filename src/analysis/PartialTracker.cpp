@@ -11,29 +11,7 @@ namespace {
 
 constexpr int kAmpHistory = 15;  // breakpoints summed in ampSum
 constexpr int kLengthLimit = 16; // LengthComp's limit
-constexpr int kCandidatesBelow = 5;
-constexpr int kCandidatesAbove = 4;
 constexpr int kValuesPerPoint = 4;
-
-// Pitch distance in the analysis' own unit: 12 ln(a/b) ln 2, so an octave
-// is about 5.77 units. The step limit of 3 and the cost weights are tuned
-// to this unit. Taken as a difference of logarithms, so that each peak's
-// logarithm is computed once per frame rather than once per candidate.
-inline float PitchDistance(float logA, float logB) { return 12.0f * (logA - logB) / 1.4426950408889634f; }
-
-// The index of the first of n ascending values that is not below v (n
-// when there is none; 0 when v is not a number), as std::lower_bound finds
-// it, without branches: the probes of a binary search are not predictable.
-inline size_t FirstNotBelow(const float* values, size_t n, float v) {
-  if (n == 0) return 0;
-  const float* base = values;
-  while (n > 1) {
-    const size_t half = n / 2;
-    base = base[half] < v ? base + half : base;
-    n -= half;
-  }
-  return static_cast<size_t>(base - values) + (*base < v);
-}
 
 } // namespace
 
@@ -90,21 +68,27 @@ void ZTPartialTracker::ProcessFrame(int k, std::vector<MagPeak>& peaks, float fr
 void ZTPartialTracker::PeakTerms(const std::vector<MagPeak>& peaks, float frameMaxDb,
                                  ZTPeakTerms& terms) const {
   const size_t n = peaks.size();
-  terms.frequency.resize(n);
-  terms.logFrequency.resize(n);
-  terms.log10Amplitude.resize(n);
+  const size_t pad = static_cast<size_t>(kCandidatePad);
+  for (std::vector<float>* column : {&terms.frequency, &terms.logFrequency, &terms.log10Amplitude}) {
+    column->assign(n + 2 * pad, 0.0f);
+  }
   terms.strongEnough.resize(n);
+  float* const frequency = terms.frequency.data() + pad;
+  float* const logFrequency = terms.logFrequency.data() + pad;
+  float* const log10Amplitude = terms.log10Amplitude.data() + pad;
   const double floorDb = settings_.amplitudeMinimumDb - 12.0;
   for (size_t i = 0; i < n; ++i) {
     const MagPeak& peak = peaks[i];
-    terms.frequency[i] = peak.frequency;
-    terms.logFrequency[i] = std::log(peak.frequency);
-    terms.log10Amplitude[i] = std::log10(peak.amplitude);
+    frequency[i] = peak.frequency;
+    logFrequency[i] = std::log(peak.frequency);
+    log10Amplitude[i] = std::log10(peak.amplitude);
     const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
     const double thresholdDb = std::max(floorDb, static_cast<double>(frameMaxDb) + settings_.peakThreshDb -
                                                      EmphasisDb(peak.frequency));
     terms.strongEnough[i] = levelDb > thresholdDb;
   }
+  std::fill(frequency + n, frequency + n + pad, std::numeric_limits<float>::infinity());
+  terms.bucketScale = index_candidate_buckets(frequency, static_cast<long>(n), terms.bucketStart);
 }
 
 void ZTPartialTracker::SortTracks() {
@@ -200,12 +184,10 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
   SortTracks();
   if (peaks.empty()) return;
   PredictDue(k);
-  const float* const logFrequency = terms_->logFrequency.data();
-  const float* const log10Amplitude = terms_->log10Amplitude.data();
-  const float* const frequency = terms_->frequency.data();
-  const size_t peakCount = peaks.size();
-  const float infinity = std::numeric_limits<float>::infinity();
-  const float limit = settings_.driftLimitHz;
+  // What each track that looks for a peak brings to the search; the
+  // choices do not depend on one another, only the claims below do.
+  searching_.clear();
+  queries_.clear();
   for (size_t t = tracks_.size(); t-- > 0;) {
     PartialTrack& track = tracks_[t];
     const int gap = k - track.lastFrame;
@@ -218,50 +200,39 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
       track.logPrevious = hasSlope ? std::log(track.partial->Elem(count - 2)[1]) : 0.0f;
       track.loggedCount = count;
     }
-    const float logLast = track.logLast;
-    const float slope = hasSlope ? PitchDistance(logLast, track.logPrevious) : 0.0f;
-
     if (track.predictedCount != count) {
       PredictNextPoints(track, track.frequencyPrediction, track.amplitudePrediction, 3);
       track.predictedCount = count;
     }
     const float fPred = track.frequencyPrediction[gap - 1], aPred = track.amplitudePrediction[gap - 1];
-    const float logPred = std::log(fPred), log10Pred = std::log10(aPred);
-
-    const long at = static_cast<long>(FirstNotBelow(frequency, peakCount, fPred));
-    const long from = std::max(0L, at - kCandidatesBelow);
-    const long to = std::min(static_cast<long>(peaks.size()), at + kCandidatesAbove);
-
-    // The cheapest near candidate. The square root is taken only for a
-    // square below the best so far: it is monotonic, so no other
-    // candidate could win.
-    float best = infinity, bestSquare = infinity;
-    long winner = -1;
-    for (long c = from; c < to; ++c) {
-      const float f = frequency[c];
-      const bool near = std::fabs(f - fPred) < limit || std::fabs(f - fLast) < limit;
-      const float dStep = PitchDistance(logFrequency[c], logLast) / static_cast<float>(gap);
-      if (!near || !(std::fabs(dStep) < 3.0f)) continue;
-      const float dPitch = PitchDistance(logFrequency[c], logPred);
-      const float dSlope = hasSlope ? dStep - slope : 4.0f * dStep;
-      const float dAmp = 20.0f * (log10Amplitude[c] - log10Pred) / 12.0f;
-      const float square = dPitch * dPitch + dAmp * dAmp + dSlope * dSlope;
-      if (!(square < bestSquare)) continue;
-      const float cost = std::sqrt(square);
-      if (cost < best) {
-        best = cost;
-        bestSquare = square;
-        winner = c;
-      }
-    }
-    if (winner < 0) continue;
-    MagPeak& peak = peaks[winner];
+    ZTCandidateQuery query;
+    query.fPred = fPred;
+    query.fLast = fLast;
+    query.logPred = std::log(fPred);
+    query.logLast = track.logLast;
+    query.logPrevious = track.logPrevious;
+    query.log10Pred = std::log10(aPred);
+    query.gap = gap;
+    query.hasSlope = hasSlope;
+    searching_.push_back(static_cast<int>(t));
+    queries_.push_back(query);
+  }
+  choices_.resize(queries_.size());
+  choose_candidates(terms_->Peaks(), settings_.driftLimitHz, queries_.data(), queries_.size(),
+                    choices_.data());
+  // Claims in the tracks' order: a peak goes to the first track that
+  // chose it unless a later one is cheaper and at least as long.
+  for (size_t i = 0; i < searching_.size(); ++i) {
+    const ZTCandidateChoice& choice = choices_[i];
+    if (choice.peak < 0) continue;
+    PartialTrack& track = tracks_[static_cast<size_t>(searching_[i])];
+    MagPeak& peak = peaks[static_cast<size_t>(choice.peak)];
     if (!peak.claim) {
       peak.claim = &track;
-      peak.claimCost = best;
-    } else if (best < peak.claimCost && peak.claim->count <= count) {
+      peak.claimCost = choice.cost;
+    } else if (choice.cost < peak.claimCost && peak.claim->count <= track.count) {
       peak.claim = &track;
-      peak.claimCost = best;
+      peak.claimCost = choice.cost;
     }
   }
 }
@@ -280,7 +251,7 @@ void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
       // already has.
       if (track.loggedCount == oldCount) {
         track.logPrevious = track.logLast;
-        track.logLast = terms_->logFrequency[i];
+        track.logLast = terms_->LogFrequency(i);
         track.loggedCount = par.count;
       }
     } else {

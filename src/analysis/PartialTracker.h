@@ -5,6 +5,7 @@
 // values per breakpoint: time (s), frequency (Hz), amplitude (linear),
 // phase (radians).
 
+#include "analysis/CandidateSearch.h"
 #include "analysis/SpectralPeaks.h"
 
 #include <vector>
@@ -64,11 +65,26 @@ struct ZTTrackerSettings {
 
 // What the tracker takes from one frame's peaks alone, so that it can be
 // worked out apart from the tracking (on another thread, ahead of it): per
-// peak its frequency, ln(frequency), log10(amplitude) and whether the peak is strong
-// enough to start a partial.
+// peak its frequency, ln(frequency), log10(amplitude) and whether the peak
+// is strong enough to start a partial. The first three arrays hold peak i
+// at kCandidatePad + i, with zeros around (+infinity after the last
+// frequency), as the candidate search reads them, beside its index.
 struct ZTPeakTerms {
   std::vector<float> frequency, logFrequency, log10Amplitude;
   std::vector<char> strongEnough;
+  std::vector<int> bucketStart;
+  float bucketScale = 0.0f;
+
+  ZTCandidatePeaks Peaks() const {
+    return {frequency.data() + kCandidatePad,
+            logFrequency.data() + kCandidatePad,
+            log10Amplitude.data() + kCandidatePad,
+            static_cast<long>(strongEnough.size()),
+            bucketStart.data(),
+            static_cast<long>(bucketStart.size()),
+            bucketScale};
+  }
+  float LogFrequency(size_t i) const { return logFrequency[static_cast<size_t>(kCandidatePad) + i]; }
 };
 
 class ZTPartialTracker {
@@ -114,6 +130,11 @@ private:
   std::vector<SortKey> keys_, keyScratch_;
   // PredictDue's tracks, by history length (the last bucket: the longest).
   std::vector<std::vector<int>> dueByLength_;
+  // Continue's searches: the tracks that look for a peak, what each brings
+  // and what each found.
+  std::vector<int> searching_;
+  std::vector<ZTCandidateQuery> queries_;
+  std::vector<ZTCandidateChoice> choices_;
   // The current frame's peak terms, and room for them when the caller
   // brings none.
   const ZTPeakTerms* terms_ = nullptr;
