@@ -2,6 +2,7 @@
 
 #include "analysis/TargetClones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -144,10 +145,14 @@ float index_candidate_buckets(const float* frequency, long count, std::vector<in
   const long buckets = 2 * count + 2;
   const float scale = static_cast<float>(buckets) / frequency[count - 1];
   bucketStart.resize(static_cast<size_t>(buckets));
-  long peak = 0;
-  for (long b = 0; b < buckets; ++b) {
-    while (peak < count && BucketOf(frequency[peak], scale, buckets) < b) ++peak;
-    bucketStart[static_cast<size_t>(b)] = static_cast<int>(peak);
+  int* const start = bucketStart.data();
+  // Each bucket up to a peak's own starts at that peak, unless an earlier
+  // peak took it.
+  long b = 0;
+  for (long peak = 0; peak < count; ++peak) {
+    const long last = std::min(BucketOf(frequency[peak], scale, buckets), buckets - 1);
+    for (; b <= last; ++b) start[b] = static_cast<int>(peak);
   }
+  for (; b < buckets; ++b) start[b] = static_cast<int>(count);
   return scale;
 }
