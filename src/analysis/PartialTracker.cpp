@@ -41,7 +41,7 @@ bool LengthComp::operator()(const PartialTrack& a, const PartialTrack& b) const 
 ZTPartialTracker::ZTPartialTracker(const ZTTrackerSettings& settings, ZT_ParSet& set)
     : settings_(settings), set_(set), gapLimit_(settings.timeReassignment ? 0 : 2) {
   tracks_.reserve(512);
-  sortScratch_.reserve(512);
+  order_.reserve(512);
 }
 
 double ZTPartialTracker::EmphasisDb(double frequency) const {
@@ -96,17 +96,18 @@ void ZTPartialTracker::SortTracks() {
   // allocation per frame once they have grown, and safe for any comparator
   // (LengthComp mixes two keys, so its order need not be transitive, and
   // the result is that of this very sequence of merges). It sorts compact
-  // keys, taken once per track with LengthComp's own arithmetic, then moves
-  // the tracks once.
-  const size_t n = tracks_.size();
+  // keys, taken once per track with LengthComp's own arithmetic; the
+  // tracks stay where they are, only their order changes.
+  const size_t n = order_.size();
   if (n < 2) return;
   const int limit = kLengthLimit;
   keys_.resize(n);
   keyScratch_.resize(n);
   for (size_t t = 0; t < n; ++t) {
-    const PartialTrack& track = tracks_[t];
+    const int slot = order_[t];
+    const PartialTrack& track = tracks_[static_cast<size_t>(slot)];
     const int length = track.count;
-    keys_[t] = {length, static_cast<float>(track.ampSum / std::min(limit, length)), static_cast<int>(t)};
+    keys_[t] = {length, static_cast<float>(track.ampSum / std::min(limit, length)), slot};
   }
   const auto less = [limit](const SortKey& a, const SortKey& b) {
     if (a.length < limit && b.length < limit) return a.length < b.length;
@@ -118,32 +119,33 @@ void ZTPartialTracker::SortTracks() {
     for (size_t lo = 0; lo < n; lo += 2 * width) {
       const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
       size_t i = lo, j = mid, out = lo;
-      // Without branches: which side goes next is as good as random.
+      // A branch rather than a select: the input is mostly the last frame's
+      // order, so one side tends to go several times in a row, which the
+      // processor predicts, while a select makes every step wait for the
+      // comparison before it.
       while (i < mid && j < hi) {
-        const bool right = less(src[j], src[i]);
-        dst[out++] = *(right ? &src[j] : &src[i]);
-        j += right;
-        i += !right;
+        if (less(src[j], src[i]))
+          dst[out++] = src[j++];
+        else
+          dst[out++] = src[i++];
       }
       while (i < mid) dst[out++] = src[i++];
       while (j < hi) dst[out++] = src[j++];
     }
     std::swap(src, dst);
   }
-  sortScratch_.resize(n);
-  for (size_t t = 0; t < n; ++t) sortScratch_[t] = tracks_[static_cast<size_t>(src[t].track)];
-  tracks_.swap(sortScratch_);
+  for (size_t t = 0; t < n; ++t) order_[t] = src[t].track;
 }
 
 void ZTPartialTracker::PredictDue(int k) {
   dueByLength_.resize(kMaxPredictionHistory + 1);
   for (std::vector<int>& due : dueByLength_) due.clear();
-  for (size_t t = 0; t < tracks_.size(); ++t) {
-    const PartialTrack& track = tracks_[t];
+  for (const int slot : order_) {
+    const PartialTrack& track = tracks_[static_cast<size_t>(slot)];
     const int gap = k - track.lastFrame;
     const int count = track.count;
     if (gap < 1 || gap > 3 || track.predictedCount == count) continue;
-    dueByLength_[static_cast<size_t>(std::min(count, kMaxPredictionHistory))].push_back(static_cast<int>(t));
+    dueByLength_[static_cast<size_t>(std::min(count, kMaxPredictionHistory))].push_back(slot);
   }
   // Each track fills two lanes: frequency, then amplitude. Histories of
   // one length (or all of the longest) run the same recursion, so they
@@ -188,8 +190,9 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
   // choices do not depend on one another, only the claims below do.
   searching_.clear();
   queries_.clear();
-  for (size_t t = tracks_.size(); t-- > 0;) {
-    PartialTrack& track = tracks_[t];
+  for (size_t t = order_.size(); t-- > 0;) {
+    const int slot = order_[t];
+    PartialTrack& track = tracks_[static_cast<size_t>(slot)];
     const int gap = k - track.lastFrame;
     if (gap < 1 || gap > 3) continue;
     const int count = track.count;
@@ -214,7 +217,7 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     query.log10Pred = std::log10(aPred);
     query.gap = gap;
     query.hasSlope = hasSlope;
-    searching_.push_back(static_cast<int>(t));
+    searching_.push_back(slot);
     queries_.push_back(query);
   }
   choices_.resize(queries_.size());
@@ -289,21 +292,31 @@ void ZTPartialTracker::Births(int k, std::vector<MagPeak>& peaks) {
     }
     const float row[kValuesPerPoint] = {peak.time, peak.frequency, peak.amplitude, peak.phase};
     par->AppendElem(row, kValuesPerPoint);
-    tracks_.push_back(PartialTrack{par, k, k, peak.amplitude, peak.amplitude});
-    tracks_.back().count = par->count;
-    tracks_.back().lastFrequency = peak.frequency;
+    PartialTrack born{par, k, k, peak.amplitude, peak.amplitude};
+    born.count = par->count;
+    born.lastFrequency = peak.frequency;
+    if (freeSlots_.empty()) {
+      order_.push_back(static_cast<int>(tracks_.size()));
+      tracks_.push_back(born);
+    } else {
+      order_.push_back(freeSlots_.back());
+      freeSlots_.pop_back();
+      tracks_[static_cast<size_t>(order_.back())] = born;
+    }
   }
 }
 
 void ZTPartialTracker::Deaths(int k) {
   const double hopSeconds = static_cast<double>(settings_.hopSize) / settings_.sampleRate;
   size_t kept = 0;
-  for (size_t t = 0; t < tracks_.size(); ++t) {
-    PartialTrack& track = tracks_[t];
+  for (size_t t = 0; t < order_.size(); ++t) {
+    const int slot = order_[t];
+    PartialTrack& track = tracks_[static_cast<size_t>(slot)];
     if (k - track.lastFrame <= gapLimit_) {
-      tracks_[kept++] = track;
+      order_[kept++] = slot;
       continue;
     }
+    freeSlots_.push_back(slot);
     ZT_Par* par = track.partial;
     if (par->count < 3) {
       for (int i = set_.count - 1; i >= 0; --i) {
@@ -321,5 +334,12 @@ void ZTPartialTracker::Deaths(int k) {
       par->AppendElem(close, kValuesPerPoint);
     }
   }
-  tracks_.resize(kept);
+  order_.resize(kept);
+}
+
+std::vector<PartialTrack> ZTPartialTracker::Tracks() const {
+  std::vector<PartialTrack> live;
+  live.reserve(order_.size());
+  for (const int slot : order_) live.push_back(tracks_[static_cast<size_t>(slot)]);
+  return live;
 }

@@ -102,7 +102,8 @@ public:
   void PeakTerms(const std::vector<MagPeak>& peaks, float frameMaxDb, ZTPeakTerms& terms) const;
 
   double EmphasisDb(double frequency) const;
-  const std::vector<PartialTrack>& Tracks() const { return tracks_; }
+  // The live tracks, in the order of the last sort (births after it).
+  std::vector<PartialTrack> Tracks() const;
 
 private:
   void Continue(int k, std::vector<MagPeak>& peaks);
@@ -118,15 +119,17 @@ private:
   ZT_ParSet& set_;
   int gapLimit_;
   // The sort key of a track (LengthComp's two keys, read once per frame)
-  // and its position.
+  // and its place.
   struct SortKey {
     int length;
     float meanAmp;
     int track;
   };
 
+  // Tracks stay where they were born (a dead one's place is reused); order_
+  // lists the live ones' places in the order that they choose peaks.
   std::vector<PartialTrack> tracks_;
-  std::vector<PartialTrack> sortScratch_;
+  std::vector<int> order_, freeSlots_;
   std::vector<SortKey> keys_, keyScratch_;
   // PredictDue's tracks, by history length (the last bucket: the longest).
   std::vector<std::vector<int>> dueByLength_;
