@@ -46,7 +46,11 @@ template <typename T> struct CostTerms { T dStep, square; };
 
 template <typename T>
 ZT_INLINE CostTerms<T> Terms(T logFrequency, T log10Amplitude, const ZTCandidateQuery& q, float slope) {
-  const T dStep = PitchDistance(logFrequency, q.logLast) / static_cast<float>(q.gap);
+  // Per frame of the gap. Halving is exact, so a gap of two (like one)
+  // needs no division.
+  const T step = PitchDistance(logFrequency, q.logLast);
+  const T dStep =
+      q.gap == 1 || q.gap == 2 ? step * (q.gap == 2 ? 0.5f : 1.0f) : step / static_cast<float>(q.gap);
   const T dPitch = PitchDistance(logFrequency, q.logPred);
   const T dSlope = q.hasSlope ? dStep - slope : 4.0f * dStep;
   const T dAmp = 20.0f * (log10Amplitude - q.log10Pred) / 12.0f;
