@@ -148,15 +148,13 @@ float index_candidate_buckets(const float* frequency, long count, std::vector<in
   if (count < 1 || !(frequency[count - 1] > 0.0f) || !std::isfinite(frequency[count - 1])) return 0.0f;
   const long buckets = 2 * count + 2;
   const float scale = static_cast<float>(buckets) / frequency[count - 1];
-  bucketStart.resize(static_cast<size_t>(buckets));
+  // How many peaks fall below the first bucket (at 0) and in each bucket b
+  // (at b + 1), then running sums: bucket b starts after all peaks of the
+  // buckets below it. Counting needs no branch on the data.
+  bucketStart.assign(static_cast<size_t>(buckets) + 2, 0);
   int* const start = bucketStart.data();
-  // Each bucket up to a peak's own starts at that peak, unless an earlier
-  // peak took it.
-  long b = 0;
-  for (long peak = 0; peak < count; ++peak) {
-    const long last = std::min(BucketOf(frequency[peak], scale, buckets), buckets - 1);
-    for (; b <= last; ++b) start[b] = static_cast<int>(peak);
-  }
-  for (; b < buckets; ++b) start[b] = static_cast<int>(count);
+  for (long peak = 0; peak < count; ++peak) ++start[BucketOf(frequency[peak], scale, buckets) + 1];
+  for (long b = 1; b < buckets; ++b) start[b] += start[b - 1];
+  bucketStart.resize(static_cast<size_t>(buckets));
   return scale;
 }
