@@ -42,6 +42,22 @@ ZTPartialTracker::ZTPartialTracker(const ZTTrackerSettings& settings, ZT_ParSet&
     : settings_(settings), set_(set), gapLimit_(settings.timeReassignment ? 0 : 2) {
   tracks_.reserve(512);
   order_.reserve(512);
+  // The emphasis at evenly spaced frequencies up to half the sample rate.
+  // base^x is monotonic in x for a positive base, so between two of them
+  // the emphasis lies between theirs; with a margin far beyond the
+  // rounding of pow and the arithmetic around it, a peak well above or
+  // below its threshold needs no pow of its own.
+  const double top = settings.sampleRate / 2.0;
+  if (settings.emphasisBase > 0.0 && std::isfinite(settings.emphasisBase) && top > 0.0 &&
+      std::isfinite(top)) {
+    emphasisStep_ = top / kEmphasisCells;
+    emphasisGrid_.resize(kEmphasisCells + 1);
+    for (int j = 0; j <= kEmphasisCells; ++j) {
+      emphasisGrid_[static_cast<size_t>(j)] = EmphasisDb(j * emphasisStep_);
+      if (!std::isfinite(emphasisGrid_[static_cast<size_t>(j)])) emphasisGrid_.clear();
+      if (emphasisGrid_.empty()) break;
+    }
+  }
 }
 
 double ZTPartialTracker::EmphasisDb(double frequency) const {
@@ -83,8 +99,25 @@ void ZTPartialTracker::PeakTerms(const std::vector<MagPeak>& peaks, float frameM
     logFrequency[i] = std::log(peak.frequency);
     log10Amplitude[i] = std::log10(peak.amplitude);
     const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
-    const double thresholdDb = std::max(floorDb, static_cast<double>(frameMaxDb) + settings_.peakThreshDb -
-                                                     EmphasisDb(peak.frequency));
+    const double frameDb = static_cast<double>(frameMaxDb) + settings_.peakThreshDb;
+    const double cell = peak.frequency / emphasisStep_;
+    if (!emphasisGrid_.empty() && cell >= 0.0 && cell < kEmphasisCells) {
+      // The threshold is max(floorDb, frameDb - emphasis), which falls as
+      // the emphasis rises.
+      const size_t j = static_cast<size_t>(cell);
+      const double a = emphasisGrid_[j], b = emphasisGrid_[j + 1];
+      const double margin = 1e-6 + 1e-9 * (std::fabs(a) + std::fabs(b));
+      const double highest = std::max(a, b) + margin, lowest = std::min(a, b) - margin;
+      if (levelDb > std::max(floorDb, frameDb - lowest)) {
+        terms.strongEnough[i] = true;
+        continue;
+      }
+      if (!(levelDb > std::max(floorDb, frameDb - highest))) {
+        terms.strongEnough[i] = false;
+        continue;
+      }
+    }
+    const double thresholdDb = std::max(floorDb, frameDb - EmphasisDb(peak.frequency));
     terms.strongEnough[i] = levelDb > thresholdDb;
   }
   std::fill(frequency + n, frequency + n + pad, std::numeric_limits<float>::infinity());

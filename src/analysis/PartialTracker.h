@@ -116,6 +116,11 @@ private:
   void PredictDue(int k);
 
   ZTTrackerSettings settings_;
+  // EmphasisDb at j * emphasisStep_ for j up to kEmphasisCells (empty when
+  // it cannot bound the emphasis between them).
+  static constexpr int kEmphasisCells = 4096;
+  std::vector<double> emphasisGrid_;
+  double emphasisStep_ = 1.0;
   ZT_ParSet& set_;
   int gapLimit_;
   // The sort key of a track (LengthComp's two keys, read once per frame)
