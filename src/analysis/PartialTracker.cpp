@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -282,7 +283,14 @@ void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
     const float row[kValuesPerPoint] = {peak.time, peak.frequency, peak.amplitude, peak.phase};
     const int oldCount = track.count;
     if (!settings_.timeReassignment) {
-      par.AppendElem(row, kValuesPerPoint);
+      if (par.count < par.capacity && par.dataTypeCount == kValuesPerPoint) {
+        // Room for the row: AppendElem's own result without its general
+        // checks.
+        std::memcpy(par.Elem(par.count), row, sizeof row);
+        ++par.count;
+      } else {
+        par.AppendElem(row, kValuesPerPoint);
+      }
       // The new last frequency is the peak's, whose logarithm this frame
       // already has.
       if (track.loggedCount == oldCount) {
