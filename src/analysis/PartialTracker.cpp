@@ -13,6 +13,9 @@ namespace {
 constexpr int kAmpHistory = 15;  // breakpoints summed in ampSum
 constexpr int kLengthLimit = 16; // LengthComp's limit
 constexpr int kValuesPerPoint = 4;
+// More than the difference between a level taken from log10f (a few
+// units in the last place) and from the double-precision log10.
+constexpr double kRoughLevelDb = 1e-3;
 
 } // namespace
 
@@ -99,7 +102,6 @@ void ZTPartialTracker::PeakTerms(const std::vector<MagPeak>& peaks, float frameM
     frequency[i] = peak.frequency;
     logFrequency[i] = std::log(peak.frequency);
     log10Amplitude[i] = std::log10(peak.amplitude);
-    const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
     const double frameDb = static_cast<double>(frameMaxDb) + settings_.peakThreshDb;
     const double cell = peak.frequency / emphasisStep_;
     if (!emphasisGrid_.empty() && cell >= 0.0 && cell < kEmphasisCells) {
@@ -109,15 +111,31 @@ void ZTPartialTracker::PeakTerms(const std::vector<MagPeak>& peaks, float frameM
       const double a = emphasisGrid_[j], b = emphasisGrid_[j + 1];
       const double margin = 1e-6 + 1e-9 * (std::fabs(a) + std::fabs(b));
       const double highest = std::max(a, b) + margin, lowest = std::min(a, b) - margin;
-      if (levelDb > std::max(floorDb, frameDb - lowest)) {
+      const double highestThreshold = std::max(floorDb, frameDb - lowest);
+      const double lowestThreshold = std::max(floorDb, frameDb - highest);
+      // The level from the single-precision logarithm above is within a
+      // few thousandths of a millidecibel of the exact one: far from both
+      // bounds it decides too.
+      const double roughDb = 20.0 * static_cast<double>(log10Amplitude[i]);
+      if (roughDb > highestThreshold + kRoughLevelDb) {
         terms.strongEnough[i] = true;
         continue;
       }
-      if (!(levelDb > std::max(floorDb, frameDb - highest))) {
+      if (roughDb < lowestThreshold - kRoughLevelDb) {
+        terms.strongEnough[i] = false;
+        continue;
+      }
+      const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
+      if (levelDb > highestThreshold) {
+        terms.strongEnough[i] = true;
+        continue;
+      }
+      if (!(levelDb > lowestThreshold)) {
         terms.strongEnough[i] = false;
         continue;
       }
     }
+    const double levelDb = 20.0 * std::log10(static_cast<double>(peak.amplitude));
     const double thresholdDb = std::max(floorDb, frameDb - EmphasisDb(peak.frequency));
     terms.strongEnough[i] = levelDb > thresholdDb;
   }

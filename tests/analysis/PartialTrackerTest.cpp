@@ -166,10 +166,15 @@ TEST(PeakTermsTest, StrongEnoughFollowsTheThresholdFormula) {
       const float frequency = float(1.0 + 22049.0 * uniform());
       const double thresholdDb = std::max(s.amplitudeMinimumDb - 12.0, double(frameMaxDb) + s.peakThreshDb -
                                                                            tracker.EmphasisDb(frequency));
-      // Levels from a few dB off to the nearest floats around the threshold.
-      const double offsetDb = i % 4 == 0 ? 6.0 * (uniform() - 0.5) : (uniform() - 0.5) * 1e-5;
+      // Levels from a few dB off, about a millidecibel off, to the nearest
+      // floats around the threshold; silence, overflow and no number.
+      const double u = uniform();
+      const double offsetDb = i % 4 == 0   ? 6.0 * (u - 0.5)
+                              : i % 4 == 2 ? (u < 0.5 ? -1.0 : 1.0) * (0.0009 + 0.0002 * u)
+                                           : (u - 0.5) * 1e-5;
       float amplitude = float(std::pow(10.0, (thresholdDb + offsetDb) / 20.0));
       if (i % 4 == 1) amplitude = std::nextafter(amplitude, 1.0f);
+      if (i % 500 == 3) amplitude = i % 1500 == 3 ? 0.0f : i % 1500 == 503 ? INFINITY : NAN;
       peaks.push_back(MagPeak{0.0f, amplitude, frequency, 0.0f});
       expected.push_back(20.0 * std::log10(double(amplitude)) > thresholdDb);
     }
