@@ -106,10 +106,18 @@ ZT_AVX2_CLONES void choose_candidates(const ZTCandidatePeaks& peaks, float drift
   const float limit = driftLimitHz;
   const long n = peaks.count;
   const LaneMask laneIndex = {0, 1, 2, 3, 4, 5, 6, 7};
+  // The first peaks of a run of queries, then their costs: two short loops
+  // let the processor work on several queries at once.
+  constexpr size_t kRun = 32;
+  long firstPeak[kRun];
   for (size_t i = 0; i < count; ++i) {
+    if (i % kRun == 0) {
+      for (size_t r = i; r < std::min(count, i + kRun); ++r)
+        firstPeak[r - i] = FirstNotBelow(peaks, queries[r].fPred);
+    }
     const ZTCandidateQuery& q = queries[i];
     const float slope = q.hasSlope ? PitchDistance(q.logLast, q.logPrevious) : 0.0f;
-    const long at = FirstNotBelow(peaks, q.fPred);
+    const long at = firstPeak[i % kRun];
     // Lanes 0-7: candidates at - 5 to at + 2; the ninth, at + 3, alone.
     const long first = at - kCandidatesBelow;
     const LaneMask index = laneIndex + static_cast<int>(first);
