@@ -211,10 +211,10 @@ void ZTPartialTracker::PredictDue(int k) {
       const int used = static_cast<int>(std::min<size_t>(kTracksPerBatch, due.size() - start));
       int n = 0;
       for (int slot = 0; slot < kTracksPerBatch; ++slot) {
-        const ZT_Par& par = *tracks_[static_cast<size_t>(due[start + std::min(slot, used - 1)])].partial;
-        n = par.count;
+        const PartialTrack& track = tracks_[static_cast<size_t>(due[start + std::min(slot, used - 1)])];
+        n = track.count;
         const int history = std::min(n, kMaxPredictionHistory);
-        const float* row = par.Elem(n - history);
+        const float* row = track.rows + static_cast<long>(n - history) * kValuesPerPoint;
         float* lane = values + 2 * slot;
         for (int i = 0; i < history; ++i, row += kValuesPerPoint, lane += kPredictionLanes) {
           lane[0] = row[1];
@@ -325,6 +325,7 @@ void ZTPartialTracker::Extend(int k, std::vector<MagPeak>& peaks) {
     }
     track.count = par.count;
     track.lastFrequency = par.Elem(par.count - 1)[1];
+    track.rows = par.data;
     if (oldCount >= kAmpHistory) track.ampSum -= par.Elem(oldCount - kAmpHistory)[2];
     track.ampSum += peak.amplitude;
     if (peak.amplitude > track.maxAmp) track.maxAmp = peak.amplitude;
@@ -354,6 +355,7 @@ void ZTPartialTracker::Births(int k, std::vector<MagPeak>& peaks) {
     PartialTrack born{par, k, k, peak.amplitude, peak.amplitude};
     born.count = par->count;
     born.lastFrequency = peak.frequency;
+    born.rows = par->data;
     if (freeSlots_.empty()) {
       order_.push_back(static_cast<int>(tracks_.size()));
       tracks_.push_back(born);

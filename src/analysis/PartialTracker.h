@@ -24,6 +24,7 @@ struct PartialTrack {
   // frame's passes over the tracks need not visit the partials.
   int count = 0;
   float lastFrequency = 0.0f;
+  const float* rows = nullptr; // the partial's rows (its storage moves as it grows)
   // The predictions for the next three frames, made when the partial had
   // predictedCount breakpoints (0: none yet). A track that missed a frame
   // has the same history and so the same predictions.
