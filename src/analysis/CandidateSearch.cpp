@@ -85,7 +85,8 @@ inline long BucketOf(float v, float scale, long buckets) {
 ZT_INLINE long FirstNotBelow(const ZTCandidatePeaks& peaks, float v) {
   const float x = v * peaks.bucketScale;
   if (x >= 0.0f && x < static_cast<float>(peaks.buckets)) {
-    const long start = peaks.bucketStart[static_cast<long>(x)];
+    // (A bucket count beyond float's integers could round x up to it.)
+    const long start = peaks.bucketStart[std::min(static_cast<long>(x), peaks.buckets - 1)];
     const float* row = peaks.frequency + start;
     if (!(row[kLanes - 1] < v)) {
       const LaneMask below = Load(row) < v;
