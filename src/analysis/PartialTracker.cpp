@@ -114,8 +114,8 @@ void ZTPartialTracker::PeakTerms(const std::vector<MagPeak>& peaks, float frameM
       const double highestThreshold = std::max(floorDb, frameDb - lowest);
       const double lowestThreshold = std::max(floorDb, frameDb - highest);
       // The level from the single-precision logarithm above is within a
-      // few thousandths of a millidecibel of the exact one: far from both
-      // bounds it decides too.
+      // few hundredths of a millidecibel of the exact one: well clear of
+      // both bounds it decides too.
       const double roughDb = 20.0 * static_cast<double>(log10Amplitude[i]);
       if (roughDb > highestThreshold + kRoughLevelDb) {
         terms.strongEnough[i] = true;
