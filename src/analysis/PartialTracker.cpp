@@ -282,6 +282,9 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     if (choice.peak < 0) continue;
     PartialTrack& track = tracks_[static_cast<size_t>(searching_[i])];
     MagPeak& peak = peaks[static_cast<size_t>(choice.peak)];
+    // Extend will most likely add a row to this partial.
+    __builtin_prefetch(track.partial);
+    __builtin_prefetch(track.rows + static_cast<long>(track.count) * kValuesPerPoint);
     if (!peak.claim) {
       peak.claim = &track;
       peak.claimCost = choice.cost;
