@@ -1,6 +1,7 @@
 #include "analysis/LinearPrediction.h"
 
 #include "analysis/Float4.h"
+#include "analysis/TargetClones.h"
 
 #include <algorithm>
 #include <cstring>
@@ -239,13 +240,7 @@ inline __attribute__((always_inline)) LaneSums SumsInPairOrder(int terms, bool p
 
 // On x86-64 a copy for processors with AVX2 (eight lanes in one register)
 // is chosen at load time; elsewhere the compiler's own width is used.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZT_LANES_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZT_LANES_CLONES
-#endif
-
-ZT_LANES_CLONES void PredictLanes(const float* v, int n, int count, float* out) {
+ZT_AVX2_CLONES void PredictLanes(const float* v, int n, int count, float* out) {
   const int k = std::min(n, kMaxPredictionHistory);
   Lanes x[kMaxPredictionHistory];
   std::memcpy(x, v, sizeof(Lanes) * static_cast<size_t>(k));

@@ -5,6 +5,7 @@
 // values per breakpoint: time (s), frequency (Hz), amplitude (linear),
 // phase (radians).
 
+#include "analysis/CandidateSearch.h"
 #include "analysis/SpectralPeaks.h"
 
 #include <vector>
@@ -19,6 +20,11 @@ struct PartialTrack {
   int lastFrame; // frame of the last breakpoint that came from a peak
   double ampSum; // amplitudes of the last 15 breakpoints
   double maxAmp;
+  // The partial's breakpoint count and last frequency, kept here so that a
+  // frame's passes over the tracks need not visit the partials.
+  int count = 0;
+  float lastFrequency = 0.0f;
+  const float* rows = nullptr; // the partial's rows (its storage moves as it grows)
   // The predictions for the next three frames, made when the partial had
   // predictedCount breakpoints (0: none yet). A track that missed a frame
   // has the same history and so the same predictions.
@@ -60,11 +66,26 @@ struct ZTTrackerSettings {
 
 // What the tracker takes from one frame's peaks alone, so that it can be
 // worked out apart from the tracking (on another thread, ahead of it): per
-// peak ln(frequency), log10(amplitude) and whether the peak is strong
-// enough to start a partial.
+// peak its frequency, ln(frequency), log10(amplitude) and whether the peak
+// is strong enough to start a partial. The first three arrays hold peak i
+// at kCandidatePad + i, with zeros around (+infinity after the last
+// frequency), as the candidate search reads them, beside its index.
 struct ZTPeakTerms {
-  std::vector<float> logFrequency, log10Amplitude;
+  std::vector<float> frequency, logFrequency, log10Amplitude;
   std::vector<char> strongEnough;
+  std::vector<int> bucketStart;
+  float bucketScale = 0.0f;
+
+  ZTCandidatePeaks Peaks() const {
+    return {frequency.data() + kCandidatePad,
+            logFrequency.data() + kCandidatePad,
+            log10Amplitude.data() + kCandidatePad,
+            static_cast<long>(strongEnough.size()),
+            bucketStart.data(),
+            static_cast<long>(bucketStart.size()),
+            bucketScale};
+  }
+  float LogFrequency(size_t i) const { return logFrequency[static_cast<size_t>(kCandidatePad) + i]; }
 };
 
 class ZTPartialTracker {
@@ -82,7 +103,8 @@ public:
   void PeakTerms(const std::vector<MagPeak>& peaks, float frameMaxDb, ZTPeakTerms& terms) const;
 
   double EmphasisDb(double frequency) const;
-  const std::vector<PartialTrack>& Tracks() const { return tracks_; }
+  // The live tracks, in the order of the last sort (births after it).
+  std::vector<PartialTrack> Tracks() const;
 
 private:
   void Continue(int k, std::vector<MagPeak>& peaks);
@@ -95,21 +117,33 @@ private:
   void PredictDue(int k);
 
   ZTTrackerSettings settings_;
+  // EmphasisDb at j * emphasisStep_ for j up to kEmphasisCells (empty when
+  // it cannot bound the emphasis between them).
+  static constexpr int kEmphasisCells = 4096;
+  std::vector<double> emphasisGrid_;
+  double emphasisStep_ = 1.0;
   ZT_ParSet& set_;
   int gapLimit_;
   // The sort key of a track (LengthComp's two keys, read once per frame)
-  // and its position.
+  // and its place.
   struct SortKey {
     int length;
     float meanAmp;
     int track;
   };
 
+  // Tracks stay where they were born (a dead one's place is reused); order_
+  // lists the live ones' places in the order that they choose peaks.
   std::vector<PartialTrack> tracks_;
-  std::vector<PartialTrack> sortScratch_;
+  std::vector<int> order_, freeSlots_;
   std::vector<SortKey> keys_, keyScratch_;
   // PredictDue's tracks, by history length (the last bucket: the longest).
   std::vector<std::vector<int>> dueByLength_;
+  // Continue's searches: the tracks that look for a peak, what each brings
+  // and what each found.
+  std::vector<int> searching_;
+  std::vector<ZTCandidateQuery> queries_;
+  std::vector<ZTCandidateChoice> choices_;
   // The current frame's peak terms, and room for them when the caller
   // brings none.
   const ZTPeakTerms* terms_ = nullptr;

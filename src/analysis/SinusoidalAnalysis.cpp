@@ -196,7 +196,9 @@ bool SeveralProcessors() {
 // k in stage k % kStages. The caller fills a stage's input, submits it, and
 // waits for it before reading its peaks; a stage is refilled only after its
 // frame was tracked. Several frames in flight let either thread run ahead
-// while the other waits for a processor.
+// while the other waits for a processor. A thread that has caught up sleeps
+// until half the stages wait for it (or the caller needs its next frame),
+// so that it is woken once per few frames rather than for each.
 class StSpectrumThread {
 public:
   StSpectrumThread(const StSpectrumMaker& maker, StSpectrumStage* const* stages)
@@ -212,33 +214,43 @@ public:
     thread_.join();
   }
   void Submit() {
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++submitted_;
+      wake = sleeping_ && submitted_ - made_ >= kWakeBatch;
     }
-    wake_.notify_all();
+    if (wake) wake_.notify_one();
   }
   void WaitFor(unsigned long frames) {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (made_ >= frames) return;
+    needed_ = frames;
+    if (sleeping_) wake_.notify_one();
     done_.wait(lock, [&] { return made_ >= frames; });
+    needed_ = 0;
   }
 
 private:
+  static constexpr unsigned long kWakeBatch = kStages / 2;
+
   void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      unsigned long next;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stop_ || submitted_ > made_; });
-        if (stop_) return;
-        next = made_;
+      if (submitted_ == made_) {
+        sleeping_ = true;
+        wake_.wait(lock, [&] {
+          return stop_ || submitted_ - made_ >= kWakeBatch || (needed_ > made_ && submitted_ > made_);
+        });
+        sleeping_ = false;
       }
+      if (stop_) return;
+      const unsigned long next = made_;
+      lock.unlock();
       maker_.Make(*stages_[next % kStages]);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        made_ = next + 1;
-      }
-      done_.notify_all();
+      lock.lock();
+      made_ = next + 1;
+      if (needed_ != 0 && made_ >= needed_) done_.notify_all();
     }
   }
 
@@ -246,8 +258,8 @@ private:
   StSpectrumStage* const* stages_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  unsigned long submitted_ = 0, made_ = 0;
-  bool stop_ = false;
+  unsigned long submitted_ = 0, made_ = 0, needed_ = 0;
+  bool sleeping_ = false, stop_ = false;
   std::thread thread_;
 };
 

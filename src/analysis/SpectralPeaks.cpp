@@ -28,7 +28,8 @@ public:
         minimumPower_(minimumPower), binHz_(frame.sampleRate / frame.fftSize) {}
 
   // Appends the peak at bin b, 1 <= b <= bins - 2, if there is one.
-  void Look(long b, std::vector<MagPeak>& peaks) const {
+  // Bins are looked at in ascending order.
+  void Look(long b, std::vector<MagPeak>& peaks) {
     const double here = Power(b);
     if (!(here > minimumPower_)) return;
     const double before = Power(b - 1), after = Power(b + 1);
@@ -39,7 +40,10 @@ public:
     const bool rightFalls = b + 2 < bins_ ? Power(b + 2) < after : Power(bins_ - 1) > 0.0;
     if (!leftFalls && !rightFalls) return;
 
-    const double alpha = DB(b - 1), beta = DB(b), gamma = DB(b + 1);
+    // Peaks two bins apart share a bin: its level is taken once.
+    const double alpha = b - 1 == sharedBin_ ? sharedDb_ : DB(b - 1), beta = DB(b), gamma = DB(b + 1);
+    sharedBin_ = b + 1;
+    sharedDb_ = gamma;
     double delta = 0.5 * (alpha - gamma) / (alpha - 2.0 * beta + gamma);
     // A neighbour of exactly zero power (-inf dB) leaves no parabola.
     if (!std::isfinite(delta)) delta = 0.0;
@@ -79,6 +83,9 @@ private:
   const float* s_;
   long bins_;
   double gain2_, minimumPower_, binHz_;
+  // The level of the last peak's upper neighbour.
+  long sharedBin_ = -1;
+  double sharedDb_ = 0.0;
 };
 
 } // namespace
@@ -87,7 +94,7 @@ void pick_spectral_peaks(const ZTFrameSpectrum& frame, double minimumDb, std::ve
   const long bins = frame.fftSize / 2;
   if (bins <= 2) return;
   const double minimumPower = std::pow(10.0, minimumDb / 10.0) / (frame.gain * frame.gain);
-  const PeakFinder finder(frame, minimumPower);
+  PeakFinder finder(frame, minimumPower);
   // The rough power is within a few float roundings of the exact one: a
   // slightly lower bar lets through every bin that the exact test passes.
   // Thresholds near float's range would lose bins to underflow: there every

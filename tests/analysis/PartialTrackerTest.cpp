@@ -129,6 +129,68 @@ TEST_F(TrackerTest, GapOfTwoFramesIsBridgedWithoutReassignmentOnly) {
   }
 }
 
+// Whether a peak may start a partial: its level against the frame's
+// maximum, the relative threshold and the emphasis at its frequency, as the
+// plain formula decides it, also for levels within a hair of the threshold
+// and for emphasis curves that rise, fall or stay flat.
+TEST(PeakTermsTest, StrongEnoughFollowsTheThresholdFormula) {
+  struct Curve {
+    double scale, base, highFreq, offset;
+  };
+  const Curve curves[] = {
+      {-32.24, 0.0075, 20000.0, 6.24}, // the default: -26 dB at 0 Hz, 6 dB at 20 kHz
+      {12.0, 3.0, 5000.0, -40.0},      // rising faster than it starts
+      {-5.0, 1.0, 20000.0, 0.0},       // flat
+      {8.0, 0.5, -3000.0, -10.0},      // falling with frequency
+  };
+  std::uint32_t state = 77;
+  const auto uniform = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24);
+  };
+  for (const Curve& c : curves) {
+    ZTTrackerSettings s;
+    s.sampleRate = 44100.0;
+    s.amplitudeMinimumDb = -90.0;
+    s.peakThreshDb = -60.0;
+    s.emphasisScale = c.scale;
+    s.emphasisBase = c.base;
+    s.emphasisHighFreq = c.highFreq;
+    s.emphasisOffset = c.offset;
+    ZT_ParSet set;
+    ZTPartialTracker tracker(s, set);
+    const float frameMaxDb = -3.0f;
+    std::vector<MagPeak> peaks;
+    std::vector<char> expected;
+    for (int i = 0; i < 4000; ++i) {
+      const float frequency = float(1.0 + 22049.0 * uniform());
+      const double thresholdDb = std::max(s.amplitudeMinimumDb - 12.0, double(frameMaxDb) + s.peakThreshDb -
+                                                                           tracker.EmphasisDb(frequency));
+      // Levels from a few dB off, about a millidecibel off, to the nearest
+      // floats around the threshold; silence, overflow and no number.
+      const double u = uniform();
+      const double offsetDb = i % 4 == 0   ? 6.0 * (u - 0.5)
+                              : i % 4 == 2 ? (u < 0.5 ? -1.0 : 1.0) * (0.0009 + 0.0002 * u)
+                                           : (u - 0.5) * 1e-5;
+      float amplitude = float(std::pow(10.0, (thresholdDb + offsetDb) / 20.0));
+      if (i % 4 == 1) amplitude = std::nextafter(amplitude, 1.0f);
+      if (i % 500 == 3) amplitude = i % 1500 == 3 ? 0.0f : i % 1500 == 503 ? INFINITY : NAN;
+      peaks.push_back(MagPeak{0.0f, amplitude, frequency, 0.0f});
+      expected.push_back(20.0 * std::log10(double(amplitude)) > thresholdDb);
+    }
+    ZTPeakTerms terms;
+    tracker.PeakTerms(peaks, frameMaxDb, terms);
+    int strong = 0;
+    for (size_t i = 0; i < peaks.size(); ++i) {
+      EXPECT_EQ(terms.strongEnough[i], expected[i]) << "scale " << c.scale << " peak " << i;
+      strong += expected[i];
+    }
+    // Both answers occur, near the threshold too.
+    EXPECT_GT(strong, 1000);
+    EXPECT_LT(strong, 3000);
+  }
+}
+
 TEST(LinearPredictionTest, BurgContinuesASinusoidAndShortHistoriesUseTheMean) {
   std::vector<float> v;
   for (int i = 0; i < 40; ++i) v.push_back(float(100.0 + 5.0 * std::sin(0.3 * i)));
