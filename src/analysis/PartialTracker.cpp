@@ -152,7 +152,7 @@ void ZTPartialTracker::SortTracks() {
   // tracks stay where they are, only their order changes.
   const size_t n = order_.size();
   if (n < 2) return;
-  const int limit = kLengthLimit;
+  constexpr int limit = kLengthLimit;
   keys_.resize(n);
   keyScratch_.resize(n);
   for (size_t t = 0; t < n; ++t) {
@@ -161,7 +161,7 @@ void ZTPartialTracker::SortTracks() {
     const int length = track.count;
     keys_[t] = {length, static_cast<float>(track.ampSum / std::min(limit, length)), slot};
   }
-  const auto less = [limit](const SortKey& a, const SortKey& b) {
+  const auto less = [](const SortKey& a, const SortKey& b) {
     if (a.length < limit && b.length < limit) return a.length < b.length;
     return a.meanAmp < b.meanAmp;
   };
