@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "formats/ImportData.h"
 #include "formats/NTempFile.h"
+#include "formats/OwnedTempFile.h"
 #include "host/HostServices.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
@@ -50,21 +51,6 @@ int Failure(const std::string& path, const std::string& reason) {
   ShowErrorDialog(wxString::FromUTF8(path), wxString::FromUTF8(reason));
   return kExitFailure;
 }
-
-// A file that is removed when the scope ends.
-class StTempPath {
-public:
-  StTempPath() : path_(wxFileName::CreateTempFileName("zolta-residual")) {}
-  ~StTempPath() {
-    if (!path_.empty()) wxRemoveFile(path_);
-  }
-  StTempPath(const StTempPath&) = delete;
-  StTempPath& operator=(const StTempPath&) = delete;
-  const wxString& path() const { return path_; }
-
-private:
-  wxString path_;
-};
 
 // The spectrogram image of the sound at path under the plot area. A large
 // area is computed with fewer cells (kSpectrogramMaxCells at most) and
@@ -162,14 +148,14 @@ int RunPlot(const PlotOptions& o) {
   if (!o.sound.empty()) {
     const wxString sound = wxString::FromUTF8(o.sound);
     if (o.residual) {
-      StTempPath residual;
+      const ZTOwnedTempFile residual(wxFileName::CreateTempFileName("zolta-residual"));
       wxString reason;
-      if (residual.path().empty() || !set ||
-          !WriteResidualSound(*set, sound, spec.startTime, spec.endTime, residual.path(), &reason)) {
+      if (residual.Path().empty() || !set ||
+          !WriteResidualSound(*set, sound, spec.startTime, spec.endTime, residual.Path(), &reason)) {
         return Failure(o.input, reason.empty() ? std::string("the residual could not be made")
                                                : std::string(reason.utf8_str()));
       }
-      if (!UnderlayImage(spec, residual.path(), underlay)) return kExitFailure;
+      if (!UnderlayImage(spec, residual.Path(), underlay)) return kExitFailure;
     } else if (!UnderlayImage(spec, sound, underlay)) {
       return kExitFailure;
     }

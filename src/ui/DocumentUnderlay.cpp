@@ -12,7 +12,6 @@
 #include "ui/SpectrogramUnderlay.h"
 #include "ui/View.h"
 
-#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 
@@ -123,21 +122,21 @@ bool ZTDocument::DoUpdateResidual() {
     return false;
   }
   // A new file each time: the worker may still be reading the old one.
-  const wxString path = wxFileName::CreateTempFileName("zolta-residual");
-  if (path.empty()) {
+  ZTOwnedTempFile fresh(wxFileName::CreateTempFileName("zolta-residual"));
+  if (fresh.Path().empty()) {
     SetStatusText("Residual: no temporary file can be made", 0);
     return false;
   }
   const bool selection = partials->hasSelection && partials->selEndTime > partials->selStartTime;
   wxString reason;
-  const bool done = WriteResidualSound(*partials, source, selection ? partials->selStartTime : 0.0,
-                                       selection ? partials->selEndTime : 0.0, path, &reason, channel);
+  const bool done =
+      WriteResidualSound(*partials, source, selection ? partials->selStartTime : 0.0,
+                         selection ? partials->selEndTime : 0.0, fresh.Path(), &reason, channel);
   if (!done) {
-    if (wxFileExists(path)) wxRemoveFile(path);
     SetStatusText(reason.empty() ? wxString("Residual cancelled.") : "Residual: " + reason, 0);
     return false;
   }
-  underlay->residualFile.Reset(path);
+  underlay->residualFile.Reset(fresh.Release());
   underlay->residual = true;
   return ShowSpectrogram(true);
 }

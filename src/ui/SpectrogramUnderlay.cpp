@@ -3,8 +3,6 @@
 #include "host/Preferences.h"
 #include "render/SpectrogramImage.h"
 
-#include <wx/filefn.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -28,16 +26,6 @@ constexpr int kProgressIntervalMs = 100;
 int ClampPixel(double v) { return static_cast<int>(std::max(-1e9, std::min(1e9, v))); }
 
 } // namespace
-
-void ZTOwnedTempFile::Remove() {
-  if (!path_.empty() && wxFileExists(path_)) wxRemoveFile(path_);
-  path_.clear();
-}
-
-void ZTOwnedTempFile::Reset(const wxString& path) {
-  Remove();
-  path_ = path;
-}
 
 bool SameZoom(const ZTViewMapping& a, const ZTViewMapping& b) {
   return a.timeOrigin == b.timeOrigin && a.freqFloor == b.freqFloor && a.hScale == b.hScale &&

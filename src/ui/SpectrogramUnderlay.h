@@ -20,6 +20,7 @@
 // destructor cancels and joins the worker, so no result outlives it.
 
 #include "analysis/Spectrogram.h"
+#include "formats/OwnedTempFile.h"
 #include "render/ViewMath.h"
 
 #include <wx/event.h>
@@ -37,22 +38,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-// A file removed when its owner goes (empty path: none).
-class ZTOwnedTempFile {
-public:
-  ZTOwnedTempFile() = default;
-  ~ZTOwnedTempFile() { Remove(); }
-  ZTOwnedTempFile(const ZTOwnedTempFile&) = delete;
-  ZTOwnedTempFile& operator=(const ZTOwnedTempFile&) = delete;
-  const wxString& Path() const { return path_; }
-  // Removes the held file and takes path instead.
-  void Reset(const wxString& path = wxString());
-
-private:
-  void Remove();
-  wxString path_;
-};
 
 // One computed picture: its levels, the zoom and area (virtual pixels: the
 // mapping's scroll at 0) it was computed for, and its colours: made by the
