@@ -70,17 +70,14 @@ void DrawUnderlayPicture(wxGraphicsContext& gc, ZTUnderlayPicture& picture, cons
     gc.DrawBitmap(picture.bitmap, area.x - m.scrollX, area.y - m.scrollY, area.width, area.height);
     return;
   }
-  // The picture's edges in times and frequencies, then in m's client
-  // pixels; the part outside the view is not drawn.
-  const ZTViewMapping& z = picture.zoom;
-  const double t0 = z.timeOrigin + (area.x - 0.5) / z.hScale;
-  const double t1 = z.timeOrigin + (area.x + area.width - 0.5) / z.hScale;
-  const double fTop = z.freqFloor + (z.virtualHeight - area.y + 0.5) / z.vScale;
-  const double fBottom = z.freqFloor + (z.virtualHeight - area.y - area.height + 0.5) / z.vScale;
-  const double x0 = (t0 - m.timeOrigin) * m.hScale + 0.5 - m.scrollX;
-  const double x1 = (t1 - m.timeOrigin) * m.hScale + 0.5 - m.scrollX;
-  const double y0 = m.virtualHeight - (fTop - m.freqFloor) * m.vScale - 0.5 - m.scrollY;
-  const double y1 = m.virtualHeight - (fBottom - m.freqFloor) * m.vScale - 0.5 - m.scrollY;
+  // The picture's edges in times and frequencies (those of the request it
+  // was computed for), then in m's client pixels; the part outside the view
+  // is not drawn.
+  const ZTSpectrogramRequest edges = SpectrogramRequestForArea(picture.zoom, area, std::string());
+  const double x0 = (edges.startTime - m.timeOrigin) * m.hScale + 0.5 - m.scrollX;
+  const double x1 = (edges.endTime - m.timeOrigin) * m.hScale + 0.5 - m.scrollX;
+  const double y0 = m.virtualHeight - (edges.highFrequency - m.freqFloor) * m.vScale - 0.5 - m.scrollY;
+  const double y1 = m.virtualHeight - (edges.lowFrequency - m.freqFloor) * m.vScale - 0.5 - m.scrollY;
   if (!(x1 > 0.0 && x0 < client.x && y1 > 0.0 && y0 < client.y)) return;
   gc.PushState();
   gc.Clip(0, 0, client.x, client.y);
