@@ -160,6 +160,12 @@ void BM_BareFFTsPVOC(benchmark::State& state) {
   BareFFTs(state, fftSize, long(kSeconds * kRate) / hop + 1, state.range(0) != 0);
 }
 
+// Wall time in milliseconds, with the CPU time of every thread of the
+// process (the analysis makes its spectra on a second thread).
+void InMillisecondsOfAllThreads(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+
 // Every estimated-plan run comes before the first measured plan: FFTW's
 // estimating planner also uses the wisdom that measuring leaves behind, so
 // a later "estimated" run would time measured plans instead. Within one
@@ -170,34 +176,24 @@ const bool kRegistered = [] {
         ->ArgNames({"reassign", "measured"})
         ->Args({0, measured})
         ->Args({1, measured})
-        ->Unit(benchmark::kMillisecond)
-        ->MeasureProcessCPUTime()
-        ->UseRealTime();
+        ->Apply(InMillisecondsOfAllThreads);
     benchmark::RegisterBenchmark("BM_BareFFTsSinusoidal", BM_BareFFTsSinusoidal)
         ->ArgNames({"reassign", "measured"})
         ->Args({0, measured})
         ->Args({1, measured})
-        ->Unit(benchmark::kMillisecond)
-        ->MeasureProcessCPUTime()
-        ->UseRealTime();
+        ->Apply(InMillisecondsOfAllThreads);
     benchmark::RegisterBenchmark("BM_SinusoidalAnalysisNoisy", BM_SinusoidalAnalysisNoisy)
         ->ArgName("measured")
         ->Arg(measured)
-        ->Unit(benchmark::kMillisecond)
-        ->MeasureProcessCPUTime()
-        ->UseRealTime();
+        ->Apply(InMillisecondsOfAllThreads);
     benchmark::RegisterBenchmark("BM_PVOCAnalysis", BM_PVOCAnalysis)
         ->ArgName("measured")
         ->Arg(measured)
-        ->Unit(benchmark::kMillisecond)
-        ->MeasureProcessCPUTime()
-        ->UseRealTime();
+        ->Apply(InMillisecondsOfAllThreads);
     benchmark::RegisterBenchmark("BM_BareFFTsPVOC", BM_BareFFTsPVOC)
         ->ArgName("measured")
         ->Arg(measured)
-        ->Unit(benchmark::kMillisecond)
-        ->MeasureProcessCPUTime()
-        ->UseRealTime();
+        ->Apply(InMillisecondsOfAllThreads);
   }
   return true;
 }();
