@@ -53,6 +53,14 @@ FILE* CreateCacheFile(const wxString& prefix, wxString& path) {
   return stream;
 }
 
+// The time index and the selection summary after a step, in that order:
+// the restored selection's span is clamped to the set's span, which is only
+// right once the index has been rebuilt for the restored partials.
+void RefreshAfterStep(ZT_ParSet* set) {
+  set->UpdateTimeSet();
+  set->UpdateSelectionStats();
+}
+
 void CloseCacheFile(FILE*& file, wxString& path) {
   if (!file) return;
   std::fclose(file);
@@ -185,7 +193,7 @@ bool ZTUndoManager::PerformUndo(ZT_ParSet* set) {
   --redoPos;
   const OpList& ops = undoPos->first;
   for (auto it = ops.rbegin(); it != ops.rend(); ++it) (*it)->Perform(set);
-  set->UpdateTimeSet();
+  RefreshAfterStep(set);
   return true;
 }
 
@@ -197,7 +205,7 @@ bool ZTUndoManager::PerformRedo(ZT_ParSet* set) {
   for (const auto& op : redoPos->first) op->Perform(set);
   ++undoPos;
   ++redoPos;
-  set->UpdateTimeSet();
+  RefreshAfterStep(set);
   return true;
 }
 

@@ -72,6 +72,7 @@ public:
   void AppendOp(boost::shared_ptr<ZTDataOperation>& op, int side);
 
   // Undo or redo one step under the set's lock; true when a step was done.
+  // The set's time index and selection summary are then up to date.
   bool PerformUndo(ZT_ParSet* set);
   bool PerformRedo(ZT_ParSet* set);
 

@@ -2,6 +2,7 @@
 // in the clipboard, and that each is one undo step restoring the set
 // exactly.
 
+#include "editing/EditScopes.h"
 #include "editing/StructuralEdits.h"
 #include "editing/UndoFixture.h"
 
@@ -342,6 +343,24 @@ TEST_F(StructuralTest, NewSetFromSelectionStartsAtZero) {
   EXPECT_EQ(copy->minTimeSpan, 0.1f);
   EXPECT_EQ(Snap(set), source);
   EXPECT_FALSE(undo->UndoAvailable());
+}
+
+// Undo of an edit that shortened the set must measure the restored
+// selection against the restored set: measured against the shortened one,
+// the selection of the tail 3.0-3.9 s came back from 2.9 s, and a copy of it
+// then started at 0.1 s.
+TEST_F(StructuralTest, UndoOfAClearOfTheTailGivesBackTheSelectionsSpan) {
+  Add(40, 0.0f, 0.1f, {{30, 40}});
+  Settle();
+  ASSERT_TRUE(ClearSelection(set).done);
+  Settle();
+  ASSERT_TRUE(UndoEdit(undo.get(), set).done);
+  ASSERT_TRUE(set.hasSelection);
+  EXPECT_FLOAT_EQ(set.selStartTime, 3.0f);
+  EXPECT_FLOAT_EQ(set.selEndTime, 3.9f);
+  const std::unique_ptr<ZT_ParSet> copy = NewSetFromSelection(set);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FLOAT_EQ(copy->Partial(0)->startTime, 0.0f);
 }
 
 TEST_F(StructuralTest, AddedPartialBecomesTheSelection) {

@@ -80,9 +80,10 @@ struct SetSnapshot {
   std::vector<std::vector<int>> timeIndex;
   float startTime = 0, endTime = 0;
   bool hasSelection = false;
+  float selStartTime = 0, selEndTime = 0;
   bool operator==(const SetSnapshot& o) const {
     return partials == o.partials && timeIndex == o.timeIndex && startTime == o.startTime && endTime == o.endTime &&
-           hasSelection == o.hasSelection;
+           hasSelection == o.hasSelection && selStartTime == o.selStartTime && selEndTime == o.selEndTime;
   }
   bool operator!=(const SetSnapshot& o) const { return !(*this == o); }
 };
@@ -99,6 +100,8 @@ inline SetSnapshot Snap(const ZT_ParSet& set) {
   snap.startTime = set.startTime;
   snap.endTime = set.endTime;
   snap.hasSelection = set.hasSelection;
+  snap.selStartTime = set.selStartTime;
+  snap.selEndTime = set.selEndTime;
   return snap;
 }
 
@@ -116,8 +119,8 @@ inline std::ostream& operator<<(std::ostream& out, const PartialSnapshot& p) {
 }
 
 inline std::ostream& operator<<(std::ostream& out, const SetSnapshot& s) {
-  out << "set t[" << s.startTime << "," << s.endTime << "] sel " << s.hasSelection << " slots " << s.timeIndex.size()
-      << "\n";
+  out << "set t[" << s.startTime << "," << s.endTime << "] sel " << s.hasSelection << " [" << s.selStartTime << ","
+      << s.selEndTime << "] slots " << s.timeIndex.size() << "\n";
   for (const auto& p : s.partials) out << "  " << p << "\n";
   return out;
 }
