@@ -207,9 +207,15 @@ ZTEditResult SelectHarmonics(ZT_ParSet& set) {
     const ZT_Par& p = *set.Partial(pIndex);
     if (p.count == 0 || !p.HasColumn(2)) continue;
     scratch.assign(p.dataTypeCount, 0.0f);
-    const double first = std::floor(perSecond * p.startTime), last = std::floor(perSecond * p.endTime);
-    const int s0 = static_cast<int>(std::max(0.0, std::min(first, static_cast<double>(slots))));
-    const int s1 = static_cast<int>(std::max(-1.0, std::min(last, static_cast<double>(slots - 1))));
+    // The slots the index files the fundamental in: times before 0 in slot
+    // 0 (a partial wholly before 0 s too), later ones up to the last slot.
+    if (slots == 0) continue;
+    auto slotOf = [&](double time) {
+      const double slot = std::floor(perSecond * time);
+      return slot > 0.0 ? static_cast<int>(std::min(slot, static_cast<double>(slots - 1))) : 0;
+    };
+    const int s0 = slotOf(p.startTime);
+    const int s1 = std::max(s0, slotOf(p.endTime));
     for (int s = s0; s <= s1; ++s) {
       for (int qIndex : set.timeIndex[s]) {
         if (qIndex == pIndex || qIndex < 0 || qIndex >= set.count || scannedFor[qIndex] == pIndex) continue;

@@ -287,6 +287,20 @@ TEST_F(HarmonicsTest, OnlyTheFundamentalsTimeSpanIsScanned) {
   EXPECT_EQ(RangesOf(set.Partial(1)->selection), (Ranges{{1, 3}}));
 }
 
+// The time index files a partial that lies before 0 s (Time Shift can put
+// it there) in slot 0, so its harmonics are found there like anywhere else.
+TEST_F(HarmonicsTest, FundamentalsAnywhereInTimeFindTheirHarmonics) {
+  const float starts[] = {-3.0f, -1.25f, -0.5f, 0.0f, 2.0f};
+  for (float t0 : starts) {
+    Reset();
+    Add({{t0, 100, 0.5f}, {t0 + 0.75f, 100, 0.5f}}, {{0, 2}});
+    Add({{t0 + 0.25f, 200, 0.1f}, {t0 + 0.5f, 300, 0.1f}});
+    Settle();
+    ASSERT_TRUE(SelectHarmonics(set).done) << t0;
+    EXPECT_EQ(RangesOf(set.Partial(1)->selection), (Ranges{{0, 2}})) << "fundamental from " << t0 << " s";
+  }
+}
+
 // n short partials, all selected.
 void AddSelectedPartials(ZT_ParSet& set, int n) {
   for (int i = 0; i < n; ++i) {
