@@ -126,7 +126,7 @@ const std::vector<EditOperationKind>& Kinds() {
          return WithClipboard(s, [&](ZT_ParSet*& clip) { return CopySelection(*s.set, clip); });
        }},
       {"paste", "[SECONDS]", 0, 1, false, false,
-       "Add the clipboard's partials, selected (from SECONDS on, else at their own times)",
+       "Add the clipboard's partials, selected (from SECONDS on, 0 or later; else at their own times)",
        [](EditSession& s, const EditOperation& op) {
          if (!s.clipboard) {
            std::fprintf(stderr, "zolta-cli: warning: %s: nothing was cut or copied; nothing changed\n",
@@ -260,6 +260,14 @@ bool ParseEditOperation(const std::string& text, EditOperation& op, std::string&
       return false;
     }
     op.values.push_back(v);
+  }
+  // Paste takes a negative time as "keep the clipboard's own times"; a
+  // negative time given on purpose would be silently ignored that way, so it
+  // is refused here and the way to keep the times is to leave it out.
+  if (std::string(kind.name) == "paste" && !op.values.empty() && op.values[0] < 0.0) {
+    error = "paste: the time must be 0 seconds or later, not \"" + words[0] +
+            "\" (leave it out to paste at the clipboard's own times)";
+    return false;
   }
   if (IsTransform(kind)) {
     const wxString problem = CheckTransformAmount(TransformOf(kind.name), op.values[0]);
