@@ -116,8 +116,7 @@ bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
     else
       wxLogError("could not read analysis sampling rate");
   }
-  wxString writer;
-  const bool ours = GetPropertyValue(info, "WrittenBy", writer) && writer.StartsWith("ZOLTA_Version");
+  const bool ours = WrittenByThisProgram(info);
   PrintStatistics(*set, &info);
   if (damage.found) ReportDamage(name, damage, *set);
 

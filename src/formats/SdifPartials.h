@@ -33,6 +33,23 @@ enum ZTSdifWriteMode : int {
   kSdifWrite1TRCExact = 2,
 };
 
+// The document layout's 1NVT entry for a set of three values per
+// breakpoint (time, frequency, amplitude): its rows carry the phase column
+// every 1TRC row has, and this entry tells this program's reader to leave
+// it out again. It is not part of the document information: writing adds
+// it, reading removes it.
+constexpr const char* kSdifValuesPerBreakpointKey = "ValuesPerBreakpoint";
+
+// A file this program wrote in its document layout (the 1NVT "WrittenBy"
+// entry begins with "ZOLTA_Version") is read as it was written: one partial
+// per index, in index order, every row kept, times as frame time plus
+// offset. The reader settings (zero-amplitude spans, zero-point
+// frequencies, ignored offsets) apply to files from other programs.
+
+// Whether info names this program as the writer ("WrittenBy" begins with
+// "ZOLTA_Version", as Save stores it).
+bool WrittenByThisProgram(const ZTPropertyMap& info);
+
 // Once per process: the byte layer, its memory functions, gColumnNames.
 bool InitializeSDIF();
 

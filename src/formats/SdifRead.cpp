@@ -10,6 +10,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -102,6 +103,35 @@ long DeclaredEnd(long start, const SDIF_FrameHeader& header) {
   return start >= 0 && header.size >= 16 ? start + 8 + static_cast<long>(header.size) : -1;
 }
 
+// Takes this file's 1NVT pairs into info (a name already there keeps its
+// value) and, when they say this program wrote the file, switches settings
+// to reading it as written; true then.
+bool TakeFileInformation(ZTPropertyMap& fileInfo, ZTPropertyMap& info, ZTSdifReaderSettings& settings) {
+  const bool ours = WrittenByThisProgram(fileInfo);
+  auto width = fileInfo.find(kSdifValuesPerBreakpointKey);
+  if (ours && width != fileInfo.end()) {
+    long declared = 0;
+    if (width->second.MakeString().ToLong(&declared) && declared >= 3 && declared <= kSdifMaxValuesPerPoint)
+      settings.declaredValuesPerPoint = static_cast<int>(declared);
+    fileInfo.erase(width);
+  }
+  if (ours) settings.ReadAsWritten();
+  for (auto& entry : fileInfo) info.insert(entry);
+  return ours;
+}
+
+// Puts the partials from first on in the order of their indices in the
+// file, which a file of this program numbers by position in the saved set.
+// Left as read unless every one of them is the only partial of its index.
+void OrderByIndex(const ZTSdifStates& states, ZT_ParSet& set, int first) {
+  std::vector<std::pair<int, ZT_Par*>> byIndex;
+  for (const auto& entry : states)
+    if (entry.second.partial) byIndex.emplace_back(entry.first, entry.second.partial);
+  if (static_cast<int>(byIndex.size()) != set.count - first) return;
+  std::sort(byIndex.begin(), byIndex.end());
+  for (std::size_t k = 0; k < byIndex.size(); ++k) *set.Elem(first + static_cast<int>(k)) = byIndex[k].second;
+}
+
 void PurgeStates(ZTSdifStates& states, double frameTime) {
   for (auto it = states.begin(); it != states.end();) {
     if (it->second.last[0] < frameTime - kPurgeAge)
@@ -112,6 +142,18 @@ void PurgeStates(ZTSdifStates& states, double frameTime) {
 }
 
 } // namespace
+
+bool WrittenByThisProgram(const ZTPropertyMap& info) {
+  wxString writer;
+  return GetPropertyValue(info, "WrittenBy", writer) && writer.StartsWith("ZOLTA_Version");
+}
+
+void ZTSdifReaderSettings::ReadAsWritten() {
+  excludeZeroAmplitudes = false;
+  breakExtendedZeroSpans = false;
+  normalizeZeroPointFrequency = false;
+  ignoreFrameTimeOffsets = false;
+}
 
 void ZTSdifReaderSettings::Load() {
   ReadPref("sdif_exclude_zero_amplitudes", &excludeZeroAmplitudes);
@@ -195,7 +237,8 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
   ZTSdifTypeDictionary types;
   std::vector<colMap> columns;
   int valuesPerPoint = 0;
-  bool chosen = false, seen1TYP = false, seen1NVT = false, purgeSet = false;
+  bool chosen = false, seen1TYP = false, seen1NVT = false, purgeSet = false, ours = false;
+  const int firstPartial = set.count;
   std::int32_t chosenStream = 0;
   char chosenType[4] = {0, 0, 0, 0};
   double purgeTime = 0.0;
@@ -273,8 +316,14 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
         if (frameIntact()) {
           if (is1TYP)
             Parse1TYPFrame(mem.frame, types);
-          else
-            Parse1NVTFrame(mem.frame, info);
+          else {
+            ZTPropertyMap fileInfo;
+            Parse1NVTFrame(mem.frame, fileInfo);
+            // Settings change only before the first track frame decides
+            // anything; a table after it is only information.
+            ZTSdifReaderSettings unused;
+            ours = TakeFileInformation(fileInfo, info, handled == 0 ? settings : unused) && handled == 0;
+          }
         }
         NextFrame();
         continue;
@@ -334,10 +383,12 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
     } else {
       SDIFHandle1TRCFrame(settings, mem.frame, matrix, type.c_str(), valuesPerPoint, types, columns, states,
                           set);
-      if (!purgeSet) {
+      // A file of this program keeps one state per partial: a partial with
+      // a long gap between breakpoints is still one partial.
+      if (!ours && !purgeSet) {
         purgeSet = true;
         purgeTime = header.time;
-      } else if (header.time > purgeTime + kPurgeAge) {
+      } else if (!ours && header.time > purgeTime + kPurgeAge) {
         PurgeStates(states, header.time);
         purgeTime = header.time;
       }
@@ -350,6 +401,7 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
     harm.stopped = true;
   }
   harm.framesKept = handled;
+  if (ours) OrderByIndex(states, set, firstPartial);
 
   if (handled == 0) {
     if (requestStream)

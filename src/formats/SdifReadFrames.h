@@ -19,7 +19,13 @@ struct ZTSdifReaderSettings {
   bool checkForDuplicateIndices = false;
   bool normalizeZeroPointFrequency = true;
   bool ignoreFrameTimeOffsets = false;
+  // Not a preference: the values per breakpoint a file of this program
+  // declared (0: as its columns decide).
+  int declaredValuesPerPoint = 0;
   void Load();
+  // A file this program wrote in its document layout is read as written:
+  // no zero-amplitude rule splits or changes its rows, and its offsets count.
+  void ReadAsWritten();
 };
 
 // Where matrix column `column` goes (targets as in gColumnNames).

@@ -192,7 +192,11 @@ void SDIFHandle1TRCFrame(const ZTSdifReaderSettings& settings, SDIFmemFrame fram
   const SDIF_MatrixHeader& header = matrix->header;
   if (!CheckTrackMatrix(header, matrixType)) return;
   const int columnCount = header.columnCount;
-  if (valuesPerPoint == 0 && !DecideColumns(columnCount, matrixType, types, valuesPerPoint, columns)) return;
+  if (valuesPerPoint == 0) {
+    if (!DecideColumns(columnCount, matrixType, types, valuesPerPoint, columns)) return;
+    if (settings.declaredValuesPerPoint >= 3 && settings.declaredValuesPerPoint < valuesPerPoint)
+      valuesPerPoint = settings.declaredValuesPerPoint;
+  }
 
   const double frameTime = frame->header.time;
   MatrixRows rows(matrix);

@@ -20,8 +20,14 @@
 
 namespace {
 
+// Partial indices in the files begin at 1, as Csound's analysis numbers
+// partials: its SDIF converter takes 0 for an illegal index and refuses the
+// whole file. Readers (this program's own too) map indices through a table,
+// so only the numbers change, not which rows belong together.
+constexpr float kFirstPartialIndex = 1.0f;
+
 struct file_point {
-  float index; // the partial's position in the set
+  float index; // the partial's position in the set (written plus kFirstPartialIndex)
   float time;
   float frequency;
   float amplitude;
@@ -40,9 +46,9 @@ std::uint32_t TimeKey(float time) {
 
 // Puts points in the order of time, then partial. With one slot's points
 // gathered partial by partial, in ascending order, that is the order of
-// time, then position. A least-significant-digit radix sort of the time keys, which is
-// stable; the digits that all keys share (the high bits, within a slot) are
-// skipped.
+// time, then position. A least-significant-digit radix sort of the time
+// keys, which is stable; the digits that all keys share (the high bits,
+// within a slot) are skipped.
 class PointSorter {
 public:
   void Sort(std::vector<file_point>& points) {
@@ -75,20 +81,11 @@ public:
         keys_.swap(scratch_);
       }
     }
+    // A partial with two breakpoints at one time (time reassignment and
+    // edits make them) keeps them in its own order, the order they were
+    // gathered in, so that the file gives them back as they were.
     sorted_.resize(n);
     for (std::size_t i = 0; i < n; ++i) sorted_[i] = points[keys_[i] & 0xffffffffu];
-    // A partial with two breakpoints at one time (time reassignment makes
-    // them) has no one order by time and partial: there the order is the
-    // one that introsort has always given them.
-    for (std::size_t i = 1; i < n; ++i) {
-      if (sorted_[i].time == sorted_[i - 1].time && sorted_[i].index == sorted_[i - 1].index) {
-        std::sort(points.begin(), points.end(), [](const file_point& a, const file_point& b) {
-          if (a.time != b.time) return a.time < b.time;
-          return a.index < b.index;
-        });
-        return;
-      }
-    }
     points.swap(sorted_);
   }
 
@@ -245,6 +242,23 @@ bool AllWritten(long written, long breakpoints) {
 
 int SlotCount(const ZT_ParSet& set) { return static_cast<int>(set.timeIndex.size()); }
 
+// The offset from frameTime that a reader adds back (in double precision,
+// then rounded to float) to get exactly time: a saved document must reopen
+// bit for bit. The nearest float to the difference nearly always does; where
+// rounding the difference lands on a tie or the offset is coarser than the
+// time, a neighbour of it may. False when no non-negative offset does.
+bool ExactOffset(double frameTime, float time, float& offset) {
+  const float nearest = static_cast<float>(static_cast<double>(time) - frameTime);
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float candidate : {nearest, std::nextafter(nearest, -inf), std::nextafter(nearest, inf)}) {
+    if (candidate >= 0.0f && static_cast<float>(frameTime + static_cast<double>(candidate)) == time) {
+      offset = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
 } // namespace
 
 bool Write1NVTData(FILE* file, const ZTPropertyMap& info) {
@@ -359,9 +373,23 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
       }
       int& holder = inFrame[static_cast<std::size_t>(p.index)];
       if (holder != frameNumber) {
+        float offset = 0.0f;
+        if (!ExactOffset(frameTime, p.time, offset)) {
+          // No float offset gives this time back from the frame's: the row
+          // opens the next frame, at its own time.
+          if (frame.empty()) return false; // cannot happen: the frame's own time is exact
+          if (!WriteSDIFFrame(file, matrixHeader, frameHeader, frame.data(), static_cast<int>(frame.size()),
+                              frameTime))
+            return false;
+          frame.clear();
+          ++frameNumber;
+          frameTime = p.time;
+          markPoint = i;
+          markValues = 0;
+          continue;
+        }
         holder = frameNumber;
-        const float offset = static_cast<float>(p.time - frameTime);
-        frame.insert(frame.end(), {p.index, p.frequency, p.amplitude, p.phase});
+        frame.insert(frame.end(), {p.index + kFirstPartialIndex, p.frequency, p.amplitude, p.phase});
         if (rbep)
           frame.insert(frame.end(), {p.noise, offset});
         else if (columns == 6)
@@ -470,7 +498,7 @@ bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resam
         if (!take && (resample || interpolate))
           take = partial->InterpAllValues(static_cast<float>(t), values.data(), interpolated);
         if (!take) continue;
-        rows.insert(rows.end(), {static_cast<float>(entry.first), values[1], values[2],
+        rows.insert(rows.end(), {static_cast<float>(entry.first) + kFirstPartialIndex, values[1], values[2],
                                  phase && partial->dataTypeCount >= 4 ? values[3] : 0.0f});
       }
       if (rows.empty()) continue;
@@ -496,7 +524,18 @@ bool WriteSDIFStream(FILE* file, ZT_ParSet& set, const ZTPropertyMap& info, int 
     wxLogError("SDIF_BeginWrite failed: %s", SDIF_GetErrorString(r));
     return false;
   }
-  if (!Write1NVTData(file, info)) return false;
+  // Every 1TRC row has a phase column, so a document of this program
+  // without phases says so in its table, or it would reopen with phases of 0.
+  const bool phaseless = mode <= kSdifWriteDocument && mode != kSdifWriteRBEP && set.count > 0 &&
+                         set.Partial(0)->dataTypeCount == 3 && WrittenByThisProgram(info) &&
+                         info.count(kSdifValuesPerBreakpointKey) == 0;
+  if (phaseless) {
+    ZTPropertyMap withWidth = info;
+    withWidth[kSdifValuesPerBreakpointKey] = wxVariant(wxString("3"));
+    if (!Write1NVTData(file, withWidth)) return false;
+  } else if (!Write1NVTData(file, info)) {
+    return false;
+  }
   if (mode == kSdifWriteRBEP) return WriteTimeOffsetFrameData(file, set, "RBEP");
   if (mode <= kSdifWriteDocument)
     return Write1TYPData(file, set) && WriteTimeOffsetFrameData(file, set, "1TRC");

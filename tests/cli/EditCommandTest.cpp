@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <regex>
@@ -143,6 +144,47 @@ TEST_F(EditCommandTest, ChainsGiveWhatTheEditFunctionsGive) {
   }
 }
 
+// The README's edit example: its fade-out and join leave zero-amplitude
+// breakpoints inside partials. The document it writes reopens as the very
+// set the edits made, partial for partial and bit for bit, and so does the
+// same set saved here.
+TEST_F(EditCommandTest, EditedDocumentReopensBitForBit) {
+  const std::string out = sDir + "/readme.sdif";
+  const CliResult r = RunCli(sDir, {"edit", sInput, "-o", out, "select-below-duration=0.1", "clear",
+                                    "select-area=0.5,1.5,200,2000", "select-below-amplitude:remove=-70",
+                                    "transpose=7", "fade-out=0.2", "select-all", "join"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ZTImportedData edited = Read(sInput);
+  ZT_ParSet& set = *edited.set;
+  SelectBelowDuration(set, 0.1, kSelectReplace);
+  ClearSelection(set);
+  SelectPointsIntersecting(set, 0.5f, 1.5f, 200, 2000, kSelectReplace, false);
+  SelectBelowAmplitude(set, -70, kSelectRemove);
+  RunTransformCommand(set, ZTTransform::Transpose, 7);
+  RunTransformCommand(set, ZTTransform::FadeOut, 0.2);
+  SelectAllPartials(set);
+  JoinSelection(set);
+  int zeroInside = 0;
+  for (int p = 0; p < set.count; ++p)
+    for (int i = 1; i + 1 < set.Partial(p)->count; ++i) zeroInside += set.Partial(p)->Elem(i)[2] == 0.0f;
+  ASSERT_GT(zeroInside, 0) << "the example no longer makes what this test is about";
+
+  const std::string here = sDir + "/readme-here.sdif";
+  ASSERT_TRUE(SaveDocumentData(wxString::FromUTF8(here.c_str()), set, edited.info, edited.sampleRate));
+  for (const std::string& path : {out, here}) {
+    const ZTImportedData back = Read(path);
+    ASSERT_EQ(back.set->count, set.count) << path;
+    for (int p = 0; p < set.count; ++p) {
+      const ZT_Par& a = *set.Partial(p);
+      const ZT_Par& b = *back.set->Partial(p);
+      ASSERT_EQ(b.dataTypeCount, a.dataTypeCount) << path << " partial " << p;
+      ASSERT_EQ(b.count, a.count) << path << " partial " << p;
+      EXPECT_EQ(std::memcmp(b.Elem(0), a.Elem(0), sizeof(float) * a.count * a.dataTypeCount), 0)
+          << path << " partial " << p;
+    }
+  }
+}
+
 TEST_F(EditCommandTest, KeepSelectionStartsAtZeroAndWritesOtherFormats) {
   const std::string out = sDir + "/kept.txt";
   const CliResult r = RunCli(sDir, {"edit", sInput, "-o", out, "--format", "text-partials",
@@ -209,6 +251,9 @@ TEST_F(EditCommandTest, BadOperationsFailWithOneLineAndWriteNothing) {
       {{"select-below-duration="}, "select-below-duration: \"\" is not a number"},
       {{"clear="}, "clear takes no value"},
       {{"select-area=1,,3,4"}, "select-area: \"\" is not a number"},
+      {{"select-all", "copy", "paste=-0.5"},
+       "zolta-cli: paste: the time must be 0 seconds or later, not \"-0.5\" (leave it out to paste at the "
+       "clipboard's own times)"},
   };
   const std::string out = sDir + "/never.sdif";
   for (const Case& c : cases) {

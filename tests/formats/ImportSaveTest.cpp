@@ -11,6 +11,12 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 std::unique_ptr<ZT_ParSet> SmallSet() {
@@ -134,6 +140,127 @@ TEST(SaveData, DocumentEntriesAreAddedOnceAndKeptOnResave) {
   EXPECT_EQ(again.sampleRate, 22050.0); // the stored rate wins over the document's
   EXPECT_EQ(again.info["FFTSize"].GetString(), "4096");
   EXPECT_FALSE(SaveDocumentData("", *set, info, 44100.0));
+}
+
+// Documents as edits leave them. Each must reopen bit for bit: the same
+// partials in the same order, every breakpoint with every value.
+struct EditedDocument {
+  const char* name;
+  std::function<void(ZT_ParSet&)> build;
+};
+
+void PrintTo(const EditedDocument& d, std::ostream* out) { *out << d.name; }
+
+// A fixed pseudo-random sequence in [0, 1).
+float NextValue(std::uint64_t& state) {
+  state = state * 6364136223846793005ull + 1442695040888963407ull;
+  return static_cast<float>(state >> 40) / 16777216.0f;
+}
+
+// Tracked partials of the given width on jittered analysis times; every
+// third faded out to 0 and joined to a later partial (zero-amplitude rows
+// in the middle, one at a wild frequency), some faded in from 0, and the
+// joined partials appended last, so that later indices start earlier.
+void FadedAndJoined(ZT_ParSet& set, int width) {
+  std::uint64_t r = static_cast<std::uint64_t>(width);
+  std::vector<ZT_Par*> joined;
+  for (int p = 0; p < 30; ++p) {
+    std::vector<std::vector<float>> rows;
+    float t = 0.37f * NextValue(r) + 0.0029f * p;
+    const int n = 3 + p % 11;
+    for (int i = 0; i < n; ++i) {
+      const float amp = (p % 4 == 0 && i == 0) || (p % 3 == 0 && i >= n - 2) ? 0.0f : NextValue(r);
+      rows.push_back({t, 100.0f * (p + 1) + NextValue(r), amp, 6 * NextValue(r) - 3, NextValue(r)});
+      t += 0.0058f + 0.01f * NextValue(r);
+    }
+    if (p % 3 == 0) {
+      rows.back()[1] = 0.0f; // a zero-amplitude row that a reader could "normalise"
+      for (int i = 0; i < 4; ++i) {
+        rows.push_back({t, 100.0f * (p + 2) + NextValue(r), NextValue(r), NextValue(r), NextValue(r)});
+        t += 0.0116f;
+      }
+      joined.push_back(MakePartial(width, rows));
+    } else {
+      set.AppendElem(MakePartial(width, rows));
+    }
+  }
+  for (ZT_Par* partial : joined) set.AppendElem(partial);
+}
+
+// One partial per bin on a common hop grid, silent bins at 0 amplitude.
+void PhaseVocoder(ZT_ParSet& set) {
+  std::uint64_t r = 7;
+  const float hop = 256.0f / 44100.0f;
+  for (int bin = 0; bin < 64; ++bin) {
+    std::vector<std::vector<float>> rows;
+    for (int k = 0; k < 40; ++k)
+      rows.push_back({hop * k, 44100.0f / 512.0f * bin + NextValue(r), (bin + k) % 5 == 0 ? 0.0f : NextValue(r),
+                      6 * NextValue(r) - 3});
+    set.AppendElem(MakePartial(4, rows));
+  }
+}
+
+// Time Shift to before 0 s and Time Stretch across a long gap: times far
+// from their frame's, a gap of 30 s inside one partial, and a partial with
+// two breakpoints at one time.
+void ShiftedAndStretched(ZT_ParSet& set) {
+  set.AppendElem(MakePartial(4, {{-3.1f, 200, 0.2f, 1}, {-0.7f, 201, 0.0f, 2}, {0.013f, 202, 0.3f, 3}}));
+  set.AppendElem(MakePartial(4, {{-1.3f, 300, 0.0f, 1}, {2.9f, 301, 0.0f, 2}, {33.3f, 302, 0.4f, 3}}));
+  set.AppendElem(MakePartial(4, {{0.1f, 400, 0.5f, 1}, {0.2f, 401, 0.5f, 2}, {0.2f, 402, 0.0f, 3},
+                                 {0.3f, 403, 0.5f, 4}}));
+  set.AppendElem(MakePartial(4, {{1e-7f, 500, 0.1f, 0}, {0.1000001f, 501, 0.1f, 0}, {41.7f, 502, 0, 0}}));
+}
+
+class DocumentReopens : public ::testing::TestWithParam<EditedDocument> {};
+
+TEST_P(DocumentReopens, BitForBit) {
+  const std::string dir = MakeTestDir("reopen");
+  ZT_ParSet set;
+  GetParam().build(set);
+  Prepare(set);
+  ZTPropertyMap info;
+  const std::string path = dir + "/doc.sdif";
+  ASSERT_TRUE(SaveDocumentData(wxString::FromUTF8(path), set, info, 44100.0));
+  ZTImportedData opened;
+  ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(path), opened));
+  EXPECT_EQ(opened.info.count(kSdifValuesPerBreakpointKey), 0u);
+  ASSERT_EQ(opened.set->count, set.count);
+  for (int p = 0; p < set.count; ++p) {
+    const ZT_Par* saved = set.Partial(p);
+    const ZT_Par* back = opened.set->Partial(p);
+    ASSERT_EQ(back->dataTypeCount, saved->dataTypeCount) << "partial " << p;
+    ASSERT_EQ(back->count, saved->count) << "partial " << p;
+    for (int i = 0; i < saved->count; ++i)
+      EXPECT_EQ(std::memcmp(back->Elem(i), saved->Elem(i), sizeof(float) * saved->dataTypeCount), 0)
+          << "partial " << p << ", breakpoint " << i << ": time " << back->Elem(i)[0] << " for "
+          << saved->Elem(i)[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edited, DocumentReopens,
+    ::testing::Values(EditedDocument{"WithoutPhase", [](ZT_ParSet& s) { FadedAndJoined(s, 3); }},
+                      EditedDocument{"WithPhase", [](ZT_ParSet& s) { FadedAndJoined(s, 4); }},
+                      EditedDocument{"WithPhaseAndNoise", [](ZT_ParSet& s) { FadedAndJoined(s, 5); }},
+                      EditedDocument{"PhaseVocoder", PhaseVocoder},
+                      EditedDocument{"ShiftedAndStretched", ShiftedAndStretched}),
+    [](const ::testing::TestParamInfo<EditedDocument>& i) { return std::string(i.param.name); });
+
+// The same rows from another program (no "WrittenBy" of ours) are read by
+// the preferences: zero-amplitude runs end partials.
+TEST(SaveData, OtherProgramsFilesKeepTheReadingPreferences) {
+  const std::string dir = MakeTestDir("reopen");
+  ZT_ParSet set;
+  FadedAndJoined(set, 4);
+  Prepare(set);
+  ZTPropertyMap info;
+  info["WrittenBy"] = wxVariant(wxString("another program"));
+  const std::string path = dir + "/other.sdif";
+  ASSERT_TRUE(WriteSDIFFile(path.c_str(), set, info, kSdifWriteDocument));
+  ZTImportedData opened;
+  ASSERT_TRUE(ImportAnalysisData(wxString::FromUTF8(path), opened));
+  EXPECT_FALSE(opened.writtenByThisProgram);
+  EXPECT_GT(opened.set->count, set.count);
 }
 
 TEST(SaveData, EveryExportFormatReadsBack) {

@@ -47,6 +47,44 @@ TEST(SdifRead, ZeroAmplitudeRunsSplitPartialsAtHeldBackRows) {
   EXPECT_EQ(all.set->Partial(0)->count, 7);
 }
 
+// A document this program saved: its rows go back into the partials they
+// came from, whatever the zero-amplitude preferences say, and in the order
+// of their indices. Files written before indices began at 1 read the same.
+// Without the program's name in the table, the preferences apply.
+TEST(SdifRead, OwnDocumentsReadAsWrittenFromEitherFirstIndex) {
+  struct Case {
+    const char* name;
+    bool ours;
+    int firstIndex;
+    int partials;
+  } cases[] = {{"ours, from 1", true, 1, 2}, {"ours, from 0", true, 0, 2}, {"another program's", false, 1, 5}};
+  for (const Case& c : cases) {
+    SdifFile file;
+    file.Frame("1NVT", -INFINITY, -3,
+               {TextMatrix("1NVT", c.ours ? "WrittenBy\tZOLTA_Version_0.7.4\n" : "WrittenBy\tanother\n")});
+    file.Frame("1TYP", -INFINITY, -1, {TextMatrix("1TYP", "{ 1MTD 1TRC { time_offset } }")});
+    const double a = c.firstIndex, b = c.firstIndex + 1;
+    // Partial b starts first; partial a fades to 0 and back (a fade-out
+    // then a join) through two zero rows; both go on after 12 s.
+    file.Track("1TRC", 0.0, 5, {b, 880, 0.3, 0.5, 0.0});
+    file.Track("1TRC", 0.1, 5, {a, 440, 0.5, 0.1, 0.0, b, 0, 0, 0.6, 0.05});
+    file.Track("1TRC", 0.2, 5, {a, 441, 0.0, 0.2, 0.0});
+    file.Track("1TRC", 0.3, 5, {a, 5000, 0.0, 0.3, 0.0});
+    file.Track("1TRC", 0.4, 5, {a, 443, 0.5, 0.4, 0.0});
+    file.Track("1TRC", 12.4, 5, {b, 890, 0.3, 0.7, 0.0});
+    file.Track("1TRC", 12.5, 5, {a, 444, 0.5, 0.5, 0.0});
+    ReadResult r = Read(file);
+    ASSERT_TRUE(r.ok) << c.name;
+    ASSERT_EQ(r.set->count, c.partials) << c.name;
+    if (!c.ours) continue;
+    EXPECT_EQ(Column(r.set->Partial(0), 0), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 12.5f})) << c.name;
+    EXPECT_EQ(Column(r.set->Partial(0), 1), (std::vector<float>{440, 441, 5000, 443, 444})) << c.name;
+    EXPECT_EQ(Column(r.set->Partial(0), 3), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.5f})) << c.name;
+    EXPECT_EQ(Column(r.set->Partial(1), 0), (std::vector<float>{0.0f, 0.15f, 12.4f})) << c.name;
+    EXPECT_EQ(Column(r.set->Partial(1), 1), (std::vector<float>{880, 0, 890})) << c.name;
+  }
+}
+
 TEST(SdifRead, ExtendedZeroSpanStartsNewPartial) {
   StPref z("sdif_exclude_zero_amplitudes", false);
   SdifFile file;

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +219,76 @@ TEST(SdifWrite, ExactExportHasAFrameAtEveryBreakpointTime) {
   EXPECT_FLOAT_EQ(frames[2].values[1], 150.0f);
   EXPECT_FLOAT_EQ(frames[2].values[3], 1.5f);
 }
+
+// Partials are numbered from 1 in every layout, as Csound numbers them;
+// Csound's converter sdif2ad refuses a file with index 0 ("Illegal partial
+// index") and reads the 1TRC exports otherwise (run when it is installed).
+// It reads every 1TRC row as four columns, whatever the matrix says, so the
+// document layout's offset column is beyond it in any case.
+struct LayoutIndexCase {
+  const char* name;
+  int mode;
+  bool csound; // a 1TRC layout that sdif2ad takes
+};
+
+void PrintTo(const LayoutIndexCase& c, std::ostream* out) { *out << c.name; }
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string candidate = folders.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+class IndexFromOne : public ::testing::TestWithParam<LayoutIndexCase> {};
+
+TEST_P(IndexFromOne, EveryLayoutNumbersFromOne) {
+  auto set = MixedSet(4);
+  const std::string bytes = WriteToBytes(*set, {}, GetParam().mode);
+  const int columns = GetParam().mode == kSdifWriteRBEP ? 6 : GetParam().mode == kSdifWriteDocument ? 5 : 4;
+  float lowest = 1e9f, highest = -1e9f;
+  for (const FrameSummary& f : Frames(bytes)) {
+    if (!f.text.empty() || f.rows == 0 || f.type == "1NVT" || f.type == "1TYP") continue;
+    for (int r = 0; r < f.rows; ++r) {
+      lowest = std::min(lowest, f.values[static_cast<std::size_t>(r * columns)]);
+      highest = std::max(highest, f.values[static_cast<std::size_t>(r * columns)]);
+    }
+  }
+  EXPECT_EQ(lowest, 1.0f);
+  EXPECT_EQ(highest, static_cast<float>(set->count));
+  auto back = ReadBytes(bytes);
+  EXPECT_EQ(back->count, set->count);
+
+  if (!GetParam().csound) return;
+  const std::string sdif2ad = FindProgram("sdif2ad");
+  if (sdif2ad.empty()) GTEST_SKIP() << "sdif2ad (Debian's csound-utils) is not installed";
+  const std::string dir = MakeTestDir("csound");
+  const std::string in = WriteTestFile(dir, "partials.sdif", bytes);
+  const std::string out = dir + "/partials.ads", log = dir + "/sdif2ad.log";
+  std::remove(out.c_str());
+  const int status = std::system((sdif2ad + " '" + in + "' '" + out + "' >'" + log + "' 2>&1").c_str());
+  const std::string said = ReadWholeFile(log);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(said.find("Illegal"), std::string::npos) << said;
+  EXPECT_GT(ReadWholeFile(out).size(), 0u) << said;
+  EXPECT_NE(said.find("total partials read   = " + std::to_string(set->count) + "\n"), std::string::npos)
+      << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, IndexFromOne,
+                         ::testing::Values(LayoutIndexCase{"Document", kSdifWriteDocument, false},
+                                           LayoutIndexCase{"Resampled", kSdifWrite1TRCResampled, true},
+                                           LayoutIndexCase{"Exact", kSdifWrite1TRCExact, true},
+                                           LayoutIndexCase{"Rbep", kSdifWriteRBEP, false}),
+                         [](const ::testing::TestParamInfo<LayoutIndexCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 struct IntervalCase {
   double preference;
