@@ -162,6 +162,9 @@ void ZTApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& ev
   if (((event.IsCommandEvent() && type != wxEVT_UPDATE_UI) || type == wxEVT_MENU_OPEN) &&
       ZTDocument::sCurrentDocument)
     ZTDocument::sCurrentDocument->DoEnableDisableUI();
+  // The playback controls live in the synthesis model; whatever command
+  // changed them, the transport window shows them now.
+  if (event.IsCommandEvent() && type != wxEVT_UPDATE_UI && sTransportWindow) sTransportWindow->FollowModel();
 }
 
 bool ZTApp::OpenLaunchFiles(const wxArrayString& paths) {

@@ -46,6 +46,20 @@ void SetAudioDeviceOverride(const wxString& fullName);
 // The open stream, or null.
 PaStream* PortAudioStream();
 
+// Why a play ended when its stream stopped on its own (the device was
+// unplugged, the sound server went away): "Playback stopped: the audio
+// device is no longer available".
+extern const char* const kPlaybackDeviceLostText;
+
+// Notices a stream that is no longer active while the process-wide model
+// still plays: the stream stopped without the callback ending the play, so
+// nothing else would ever end it. Ends that play as a stop request would
+// (the model idle, no set playing) and returns true, once; false while the
+// play runs, after it ended by itself, and when nothing plays. The front
+// ends call it while they wait for a play to end and say why it ended.
+// Main thread.
+bool EndPlaybackOfLostStream();
+
 // The stream callback. userData is the SynthModel; null ends the stream at
 // once without touching output.
 int synthBufferCallback(const void* input, void* output, unsigned long frameCount,

@@ -54,3 +54,24 @@ bool SynthModel::SynthStop(ZT_ParSet* set, bool sameSetOnly) {
 bool SynthModel::ToggleSynthPlay(ZT_ParSet* set) {
   return gSynthControl && gSynthControl->SynthPlay(set, true, true, false);
 }
+
+const char* const kPlaybackDeviceLostText = "Playback stopped: the audio device is no longer available";
+
+bool EndPlaybackOfLostStream() {
+  SynthModel* model = gSynthControl;
+  PaStream* stream = PortAudioStream();
+  if (!model || !model->playing || !stream) return false;
+  if (Pa_IsStreamActive(stream) == 1) return false;
+  // The callback clears the flag before the stream goes inactive: a play
+  // that ended by itself reads as not playing here.
+  if (!model->playing) return false;
+  SynthModel::SynthStop(model->playSet, false);
+  if (model->playing) {
+    // The stop was refused (the device cannot even be set up any more); the
+    // audio thread is gone, so the play ends here. The next start stops the
+    // stream first, as after any play that ended without a stop.
+    model->playing = false;
+    model->playSet = nullptr;
+  }
+  return true;
+}

@@ -133,6 +133,12 @@ int RunPlay(const PlayOptions& o) {
   const bool terminal = isatty(STDERR_FILENO) == 1;
   const double end = set->endTime;
   while (SynthBusy() && !sInterrupted) {
+    if (EndPlaybackOfLostStream()) {
+      if (terminal) std::fprintf(stderr, "\r\033[K");
+      ShowErrorDialog(kPlaybackDeviceLostText, " ");
+      EndPortAudio();
+      return 1;
+    }
     if (terminal) {
       const wxString line = "Playing " + inputName + "  " + Clock(model->currentTime) + " / " + Clock(end);
       std::fprintf(stderr, "\r%s\033[K", static_cast<const char*>(line.utf8_str()));

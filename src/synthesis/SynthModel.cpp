@@ -109,7 +109,12 @@ bool SynthModel::Init(ZT_ParSet* set) {
   currentTime = start;
   totalSamples = SaturatedInt((double(maxEnd) - start) * sampleRate * ts);
   hopsRemaining = std::max(0, HopsFor(totalSamples, windowLength));
-  positionSamples = SaturatedInt(start * sampleRate + hopSize + 0.5);
+  // The first frame lies one hop of output after the start, since each
+  // buffer ends at the centre of the frame just synthesized; at another
+  // speed that hop covers more or less of the material.
+  positionSamples = SaturatedInt(start * sampleRate + 0.5);
+  positionFraction = 0.0;
+  AdvancePosition(ts);
   partialLimit = maxPartials;
 
   if (!arraysReady) {
@@ -141,31 +146,59 @@ bool SynthModel::Init(ZT_ParSet* set) {
   return true;
 }
 
-int SynthModel::EndStream(const char* reason) {
+int SynthModel::EndStream(const char* reason, float* output) {
   SetStatus(reason);
   playing = false;
+  if (output) {
+    // The falling half of the last frame's window, which the next buffer
+    // would have added to the rising half of a new frame.
+    const float* last = (frameToggle ? frameB.data() : frameA.data()) + fftSize / 2;
+    for (int i = 0; i < hopSize; ++i) {
+      const float s = std::clamp(last[i], -1.0f, 1.0f);
+      output[2 * i] = s;
+      output[2 * i + 1] = s;
+    }
+  }
   return 1;
 }
 
 int SynthModel::SynthesizeBuffer(const void*, void* output, unsigned long frameCount, double) {
+  float* out = static_cast<float*>(output);
+  // What the device plays when nothing can be rendered.
+  auto silence = [&] {
+    if (out) std::fill(out, out + 2 * frameCount, 0.0f);
+  };
   try {
     if (frameCount != static_cast<unsigned long>(hopSize)) {
       std::snprintf(statusText, sizeof statusText, "Hop size inavlid: framesPerBuffer = %lu, hopSize = %d",
                     frameCount, hopSize);
       playing = false;
+      silence();
       return 1;
     }
-    if (!initialized || !fft) return EndStream("synth model not initialized");
-    return RenderBuffer(static_cast<float*>(output));
+    if (!initialized || !fft) {
+      silence();
+      return EndStream("synth model not initialized", nullptr);
+    }
+    return RenderBuffer(out);
   } catch (...) {
-    return EndStream("exception during processing");
+    silence();
+    return EndStream("exception during processing", nullptr);
   }
+}
+
+void SynthModel::AdvancePosition(float ts) {
+  const double step = ts == 1.0f ? double(hopSize) : hopSize / double(ts);
+  const double next = double(positionSamples) + positionFraction + step;
+  const double whole = std::floor(next);
+  positionSamples = SaturatedInt(whole);
+  positionFraction = double(positionSamples) == whole ? next - whole : 0.0;
 }
 
 int SynthModel::RenderBuffer(float* output) {
   const float scrub = scrubTime;
   const bool scrubbing = scrub >= 0.0f;
-  if (hopsRemaining <= 0 && !scrubbing) return EndStream("num_frames is zero, stream done");
+  if (hopsRemaining <= 0 && !scrubbing) return EndStream("num_frames is zero, stream done", output);
 
   float* cur = frameToggle ? frameA.data() : frameB.data();
   const float* prev = frameToggle ? frameB.data() : frameA.data();
@@ -178,22 +211,25 @@ int SynthModel::RenderBuffer(float* output) {
 
   int computed = 0;
   ZT_ParSet* set = playSet;
-  if (!set) return EndStream("num_partials is zero or less");
+  if (!set) return EndStream("num_partials is zero or less", output);
   if (set->TryAcquire()) {
     if (set->count <= 0) {
       set->Release();
-      return EndStream("num_partials is zero or less");
+      return EndStream("num_partials is zero or less", output);
     }
-    const double t = scrubbing ? double(scrub) : positionSamples / sampleRate;
+    const double t = scrubbing ? double(scrub) : (positionSamples + positionFraction) / sampleRate;
     if (scrubbing || repositionPending) {
       hopsRemaining = HopsFor(std::trunc(sampleRate * (double(endTime) - t) * ts), windowLength);
-      if (scrubbing) positionSamples = SaturatedInt(t * sampleRate);
+      if (scrubbing) {
+        positionSamples = SaturatedInt(t * sampleRate);
+        positionFraction = 0.0;
+      }
       repositionPending = false;
     }
     currentTime = static_cast<float>(t);
     if (SlotAt(t, set->slotsPerSecond) >= set->timeIndex.size()) {
       set->Release();
-      return EndStream("time slot out of time set range!");
+      return EndStream("time slot out of time set range!", output);
     }
     computed = GatherPartials(t, binScale, amp, nz);
     set->Release();
@@ -204,7 +240,7 @@ int SynthModel::RenderBuffer(float* output) {
                                   inverseWindow.data(), fft.get(), noises.data(), random, &lobePhases);
 
   if (!scrubbing) {
-    positionSamples = SaturatedInt(double(positionSamples) + (ts == 1.0f ? hopSize : SaturatedInt(hopSize * (1.0f / ts) + 0.5f)));
+    AdvancePosition(ts);
     --hopsRemaining;
   }
   frameToggle = !frameToggle;

@@ -57,6 +57,10 @@ public:
   float endTime = 0.0f;  // end of the material, s
   double binsPerHz = 0.0;
   int positionSamples = 0; // playback position in partial time, samples at 44100 Hz
+  // The part of a sample the position lies beyond positionSamples, [0, 1):
+  // at slow speeds a hop advances the position by a fraction of a sample,
+  // and rounding each step would change the length of the play.
+  double positionFraction = 0.0;
   double sampleRate = 44100.0;
   bool frameToggle = true;
 
@@ -84,8 +88,11 @@ public:
 
   // Renders one buffer of frameCount (must be the hop, 192) interleaved
   // stereo float frames into output. Returns 0 to continue, 1 when the
-  // stream is done (statusText says why; playing becomes false). input and
-  // the last argument are ignored. Audio thread.
+  // stream is done (statusText says why; playing becomes false). Every
+  // call writes the whole buffer, the last one too, since the device still
+  // plays it: a play that ends fades out over that buffer (the second half
+  // of the last frame), a failure gives silence. input and the last
+  // argument are ignored. Audio thread.
   int SynthesizeBuffer(const void* input, void* output, unsigned long frameCount, double);
 
   // Renders set with the inverse-FFT method into a one-channel file at
@@ -110,6 +117,15 @@ public:
   // SynthPlay(set, true, true, false) on the process-wide model.
   static bool ToggleSynthPlay(ZT_ParSet* set);
 
+  // Changes the playback speed (time scale, 1/speed), during a play too:
+  // the next buffer recomputes the remaining length from where the play
+  // stands. The speed menu and the transport window both change it here;
+  // the transport window shows what the model holds. Main thread.
+  void SetTimeScale(float scale) {
+    repositionPending = true;
+    timeScale = scale;
+  }
+
   // The state table that holds the states of the last frame (tests).
   const StateTable& CurrentStates() const { return *stateTable; }
 
@@ -130,7 +146,11 @@ private:
   ZTNoiseRandom random;
 
   void SetStatus(const char* text);
-  int EndStream(const char* reason);
+  // Ends the stream for reason; the last buffer (null: none) holds the
+  // fade-out of the last frame.
+  int EndStream(const char* reason, float* output);
+  // Moves the position one hop of output on at time scale ts.
+  void AdvancePosition(float ts);
   int RenderBuffer(float* output);
   int GatherPartials(double t, float binScale, float amp, float nz);
 };

@@ -4,12 +4,10 @@
 
 #include "app/CommandIds.h"
 #include "app/ModalDialog.h"
-#include "app/ZTApp.h"
 #include "audio/AudioOutput.h"
 #include "synthesis/SynthModel.h"
 #include "ui/Document.h"
 #include "ui/Modifiers.h"
-#include "ui/TransportWindow.h"
 
 #include <wx/event.h>
 
@@ -84,9 +82,6 @@ void ZTDocument::OnSetSpeed(wxCommandEvent& event) {
     if (dialog.ShowModal() == wxID_OK && text.ToDouble(&x) && x > 0.0 && x <= 100000.0)
       timeScale = static_cast<float>(1.0 / x);
   }
-  if (gSynthControl) {
-    gSynthControl->repositionPending = true;
-    gSynthControl->timeScale = timeScale;
-  }
-  if (ZTApp::sTransportWindow) ZTApp::sTransportWindow->SpeedSet(timeScale);
+  // The transport window follows the model after the command.
+  if (gSynthControl) gSynthControl->SetTimeScale(timeScale);
 }

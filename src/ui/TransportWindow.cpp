@@ -7,7 +7,10 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace {
 constexpr int kSpeedRange = 64;
@@ -75,11 +78,11 @@ ZTTransportWindow::ZTTransportWindow()
   MoveOnScreen(this, right - GetSize().x - 120, bottom - GetSize().y);
   Show(true);
 
-  SpeedSet(gSynthControl ? float(gSynthControl->timeScale) : 1.0f);
-  for (Group g : {kPitch, kVolume, kNoise}) groups_[g].slider->SetValue(kLevelRange / 2);
-  groups_[kPitch].text->SetLabel("0.00 semitones");
-  groups_[kVolume].text->SetLabel("0.00 dB");
-  groups_[kNoise].text->SetLabel("0.00 dB");
+  // Neutral until there is a model to follow.
+  SpeedSet(1.0f);
+  for (Group g : {kPitch, kVolume, kNoise}) ShowRatio(g, 1.0f);
+  std::fill(std::begin(shown_), std::end(shown_), std::numeric_limits<float>::quiet_NaN());
+  FollowModel();
 }
 
 ZTTransportWindow::~ZTTransportWindow() {
@@ -97,6 +100,41 @@ void ZTTransportWindow::SpeedSet(float timeScale) {
   // Truncated, not clamped: a speed beyond the ends shows beyond them.
   groups_[kSpeed].slider->SetValue(static_cast<int>(position));
   groups_[kSpeed].text->SetLabel(wxString::Format("%.3fx", s));
+  shown_[kSpeed] = timeScale;
+}
+
+float ZTTransportWindow::ModelValue(Group group) {
+  if (!gSynthControl) return std::numeric_limits<float>::quiet_NaN();
+  switch (group) {
+  case kSpeed: return gSynthControl->timeScale;
+  case kPitch: return gSynthControl->pitchRatio;
+  case kVolume: return gSynthControl->ampGain;
+  case kNoise: return gSynthControl->noiseGain;
+  default: return std::numeric_limits<float>::quiet_NaN();
+  }
+}
+
+void ZTTransportWindow::FollowModel() {
+  if (!gSynthControl) return;
+  for (Group g : {kSpeed, kPitch, kVolume, kNoise}) {
+    const float value = ModelValue(g);
+    if (value == shown_[g]) continue;
+    if (g == kSpeed)
+      SpeedSet(value);
+    else
+      ShowRatio(g, value);
+  }
+}
+
+void ZTTransportWindow::ShowRatio(Group group, float ratio) {
+  double v = group == kPitch ? 12.0 * std::log2(double(ratio)) : 20.0 * std::log10(double(ratio));
+  if (std::fabs(v) < 0.005) v = 0.0; // a ratio a rounding away from 1 shows 0.00, not -0.00
+  const int h = groups_[group].range / 2;
+  // A ratio of 0 (silence) or one beyond the ends stops at the ends.
+  const double position = std::clamp(v / kLevelSpan * h + h, 0.0, double(groups_[group].range));
+  groups_[group].slider->SetValue(static_cast<int>(std::lround(position)));
+  groups_[group].text->SetLabel(wxString::Format(group == kPitch ? "%.2f semitones" : "%.2f dB", v));
+  shown_[group] = ratio;
 }
 
 void ZTTransportWindow::OnScrollSpeed(wxScrollEvent& event) {
@@ -108,10 +146,8 @@ void ZTTransportWindow::OnScrollSpeed(wxScrollEvent& event) {
   else if (p < h)
     speed = 1.0f / static_cast<float>(static_cast<float>(h - p) / h * kSpeedSpan + 1.0);
   groups_[kSpeed].text->SetLabel(wxString::Format("%.3fx", speed));
-  if (gSynthControl) {
-    gSynthControl->repositionPending = true;
-    gSynthControl->timeScale = 1.0f / speed;
-  }
+  if (gSynthControl) gSynthControl->SetTimeScale(1.0f / speed);
+  shown_[kSpeed] = ModelValue(kSpeed);
 }
 
 double ZTTransportWindow::SignedValue(Group group, int position) const {
@@ -123,16 +159,19 @@ void ZTTransportWindow::OnScrollPitch(wxScrollEvent& event) {
   const double v = SignedValue(kPitch, event.GetPosition());
   groups_[kPitch].text->SetLabel(wxString::Format("%.2f semitones", v));
   if (gSynthControl) gSynthControl->pitchRatio = static_cast<float>(std::pow(2.0, v / 12.0));
+  shown_[kPitch] = ModelValue(kPitch);
 }
 
 void ZTTransportWindow::OnScrollAmp(wxScrollEvent& event) {
   const double v = SignedValue(kVolume, event.GetPosition());
   groups_[kVolume].text->SetLabel(wxString::Format("%.2f dB", v));
   if (gSynthControl) gSynthControl->ampGain = static_cast<float>(std::pow(10.0, v / 20.0));
+  shown_[kVolume] = ModelValue(kVolume);
 }
 
 void ZTTransportWindow::OnScrollNoise(wxScrollEvent& event) {
   const double v = SignedValue(kNoise, event.GetPosition());
   groups_[kNoise].text->SetLabel(wxString::Format("%.2f dB", v));
   if (gSynthControl) gSynthControl->noiseGain = static_cast<float>(std::pow(10.0, v / 20.0));
+  shown_[kNoise] = ModelValue(kNoise);
 }

@@ -2,7 +2,10 @@
 // The transport window: four sliders that change realtime playback while it
 // runs (speed, pitch, volume, noise). Each writes one control field of the
 // process-wide synthesis model, which the audio thread reads at its next
-// buffer. At most one exists (ZTApp::sTransportWindow).
+// buffer. The values live in the model: the window shows what the model
+// holds when it is made and follows the model after every command (the
+// speed menu changes the model only). At most one exists
+// (ZTApp::sTransportWindow).
 
 #include <wx/minifram.h>
 #include <wx/slider.h>
@@ -16,6 +19,10 @@ public:
   // Shows a time scale (1/speed) on the speed slider and its text; writes
   // nothing to the model.
   void SpeedSet(float timeScale);
+
+  // Shows the model's speed, pitch, volume and noise where they differ from
+  // what the window shows; nothing without a model.
+  void FollowModel();
 
   // One slider with its range and value text, in the order speed, pitch,
   // volume, noise (also the sliders' ids).
@@ -40,7 +47,16 @@ private:
   void OnScrollNoise(wxScrollEvent& event);
   // -24 .. +24 in steps of 0.5 for the pitch, volume and noise sliders.
   double SignedValue(Group group, int position) const;
+  // The model's field behind a group (time scale, pitch ratio, linear
+  // gains); NaN without a model, so that a value moved before the model
+  // existed gives way to the model's.
+  static float ModelValue(Group group);
+  // Shows a pitch ratio or a linear gain on its slider (nearest step,
+  // held to the slider's ends) and as semitones or dB in its text.
+  void ShowRatio(Group group, float ratio);
 
   ControlGroup groups_[kGroupCount];
+  // The model value each group shows; NaN when it shows none.
+  float shown_[kGroupCount];
   wxDECLARE_EVENT_TABLE();
 };

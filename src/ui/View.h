@@ -121,6 +121,9 @@ private:
   bool HandleDragData(int x, int y);
   bool HandleDragSelection(int x, int y, bool finish);
   bool HandleMoveWiper(int x, int y);
+  // Scrub with Option: the height of y sets the pitch of this view's play,
+  // only while it plays and only until the button goes up, which puts the
+  // pitch from before back.
   void SetScrubPitch(int y);
   void AddPencilPoint(double vx, double vy, long long nowMs);
   void AddPencilPar();
@@ -172,6 +175,7 @@ private:
   std::vector<wxPoint> lassoPoints_; // relative to the anchor
   std::list<pencilDataT> pencilPoints_;
   int pencilDirection_ = 0;
+  float pitchBeforeScrub_ = -1.0f; // the pitch ratio the scrub replaced; -1: none
   double pencilLevel_ = -60.0;
   long long pencilTime_ = 0;
   wxRect band_; // virtual; empty when none is shown

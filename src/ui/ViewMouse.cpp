@@ -99,7 +99,8 @@ void ZTView::ScrollBy(int dx, int dy) {
 }
 
 void ZTView::SetScrubPitch(int y) {
-  if (!gSynthControl) return;
+  if (!PlayingThisSet()) return;
+  if (pitchBeforeScrub_ < 0.0f) pitchBeforeScrub_ = gSynthControl->pitchRatio;
   const double h = std::max(1, GetClientSize().y);
   gSynthControl->pitchRatio = static_cast<float>(std::pow(2.0, (h - y) / h * 4.0 - 2.0));
 }
@@ -172,7 +173,11 @@ void ZTView::MouseButtonDown(const wxMouseEvent& event) {
 }
 
 void ZTView::MouseButtonUp(const wxMouseEvent& event) {
-  if (gSynthControl) gSynthControl->scrubTime = -1.0f;
+  if (gSynthControl) {
+    gSynthControl->scrubTime = -1.0f;
+    if (pitchBeforeScrub_ >= 0.0f) gSynthControl->pitchRatio = pitchBeforeScrub_;
+  }
+  pitchBeforeScrub_ = -1.0f;
   const int tool = ZTToolModel::CurrentTool;
   if (HasCapture()) ReleaseMouse();
   if (tool == dragTool_) {

@@ -1,12 +1,15 @@
 // ZTView: the wiper that follows the playback position while this view's
 // set plays, the idle processing that moves it (40 times a second while
-// playback runs) and the scrolling that keeps it in sight.
+// playback runs) and the scrolling that keeps it in sight. The same idle
+// processing ends a play whose audio device went away.
 //
 // Like the marker, the wiper is an ordinary line drawn by the paint path;
 // moving it repaints the two narrow columns involved.
 
+#include "audio/AudioOutput.h"
 #include "model/PartialSet.h"
 #include "synthesis/SynthModel.h"
+#include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
@@ -50,6 +53,12 @@ bool ZTView::ProcessIdle() {
   // A drag in progress takes its step first: the wiper follows the
   // partials it moves.
   const bool dragging = ProcessDrag();
+  // A stream that stopped on its own ends nothing by itself: the play ends
+  // here, the wiper goes below and the window says why.
+  if (PlayingThisSet() && EndPlaybackOfLostStream() && document_) {
+    document_->SetStatusText(kPlaybackDeviceLostText, 0);
+    document_->DoEnableDisableUI();
+  }
   if (!PlayingThisSet()) {
     if (wiperPosition_ >= 0) {
       RefreshWiperAt(wiperPosition_);

@@ -16,6 +16,7 @@
 #include <wx/config.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -144,6 +145,54 @@ TEST_F(PlaybackStreamTest, APlayEndsByItselfAndWakesTheFrontEnd) {
   for (int i = 0; i < 5000 && wakes == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_GE(wakes.load(), 1) << "the end of the play reached the front end's handler";
   SetPlaybackEndedHandler(nullptr);
+}
+
+// The device plays the buffer of the callback that ends the stream too: a
+// sound that lasts to its end fades out over it instead of ending on
+// whatever that buffer held before.
+TEST_F(PlaybackStreamTest, APlayThatEndsByItselfFadesOutOverItsLastBuffer) {
+  auto set = MakeSet({SteadyPartial(440.0f, 0.5f, 0.0f, 0.3f, 0.01f)});
+  const Capture played = Play(set.get(), Controls{});
+  size_t first = 0, last = 0;
+  played.Extent(1e-3f, &first, &last);
+  ASSERT_GT(last, first + 4 * 192);
+  auto rms = [&](size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i) sum += double(played.left[i]) * played.left[i];
+    return std::sqrt(sum / double(to - from));
+  };
+  // A sinusoid of amplitude 0.5 has an RMS of 0.354; over the last hop a
+  // falling ramp leaves 0.88 of it in the first quarter and 0.14 in the last.
+  const size_t hop = last - 192;
+  EXPECT_GT(rms(hop, hop + 48), 0.25);
+  EXPECT_LT(rms(hop + 144, last), 0.08) << "the sound fades out";
+}
+
+// A stream can stop without its callback ending the play (a device
+// unplugged, a sound server gone); the model would then play for ever.
+TEST_F(PlaybackStreamTest, APlayWhoseStreamStoppedOnItsOwnIsEnded) {
+  std::vector<ZT_Par*> partials;
+  partials.push_back(SteadyPartial(440.0f, 0.1f, 0.0f, 20000.0f, 1.0f));
+  auto set = MakeSet(partials);
+  EXPECT_FALSE(EndPlaybackOfLostStream()) << "nothing plays";
+
+  ASSERT_TRUE(model_->SynthPlay(set.get(), true, false, false));
+  EXPECT_FALSE(EndPlaybackOfLostStream()) << "the stream runs";
+  EXPECT_TRUE(SynthBusy());
+
+  // The stream stops behind the model's back.
+  ASSERT_EQ(Pa_AbortStream(PortAudioStream()), paNoError);
+  EXPECT_TRUE(SynthBusy()) << "the model has not noticed";
+  EXPECT_TRUE(EndPlaybackOfLostStream());
+  EXPECT_FALSE(SynthBusy());
+  EXPECT_EQ(model_->playSet, nullptr);
+  EXPECT_FALSE(EndPlaybackOfLostStream()) << "reported once";
+
+  // A play that ends by itself is no lost stream, and the stream plays again.
+  auto shortSet = MakeSet({SteadyPartial(440.0f, 0.5f, 0.0f, 0.3f, 0.01f)});
+  const Capture played = Play(shortSet.get(), Controls{});
+  EXPECT_FALSE(EndPlaybackOfLostStream());
+  EXPECT_NEAR(played.Seconds(), 0.3, 2 * 192 / 44100.0);
 }
 
 TEST_F(PlaybackStreamTest, StartAndStopGates) {

@@ -70,6 +70,72 @@ TEST_F(PlayCommandTest, PlaysTheFileWithTheTransportOptions) {
   }
 }
 
+// The position keeps the fraction of a sample that a hop moves at very low
+// speeds: the sound lasts as long as the speed promises, with no silence
+// after it.
+TEST_F(PlayCommandTest, VeryLowSpeedsLastAsLongAsTheyPromise) {
+  // 0.05 s of material.
+  const std::string input = dir_ + "/short.txt";
+  std::ofstream(input) << "par-text-partials-format\npoint-type time frequency amplitude\npartials-count 1\n"
+                          "partials-data\n0 3 0.0 0.05\n0.0 440 0.1 0.025 440 0.1 0.05 440 0.1\n";
+  struct Case {
+    const char* speed;
+    double seconds;
+  };
+  for (const Case& c : {Case{"0.01", 5.0}, Case{"0.03", 0.05 / 0.03}}) {
+    SCOPED_TRACE(c.speed);
+    std::remove(capture_.c_str());
+    const CliResult r = RunCli(dir_, {"play", input, "--speed", c.speed});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Capture played = ReadCapture(capture_, 0);
+    size_t first = 0, last = 0;
+    played.Extent(1e-4f, &first, &last);
+    // The whole play, from its first buffer to the last one it promised.
+    EXPECT_NEAR(played.Seconds(1e-4f), c.seconds, 2 * 192 / 44100.0);
+  }
+}
+
+// A device that fails in the middle of a play (here: the capture file
+// reaches the file size limit, so the sound system's writes fail and the
+// stream stops without its callback ending the play). The command says so
+// on one line and fails, instead of waiting for ever.
+TEST_F(PlayCommandTest, APlayWhoseDeviceGoesAwayStopsWithAMessage) {
+  const std::string err = dir_ + "/stderr.txt";
+  std::remove(capture_.c_str());
+  // 64 KiB of sound at most (about 0.2 s), then every write fails. The
+  // shell ignores the signal a write beyond the limit raises, and so does
+  // the program it becomes.
+  const std::string script = "ulimit -f 128; trap '' XFSZ; exec \"$0\" play \"$1\" 2>\"$2\" >/dev/null";
+  std::vector<std::string> args = {"/bin/sh", "-c", script, ZOLTA_CLI_PATH, input_, err};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
+  // A bound, not a measurement: the play would otherwise never end.
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 60000 && done == 0; ++i) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the play went on after its device had gone";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The audio library may add its own diagnostics of the failed write
+  // before it; the command's own report is one line, the last.
+  const std::string text = Slurp(err);
+  const std::string said = "zolta-cli: Playback stopped: the audio device is no longer available\n";
+  ASSERT_GE(text.size(), said.size()) << text;
+  EXPECT_EQ(text.substr(text.size() - said.size()), said) << text;
+  EXPECT_EQ(text.find("zolta-cli:"), text.size() - said.size()) << "one line of its own";
+  EXPECT_GT(CaptureSize(capture_), 0) << "the play had started";
+}
+
 TEST_F(PlayCommandTest, ListsTheOutputDevices) {
   const CliResult r = RunCli(dir_, {"play", "--list-devices"});
   EXPECT_EQ(r.status, 0);

@@ -93,7 +93,7 @@ TEST_F(SynthModelTest, InitComputesPlayLength) {
   const Case cases[] = {
       {-1.0f, 1.0f, true, 44100, 229, 192},        // trunc(44100/192 + 0.5 - 1)
       {0.5f, 1.0f, true, 22050, 114, 22050 + 192}, // the first frame is one hop after the start
-      {-1.0f, 2.0f, true, 88200, 458, 192},
+      {-1.0f, 2.0f, true, 88200, 458, 96},  // one hop of output at half speed: half a hop of material
       {-1.0f, 2.0f, false, 44100, 229, 192}, // controls off: speed 1
       {2.0f, 1.0f, true, -44100, 0, 88200 + 192}, // past the end: nothing to play
   };
@@ -129,7 +129,7 @@ TEST_F(SynthModelTest, HostileTimesSaturate) {
 TEST_F(SynthModelTest, StreamEndsWithItsReason) {
   auto set = MakeSet({SteadyPartial(440, 0.1f, 0.0f, 1.0f, 0.01f)});
   auto empty = MakeSet({});
-  float stereo[2 * kHop];
+  float stereo[2 * 256]; // room for the wrong buffer size below
 
   model->startTime = 2.0f; // past the end: the first buffer ends the stream
   ASSERT_TRUE(model->Init(set.get()));
@@ -152,6 +152,95 @@ TEST_F(SynthModelTest, StreamEndsWithItsReason) {
   ASSERT_TRUE(model->Init(set.get()));
   EXPECT_EQ(model->SynthesizeBuffer(nullptr, stereo, kHop, 0.0), 1);
   EXPECT_STREQ(model->statusText, "time slot out of time set range!");
+}
+
+// The device plays the buffer of the call that ends the stream as well:
+// every way of ending writes all of it. A play that reaches its end fades
+// out over that buffer; the others end in silence.
+TEST_F(SynthModelTest, TheBufferThatEndsTheStreamIsWrittenWhole) {
+  const float hz = static_cast<float>(10.0 * 44100.0 / 512.0);
+  auto set = MakeSet({SteadyPartial(hz, 0.5f, 0.0f, 0.1f, 0.01f)});
+  auto empty = MakeSet({});
+  constexpr float kUnwritten = 7.0f;
+  struct Case {
+    const char* what;
+    ZT_ParSet* set;
+    float startTime, scrubTime;
+    unsigned long frames;
+    const char* status;
+    bool fades; // the end of the material: the last frame fades out
+  };
+  const Case cases[] = {
+      {"the end of the material", set.get(), -1.0f, -1.0f, kHop, "num_frames is zero, stream done", true},
+      {"a start past the end", set.get(), 2.0f, -1.0f, kHop, "num_frames is zero, stream done", false},
+      {"a buffer of the wrong size", set.get(), -1.0f, -1.0f, 256,
+       "Hop size inavlid: framesPerBuffer = 256, hopSize = 192", false},
+      {"an empty set", empty.get(), -1.0f, 0.05f, kHop, "num_partials is zero or less", false},
+      {"a time outside the index", set.get(), -1.0f, 30.0f, kHop, "time slot out of time set range!", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model->startTime = c.startTime;
+    model->scrubTime = c.scrubTime;
+    ASSERT_TRUE(model->Init(c.set));
+    model->playing = true;
+    std::vector<float> stereo(2 * c.frames, kUnwritten);
+    int result = 0;
+    for (int buffers = 0; buffers < 10000 && result == 0; ++buffers) {
+      std::fill(stereo.begin(), stereo.end(), kUnwritten);
+      result = model->SynthesizeBuffer(nullptr, stereo.data(), c.frames, 0.0);
+    }
+    ASSERT_EQ(result, 1);
+    EXPECT_STREQ(model->statusText, c.status);
+    EXPECT_FALSE(model->playing);
+    for (unsigned long i = 0; i < c.frames; ++i) {
+      ASSERT_NE(stereo[2 * i], kUnwritten) << "frame " << i << " of the last buffer";
+      ASSERT_EQ(stereo[2 * i], stereo[2 * i + 1]) << "frame " << i;
+      if (!c.fades) {
+        ASSERT_EQ(stereo[2 * i], 0.0f) << "frame " << i;
+      }
+    }
+    if (c.fades) {
+      // The sinusoid goes on under a falling ramp: loud at the start of the
+      // buffer, almost gone at its end.
+      auto rms = [&](int from, int to) {
+        double sum = 0.0;
+        for (int i = from; i < to; ++i) sum += double(stereo[2 * i]) * stereo[2 * i];
+        return std::sqrt(sum / (to - from));
+      };
+      // A steady sinusoid of amplitude 0.5 has an RMS of 0.354; a linear
+      // ramp from 1 to 0 leaves 0.88 of it in the first quarter and 0.14
+      // in the last.
+      EXPECT_GT(rms(0, kHop / 4), 0.25);
+      EXPECT_LT(rms(3 * kHop / 4, kHop), 0.08);
+    }
+  }
+  model->scrubTime = -1.0f;
+}
+
+// The position keeps the fraction of a sample a hop moves at slow speeds,
+// so the material lasts as long as the play it was promised: its last
+// frame comes with the last buffer, and no silence follows it.
+TEST_F(SynthModelTest, SlowSpeedsPlayTheWholeMaterialInThePromisedLength) {
+  constexpr float kEnd = 0.1f;
+  auto set = MakeSet({SteadyPartial(1000.0f, 0.3f, 0.0f, kEnd, 0.01f)});
+  // Time scales (1/speed), down to less than one sample of material per hop.
+  for (float timeScale : {1.0f, 2.0f, 3.0f, 1.0f / 3.0f, 100.0f, 500.0f}) {
+    SCOPED_TRACE(timeScale);
+    model->timeScale = timeScale;
+    const std::vector<float> out = Play(set.get());
+    // Init promised this many hops of output.
+    const double promised = std::trunc(float(int(kEnd * 44100.0 * timeScale)) / 192.0f + 0.5f - 1.0f);
+    EXPECT_EQ(out.size(), size_t(promised) * kHop);
+    // The last frame lies less than two hops of material before the end.
+    const double hopOfMaterial = kHop / double(timeScale) / 44100.0;
+    EXPECT_LE(model->currentTime, kEnd);
+    EXPECT_GE(model->currentTime, kEnd - 2.0 * hopOfMaterial - 1e-6);
+    size_t lastSound = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+      if (std::abs(out[i]) > 1e-3f) lastSound = i;
+    EXPECT_GT(lastSound + 2 * kHop, out.size()) << "sound to the end of the play";
+  }
 }
 
 // A partial on the 1/32-bin grid below its nearest bin is rendered at its

@@ -350,6 +350,76 @@ TEST_F(PlaybackTest, ControlsCommandMakesANewTransportWindowAfterAClose) {
   EXPECT_EQ(ZTApp::sTransportWindow->ValueText(ZTTransportWindow::kPitch), "0.00 semitones");
 }
 
+TEST_F(PlaybackTest, TheTransportWindowShowsTheModelsControls) {
+  ZTDocument* doc = FreshDocument();
+  ASSERT_NE(doc, nullptr);
+  using G = ZTTransportWindow;
+  Scroll(G::kPitch, 72);  // +12 semitones
+  Scroll(G::kVolume, 36); // -6 dB
+  Scroll(G::kNoise, 60);  // +6 dB
+  Command(doc, kCmdSpeedHalf);
+  ZTApp::sTransportWindow->Close(true);
+  ASSERT_TRUE(WaitFor([] { return ZTApp::sTransportWindow == nullptr; }));
+  EXPECT_FLOAT_EQ(model_->pitchRatio, 2.0f) << "closing the window leaves the controls";
+  Command(doc, kCmdShowControls);
+  ASSERT_NE(ZTApp::sTransportWindow, nullptr);
+  struct Case {
+    G::Group group;
+    int position;
+    const char* text;
+  };
+  auto expectShown = [](const Case& c) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ZTApp::sTransportWindow->Slider(c.group)->GetValue(), c.position);
+    EXPECT_EQ(ZTApp::sTransportWindow->ValueText(c.group), c.text);
+  };
+  for (const Case& c : {Case{G::kSpeed, 27, "0.500x"}, Case{G::kPitch, 72, "12.00 semitones"},
+                        Case{G::kVolume, 36, "-6.00 dB"}, Case{G::kNoise, 60, "6.00 dB"}})
+    expectShown(c);
+
+  // Whoever changes the model, the window follows it after the command.
+  model_->pitchRatio = 0.5f;
+  model_->ampGain = 1.0f;
+  model_->noiseGain = 0.25f;
+  Command(doc, kCmdSpeed1x);
+  for (const Case& c : {Case{G::kSpeed, 32, "1.000x"}, Case{G::kPitch, 24, "-12.00 semitones"},
+                        Case{G::kVolume, 48, "0.00 dB"}, Case{G::kNoise, 24, "-12.04 dB"}})
+    expectShown(c);
+  model_->noiseGain = 1.0f;
+  model_->pitchRatio = 1.0f;
+  Command(doc, kCmdSpeed1x);
+}
+
+TEST_F(PlaybackTest, AStreamThatStopsOnItsOwnEndsThePlayAndTheStatusBarSaysWhy) {
+  ZTDocument* doc = DocumentWith({SteadyPartial(440.0f, 0.01f, 0.0f, 20000.0f, 1.0f)});
+  ASSERT_NE(doc, nullptr);
+  ZTView* view = doc->View();
+  Command(doc, kCmdSynthPlay);
+  ASSERT_TRUE(SynthBusy());
+  ASSERT_TRUE(WaitFor([&] { return view->WiperPosition() >= 0; }));
+  // The device goes away: the stream stops without its callback ending the
+  // play.
+  ASSERT_EQ(Pa_AbortStream(PortAudioStream()), paNoError);
+  EXPECT_TRUE(WaitFor([&] {
+    return doc->GetStatusBar()->GetStatusText(0) == "Playback stopped: the audio device is no longer available";
+  }));
+  EXPECT_FALSE(SynthBusy());
+  EXPECT_TRUE(WaitFor([&] { return view->WiperPosition() < 0 && !view->IdleTimerRunning(); }))
+      << "the wiper goes and the view idles";
+  doc->UpdateWindowUI(wxUPDATE_UI_NONE);
+  EXPECT_TRUE(doc->GetToolBar()->GetToolEnabled(kCmdSynthPlay)) << "Play Sound is back";
+  EXPECT_FALSE(doc->GetToolBar()->GetToolEnabled(kCmdSynthStop));
+
+  // The space bar starts a new play rather than stopping the lost one.
+  view->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == view; }));
+  wxUIActionSimulator sim;
+  sim.Char(WXK_SPACE);
+  EXPECT_TRUE(WaitFor([] { return SynthBusy(); }));
+  Command(doc, kCmdSynthStop);
+  EXPECT_FALSE(SynthBusy());
+}
+
 } // namespace
 
 TEST(PlaybackScrubTest, TheScrubToolHoldsThePlayUnderTheMouseAndSetsThePitchByHeight) {
@@ -407,6 +477,57 @@ TEST(PlaybackScrubTest, TheScrubToolHoldsThePlayUnderTheMouseAndSetsThePitchByHe
   EXPECT_TRUE(WaitFor([&] { return model->scrubTime < 0.0f; }, 3000)) << "the button up ends the scrub";
   EXPECT_FALSE(doc->UndoManager()->UndoAvailable());
   SynthModel::SynthStop(nullptr, false);
+  model->pitchRatio = 1.0f;
+  ZTToolModel::DoSetTool(kToolSelectPartial, true);
+  CloseAllDocuments();
+}
+
+// The scrub's pitch belongs to the play under the mouse: it changes only
+// while this document plays and goes back to the transport's pitch when the
+// button is released.
+TEST(PlaybackScrubTest, TheScrubPitchLastsOnlyWhileThisDocumentPlaysAndTheButtonIsDown) {
+  SynthModel* model = SynthModel::SetupSynthModel();
+  model->pitchRatio = 2.0f; // the transport's +12 semitones
+  ZTDocument* doc = FreshDocument();
+  ASSERT_NE(doc, nullptr);
+  boost::scoped_ptr<ZT_ParSet> set(MakeSet({SteadyPartial(440.0f, 0.01f, 0.0f, 20000.0f, 1.0f)}).release());
+  doc->SetPartials(set, true);
+  ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
+  ZTView* view = doc->View();
+  ZTToolModel::DoSetTool(kToolScrub, true);
+  wxUIActionSimulator sim;
+  struct Case {
+    const char* what;
+    bool playing;
+    float whileDown;
+  };
+  for (const Case& c : {Case{"nothing plays", false, 2.0f}, Case{"this document plays", true, 4.0f}}) {
+    SCOPED_TRACE(c.what);
+    if (c.playing) {
+      wxCommandEvent play(wxEVT_MENU, kCmdSynthPlay);
+      play.SetEventObject(doc);
+      doc->ProcessWindowEvent(play);
+      ASSERT_TRUE(SynthBusy());
+    }
+    // Ctrl+Shift (Option) with a click at the top of the view: four times
+    // higher while the play runs.
+    sim.KeyDown(WXK_CONTROL);
+    sim.KeyDown(WXK_SHIFT);
+    WaitFor([] { return wxGetKeyState(WXK_CONTROL) && wxGetKeyState(WXK_SHIFT); });
+    sim.MouseMove(view->ClientToScreen(wxPoint(view->GetClientSize().x / 3, 0)));
+    PumpEvents();
+    sim.MouseDown();
+    EXPECT_TRUE(WaitFor([&] { return view->HasCapture(); }, 3000));
+    PumpEvents();
+    EXPECT_NEAR(model->pitchRatio, c.whileDown, 0.05f);
+    sim.MouseUp();
+    EXPECT_TRUE(WaitFor([&] { return !view->HasCapture(); }, 3000));
+    sim.KeyUp(WXK_SHIFT);
+    sim.KeyUp(WXK_CONTROL);
+    WaitFor([] { return !wxGetKeyState(WXK_CONTROL) && !wxGetKeyState(WXK_SHIFT); });
+    EXPECT_FLOAT_EQ(model->pitchRatio, 2.0f) << "the transport's pitch is back";
+    SynthModel::SynthStop(nullptr, false);
+  }
   model->pitchRatio = 1.0f;
   ZTToolModel::DoSetTool(kToolSelectPartial, true);
   CloseAllDocuments();
