@@ -118,8 +118,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
 
   if (result.set->count == 0) {
     // The partial formats have no empty form.
-    ShowErrorDialog("No partials found in \"" + FileName(options.input) + "\"",
-                    "nothing was written; try lower thresholds");
+    ShowNoPartialsFound(input, "nothing was written");
     return 1;
   }
   const wxString output = wxString::FromUTF8(options.output);

@@ -153,7 +153,8 @@ TEST(SubtractCommandTest, FormatFromFlagsExtensionOrPreference) {
   };
   const std::vector<Case> cases = {
       {"r.wav", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},       // extension; data format preference
-      {"r.residual", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, // the preferences' defaults
+      {"residual", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, // no extension: the preferences' defaults
+      {"r.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
       {"r.caf", {"--data-format", "32 bit float"}, SF_FORMAT_CAF | SF_FORMAT_FLOAT},
       {"r.wav",
        {"--file-format", "AU (Sun/NeXT)", "--data-format", "24 bit PCM"},
@@ -192,13 +193,14 @@ TEST(SubtractCommandTest, FailuresNameTheReasonAndWriteNothing) {
   const std::string dir = MakeTestDir("cli_subtract_bad");
   const std::string a44 = WriteTone(dir, "a44.wav", 44100, 1), a48 = WriteTone(dir, "a48.wav", 48000, 1);
   const std::vector<FailureCase> cases = {
-      {{a44, a48}, "sample rates differ"},
+      {{a44, a48}, "The sample rates differ: \"a44.wav\" is at 44100 Hz and \"a48.wav\" at 48000 Hz"},
       {{a44, dir + "/absent.wav"}, "absent.wav"},
       {{a44, a44, "--file-format", "MP3"}, "Unknown file format"},
       {{a44, a44, "--data-format", "12 bit"}, "Unknown data format"},
       {{a44, a44, "--file-format", "WAV (Microsoft)", "--data-format", "8 bit PCM"}, "cannot be used"},
   };
   ExpectCleanFailures(dir, "subtract", dir + "/out.aiff", cases);
+  ExpectCleanFailures(dir, "subtract", dir + "/out.residual", {{{a44, a44}, "Cannot write \"out.residual\""}});
 }
 
 } // namespace
