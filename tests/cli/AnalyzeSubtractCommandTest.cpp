@@ -90,6 +90,28 @@ TEST(AnalyzeCommandTest, AnalysesEveryCorpusSoundWithStatisticsOnStdout) {
 }
 
 // The sinusoidal output carries the run's information entries.
+// --json replaces the statistics report with one JSON object that names
+// the files and carries the run's information entries.
+TEST(AnalyzeCommandTest, JsonReplacesTheReport) {
+  const std::string dir = MakeTestDir("cli_analyze_json");
+  const std::string out = dir + "/a.sdif";
+  const CliResult r = RunCli(dir, {"analyze", "--json", Corpus("pluck_A2_mono_16bit_44k.wav"), "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(Exists(out));
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_EQ(r.out.rfind("{\"file\": \"" + Corpus("pluck_A2_mono_16bit_44k.wav") + "\", \"output\": \"" + out + "\"", 0),
+            0u) << r.out;
+  for (const char* part : {"\"sample_rate\": 44100,", "\"FFTSize\": ", "\"SampleFormat\": \"Signed 16 bit PCM\""})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << " in " << r.out;
+  // The partials it counts are the ones written.
+  const CliResult info = RunCli(dir, {"info", "--json", out});
+  const auto count = [](const std::string& json) {
+    const size_t at = json.find("\"partials\": ");
+    return at == std::string::npos ? std::string("missing") : json.substr(at, json.find(',', at) - at);
+  };
+  EXPECT_EQ(count(r.out), count(info.out));
+}
+
 TEST(AnalyzeCommandTest, DocumentHoldsTheInformationMap) {
   const std::string dir = MakeTestDir("cli_analyze_info");
   const std::string sound = WriteTone(dir, "tone.wav", 44100, 2);
