@@ -122,6 +122,15 @@ ZTRenderResult RenderPartialsToFile(ZT_ParSet* set, const wxString& path, const 
     return result;
   }
   temp.file().Close();
+  // Some codecs refuse a rate only when a file is opened (Opus, MP3): try
+  // it now, so that the refusal names the target, not the temporary file.
+  SF_INFO probeInfo = info;
+  if (SNDFILE* probe = sf_open(temp.GetTempName().fn_str(), SFM_WRITE, &probeInfo)) {
+    sf_close(probe);
+  } else {
+    ShowErrorDialog(wxString::Format("Could not open sound file \"%s\"", path), sf_strerror(nullptr));
+    return result;
+  }
   wxLogMessage("Synthesizing to file: %s\n", path);
 
   if (!RenderByMethod(set, temp.GetTempName(), request)) return result; // shown; the temporary file goes

@@ -303,6 +303,18 @@ TEST_F(RenderToFileTest, RefusalsNameTheReasonAndMakeNothing) {
   EXPECT_EQ(FilesIn(dir), 0u);
 }
 
+// Opus takes only a few rates: libsndfile's reason reaches the user, and no
+// temporary file stays behind.
+TEST_F(RenderToFileTest, ARateTheCodecRefusesIsNamed) {
+  auto set = Tone();
+  const std::string path = dir + "/tone.opus";
+  EXPECT_EQ(RenderPartialsToFile(set.get(), path, Request()).outcome, ZTRenderOutcome::kFailed);
+  ASSERT_EQ(TestHost().errors.size(), 1u);
+  EXPECT_EQ(TestHost().errors[0].message, "Could not open sound file \"" + dir + "/tone.opus\"");
+  EXPECT_NE(TestHost().errors[0].detail.find("48000"), std::string::npos) << TestHost().errors[0].detail;
+  EXPECT_EQ(FilesIn(dir), 0u);
+}
+
 TEST_F(RenderToFileTest, InverseFFTWaitsForLivePlayToStop) {
   auto set = Tone();
   model->playing = true;
