@@ -123,6 +123,11 @@ bool OpenRunInput(const wxString& path, const ZTPropertyMap& params, RunInput& i
 
 void ShowAnalysisError(const wxString& path, const wxString& reason) { ShowRunError(path, reason); }
 
+void ShowNoPartialsFound(const wxString& path, const wxString& consequence) {
+  ShowErrorDialog("No partials found in \"" + wxFileName(path).GetFullName() + "\"",
+                  consequence + "; try lower thresholds");
+}
+
 wxString AnalysisTimeProblem(const ZTPropertyMap& params, sf_count_t fileFrames, int sampleRate) {
   if (sampleRate < 1) return wxString();
   AnalysisRegion region;

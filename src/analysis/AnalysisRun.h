@@ -27,6 +27,11 @@ struct ZTAnalysisOutput {
 // Shows an analysis error: "Error analyzing file "<name>"" with reason.
 void ShowAnalysisError(const wxString& path, const wxString& reason);
 
+// Shows that an analysis of path found no partials: "No partials found in
+// "<name>"", with what became of the result (consequence, e.g. "nothing
+// was written") and the advice to try lower thresholds.
+void ShowNoPartialsFound(const wxString& path, const wxString& consequence);
+
 // Why the runs would refuse the map's start and end times for a file of
 // fileFrames frames at sampleRate ("The start time (2.000 s) is after the
 // end time (1.000 s)."), or an empty string when they are fine. The

@@ -10,4 +10,20 @@
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
 
+// The numbers of the report, for front ends that print them in another form
+// (zolta-cli's --json).
+struct ZTPartialStatistics {
+  int partials = 0;
+  long points = 0;           // breakpoints of all partials
+  int elementsPerPoint = 0;  // values per breakpoint of the first partial
+  double storageMB = 0.0;    // estimate of the set's size in memory, MiB
+  int shortestPoints = 0, longestPoints = 0; // breakpoints of the shortest and longest partial
+  int underHalfSecond = 0, halfToOneSecond = 0, overOneSecond = 0; // partials by duration
+  bool hasNoise = false;     // breakpoints carry a noise value (more than 4 elements)
+  float maxNoise = 0.0f;     // the largest, when hasNoise
+  float startTime = 0.0f, endTime = 0.0f; // s, of the set
+};
+
+ZTPartialStatistics GatherStatistics(const ZT_ParSet& set);
+
 void PrintStatistics(const ZT_ParSet& set, const ZTPropertyMap* info);

@@ -2,6 +2,7 @@
 
 #include "app/AudioDevices.h"
 #include "app/PrefsValidators.h"
+#include "synthesis/SoundFileFormats.h"
 
 #include <algorithm>
 
@@ -168,11 +169,11 @@ wxWindow* ZTPrefsWindow::MakeSoundOutputPage() {
 
   auto* output = new wxStaticBoxSizer(wxVERTICAL, page, "Sound File Output:");
   auto* outGrid = new wxFlexGridSizer(3, 6, 6);
+  // Only the formats the libsndfile in use can write are offered.
   const wxArrayString fileFormats = [] {
     wxArrayString a;
-    for (const char* name : {"AIFF (Apple/SGI)", "WAV (Microsoft)", "AU (Sun/NeXT)", "snd (Sun/NeXT)",
-                             "CAF (Apple Core Audio File)", "RAW (header-less)"})
-      a.Add(name);
+    for (int row = 0; row < kSoundFileFormatCount; ++row)
+      if (SoundFileFormatWritable(row)) a.Add(g_sound_file_formats[row].name);
     return a;
   }();
   const wxArrayString dataFormats = [] {

@@ -26,7 +26,13 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 
+#include <wx/arrstr.h>
+
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -167,12 +173,36 @@ void ZTApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& ev
   if (event.IsCommandEvent() && type != wxEVT_UPDATE_UI && sTransportWindow) sTransportWindow->FollowModel();
 }
 
+namespace {
+
+// Why path, named on the command line, cannot be opened before any reader
+// is tried, or empty. The readers report files they cannot make sense of.
+wxString LaunchFileProblem(const wxString& path) {
+  if (wxFileName::DirExists(path)) return "it is a folder";
+  if (!wxFileName::FileExists(path)) return "no such file";
+  if (access(path.fn_str(), R_OK) != 0) return std::strerror(errno);
+  return wxString();
+}
+
+} // namespace
+
 bool ZTApp::OpenLaunchFiles(const wxArrayString& paths) {
   bool opened = false;
+  wxArrayString unopened;
   for (const wxString& path : paths) {
-    if (!wxFileName::FileExists(path)) continue; // not a file: skipped without a word
+    const wxString problem = LaunchFileProblem(path);
+    if (!problem.empty()) {
+      unopened.Add(path + ": " + problem);
+      continue;
+    }
     if (DoOpen(path)) opened = true;
   }
+  // One dialog for all of them, after the files that could be opened.
+  if (unopened.size() == 1)
+    ShowErrorDialog("A file named on the command line could not be opened.", unopened[0]);
+  else if (!unopened.empty())
+    ShowErrorDialog(wxString::Format("%zu files named on the command line could not be opened.", unopened.size()),
+                    wxJoin(unopened, '\n', 0));
   return opened;
 }
 

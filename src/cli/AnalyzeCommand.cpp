@@ -7,6 +7,7 @@
 #include "analysis/SoundInput.h"
 #include "cli/Commands.h"
 #include "cli/PartialOutput.h"
+#include "cli/StatisticsJson.h"
 #include "cli/TerminalHost.h"
 #include "formats/SaveData.h"
 #include "host/HostServices.h"
@@ -15,6 +16,7 @@
 #include <wx/filename.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -35,6 +37,7 @@ struct AnalyzeOptions {
   double window = 4096.0; // samples
   double hop = 0.0;       // samples; only when given
   bool hopGiven = false;
+  bool json = false; // the statistics as JSON on stdout, instead of the report
 };
 
 wxString FileName(const std::string& path) { return wxFileName(wxString::FromUTF8(path)).GetFullName(); }
@@ -99,6 +102,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
   }
 
   const wxString input = wxString::FromUTF8(options.input);
+  if (options.json) QuietReportForJson();
   ZTPropertyMap info;
   ZTAnalysisOutput result;
   bool analysed = false;
@@ -118,8 +122,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
 
   if (result.set->count == 0) {
     // The partial formats have no empty form.
-    ShowErrorDialog("No partials found in \"" + FileName(options.input) + "\"",
-                    "nothing was written; try lower thresholds");
+    ShowNoPartialsFound(input, "nothing was written");
     return 1;
   }
   const wxString output = wxString::FromUTF8(options.output);
@@ -131,6 +134,8 @@ int RunAnalyze(const AnalyzeOptions& options) {
                     reason.empty() ? wxString(" ") : wxString::FromUTF8(reason.c_str()));
     return 1;
   }
+  if (options.json)
+    std::fputs(StatisticsJson(options.input, options.output, result.sampleRate, *result.set, info).c_str(), stdout);
   return 0;
 }
 
@@ -164,6 +169,8 @@ void RegisterAnalyzeCommand(CLI::App& app) {
                   "sdif (default), 1trc-resampled, 1trc-exact, rbep, text-frames, text-partials or coll");
   sub->add_flag("--pvoc", options->pvoc, "Phase-vocoder analysis: one partial per FFT bin");
   sub->add_option("--window", options->window, "Phase-vocoder window size in samples (default 4096)");
+  sub->add_flag("--json", options->json,
+                "Print the statistics of the result as one JSON object instead of the report");
   sub->add_option("--hop", options->hop,
                   "Phase-vocoder hop size in samples (default: computed from the window)");
   AddCommand(sub, [options, sub]() {

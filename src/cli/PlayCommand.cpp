@@ -7,6 +7,7 @@
 #include "formats/ImportData.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
+#include "synthesis/SynthControls.h"
 #include "synthesis/SynthModel.h"
 
 #include <wx/filename.h>
@@ -113,10 +114,7 @@ int RunPlay(const PlayOptions& o) {
   }
 
   SynthModel* model = SynthModel::SetupSynthModel();
-  model->timeScale = static_cast<float>(1.0 / o.speed);
-  model->pitchRatio = static_cast<float>(std::pow(2.0, o.pitch / 12.0));
-  model->ampGain = static_cast<float>(std::pow(10.0, o.gain / 20.0));
-  model->noiseGain = static_cast<float>(std::pow(10.0, o.noise / 20.0));
+  ZTSynthControls::FromUserUnits(o.speed, o.pitch, o.gain, o.noise).ApplyTo(*model);
   model->startTime = o.start > 0.0 ? static_cast<float>(o.start) : -1.0f;
   model->selectionOnly = false;
   model->useControls = true;

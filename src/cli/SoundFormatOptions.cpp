@@ -1,6 +1,7 @@
 #include "cli/SoundFormatOptions.h"
 
 #include "host/HostServices.h"
+#include "synthesis/OutputSoundFormat.h"
 #include "synthesis/SoundFileFormats.h"
 
 #include <wx/filename.h>
@@ -10,7 +11,8 @@ wxString NameList(bool files) {
   wxString list;
   const int count = files ? kSoundFileFormatCount : kSoundDataFormatCount;
   for (int i = 0; i < count; ++i) {
-    if (i) list << ", ";
+    if (files && !SoundFileFormatWritable(i)) continue;
+    if (!list.empty()) list << ", ";
     list << "\"" << (files ? g_sound_file_formats[i].name : g_sound_data_formats[i].name) << "\"";
   }
   return list;
@@ -19,8 +21,8 @@ wxString NameList(bool files) {
 
 void AddSoundFormatOptions(CLI::App* sub, SoundFormatOptions& options) {
   sub->add_option("--file-format", options.fileFormat,
-                  "File format by name, e.g. \"WAV (Microsoft)\" (default: the extension of the output, else "
-                  "the preference)");
+                  "File format by name, e.g. \"WAV (Microsoft)\" (default: the format the output's extension "
+                  "names; the preference for an output without extension)");
   sub->add_option("--data-format", options.dataFormat,
                   "Data format by name, e.g. \"24 bit PCM\" (default: the preference)");
 }
@@ -37,9 +39,5 @@ bool ResolveSoundFormats(const SoundFormatOptions& options, const wxString& outp
     ShowErrorDialog("Unknown data format \"" + dataFormat + "\"", "use one of " + NameList(false));
     return false;
   }
-  if (fileFormat.empty()) {
-    const int row = FindSoundFileFormatByExtension(wxFileName(output).GetExt());
-    if (row >= 0) fileFormat = g_sound_file_formats[row].name;
-  }
-  return true;
+  return ChooseOutputFileFormat(output, fileFormat, &fileFormat);
 }

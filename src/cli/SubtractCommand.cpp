@@ -7,6 +7,7 @@
 #include "host/HostServices.h"
 #include "host/Progress.h"
 #include "synthesis/SoundFileFormats.h"
+#include "synthesis/SubtractionInputs.h"
 
 #include <wx/filename.h>
 
@@ -24,6 +25,11 @@ int RunSubtract(const SubtractOptions& options) {
   const wxString output = wxString::FromUTF8(options.output);
   wxString fileFormat, dataFormat;
   if (!ResolveSoundFormats(options.formats, output, fileFormat, dataFormat)) return 1;
+  ZTSubtractionInput source, subtrahend;
+  if (!CheckSubtractionInput(wxString::FromUTF8(options.source), &source) ||
+      !CheckSubtractionInput(wxString::FromUTF8(options.subtrahend), &subtrahend) ||
+      !CheckSubtractionRates(source, subtrahend))
+    return 1;
 
   StSoundFormatOverride formats(fileFormat, dataFormat);
   wxString reason;

@@ -4,12 +4,16 @@
 #include "host/Preferences.h"
 
 const ZTSoundFileFormat g_sound_file_formats[kSoundFileFormatCount] = {
-    {"AIFF (Apple/SGI)", SF_FORMAT_AIFF, "aiff"},
-    {"WAV (Microsoft)", SF_FORMAT_WAV, "wav"},
-    {"AU (Sun/NeXT)", SF_FORMAT_AU, "au"},
-    {"snd (Sun/NeXT)", SF_FORMAT_AU, "snd"},
-    {"CAF (Apple Core Audio File)", SF_FORMAT_CAF, "caf"},
-    {"RAW (header-less)", SF_FORMAT_RAW, "raw"},
+    {"AIFF (Apple/SGI)", SF_FORMAT_AIFF, "aiff", 0},
+    {"WAV (Microsoft)", SF_FORMAT_WAV, "wav", 0},
+    {"AU (Sun/NeXT)", SF_FORMAT_AU, "au", 0},
+    {"snd (Sun/NeXT)", SF_FORMAT_AU, "snd", 0},
+    {"CAF (Apple Core Audio File)", SF_FORMAT_CAF, "caf", 0},
+    {"RAW (header-less)", SF_FORMAT_RAW, "raw", 0},
+    {"FLAC (Free Lossless Audio Codec)", SF_FORMAT_FLAC, "flac", 0},
+    {"Ogg Vorbis", SF_FORMAT_OGG, "ogg", SF_FORMAT_VORBIS},
+    {"Ogg Opus", SF_FORMAT_OGG, "opus", SF_FORMAT_OPUS},
+    {"MP3 (MPEG Layer III)", SF_FORMAT_MPEG, "mp3", SF_FORMAT_MPEG_LAYER_III},
 };
 
 const ZTSoundDataFormat g_sound_data_formats[kSoundDataFormatCount] = {
@@ -42,6 +46,17 @@ int FindSoundFileFormatByExtension(const wxString& ext) {
   return -1;
 }
 
+bool SoundFileFormatWritable(int row) {
+  if (row < 0 || row >= kSoundFileFormatCount) return false;
+  // A rate every format takes; 16-bit PCM for the formats without a codec.
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  const ZTSoundFileFormat& f = g_sound_file_formats[row];
+  info.format = f.majorFormat | (f.codec ? f.codec : SF_FORMAT_PCM_16);
+  return sf_format_check(&info) != 0;
+}
+
 int GetNamedSoundFileFormat(const wxString& name, wxString* extension) {
   const int row = FindSoundFileFormat(name);
   if (extension) *extension = row < 0 ? "aiff" : g_sound_file_formats[row].extension;
@@ -55,9 +70,12 @@ bool SetupDefaultSoundFormat(SF_INFO* info) {
   if (sOverrideData.empty()) ReadPref("sound_data_format", &dataName);
   else dataName = sOverrideData;
 
-  const int dataRow = FindSoundDataFormat(dataName);
+  const int fileRow = FindSoundFileFormat(fileName), dataRow = FindSoundDataFormat(dataName);
   info->format = GetNamedSoundFileFormat(fileName, nullptr);
-  info->format |= dataRow < 0 ? SF_FORMAT_PCM_16 : g_sound_data_formats[dataRow].subtype;
+  if (fileRow >= 0 && g_sound_file_formats[fileRow].codec)
+    info->format |= g_sound_file_formats[fileRow].codec;
+  else
+    info->format |= dataRow < 0 ? SF_FORMAT_PCM_16 : g_sound_data_formats[dataRow].subtype;
   return WarnSoundFormatCheck(info, fileName, dataName);
 }
 

@@ -14,6 +14,7 @@ struct ZTSoundFileFormat {
   const char* name;      // display name, as stored in the preference
   int majorFormat;       // libsndfile SF_FORMAT_* major format
   const char* extension; // without the dot
+  int codec;             // the subtype a compressed format always uses; 0: the data format decides
 };
 
 struct ZTSoundDataFormat {
@@ -21,7 +22,7 @@ struct ZTSoundDataFormat {
   int subtype;      // libsndfile SF_FORMAT_* subtype
 };
 
-constexpr int kSoundFileFormatCount = 6;
+constexpr int kSoundFileFormatCount = 10;
 constexpr int kSoundDataFormatCount = 6;
 extern const ZTSoundFileFormat g_sound_file_formats[kSoundFileFormatCount];
 extern const ZTSoundDataFormat g_sound_data_formats[kSoundDataFormatCount];
@@ -38,10 +39,16 @@ int FindSoundDataFormat(const wxString& name);
 // the dot, any case; "aif" counts as "aiff"), or -1.
 int FindSoundFileFormatByExtension(const wxString& ext);
 
+// Whether the libsndfile in use can write the row's format (the compressed
+// ones need libsndfile built with their codecs). Rows it cannot write are
+// neither offered nor chosen by an extension.
+bool SoundFileFormatWritable(int row);
+
 // Sets info->format from the two preferences (or from the names of an
 // active StSoundFormatOverride): the file format's major format,
 // SF_FORMAT_AIFF when the name matches no row, or-ed with the data
-// format's subtype, SF_FORMAT_PCM_16 when that name matches no row. The
+// format's subtype, SF_FORMAT_PCM_16 when that name matches no row (a
+// compressed format takes its own codec whatever the data format). The
 // caller sets samplerate and channels first. Returns WarnSoundFormatCheck.
 bool SetupDefaultSoundFormat(SF_INFO* info);
 

@@ -20,9 +20,11 @@ bool ZTSoundFileWriter::Open(const wxString& path, SF_INFO& info) {
   path_ = path;
   file_ = sf_open(path.fn_str(), SFM_WRITE, &info);
   if (file_) return true;
+  // libsndfile says why (a rate the codec does not take, say).
+  const wxString reason = sf_strerror(nullptr);
   const wxString message = wxString::Format("Could not open sound file \"%s\"", path);
-  wxLogError("%s", message);
-  ShowErrorDialog(message, " ");
+  wxLogError("%s: %s", message, reason);
+  ShowErrorDialog(message, reason);
   return false;
 }
 

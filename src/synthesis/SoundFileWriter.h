@@ -18,7 +18,8 @@ public:
   ZTSoundFileWriter& operator=(const ZTSoundFileWriter&) = delete;
 
   // Opens path with info (format, rate and channels set). On failure logs
-  // and shows "Could not open sound file \"<path>\"" and returns false.
+  // and shows "Could not open sound file \"<path>\"" with libsndfile's
+  // reason and returns false.
   bool Open(const wxString& path, SF_INFO& info);
   // Writes count samples. On a short write logs and shows
   // "Could not write sound file \"<path>\"" and returns false.

@@ -11,6 +11,11 @@
 namespace {
 
 bool TakeAnalysis(ZTDocument& doc, const wxString& path, ZTAnalysisOutput& out) {
+  // An empty document would only look like a failure nobody reported.
+  if (out.set->count == 0) {
+    ShowNoPartialsFound(path, "no document was opened");
+    return false;
+  }
   boost::scoped_ptr<ZT_ParSet> set(out.set.release());
   doc.sampleRate = out.sampleRate;
   doc.SetPartials(set, true);

@@ -2,23 +2,24 @@
 // oscillator, inverse-FFT and phase-vocoder methods) and the subtraction
 // of one sound file from another.
 //
-// Every output is written beside its target under a temporary name and
-// renamed over it once complete, so a failed rendering or subtraction
-// leaves no partly written file and an existing file keeps its content. A
-// failure is shown naming the file and the reason. A cancelled rendering
-// keeps what was rendered (a shorter, valid file).
+// The rendering itself is the core's (synthesis/RenderToFile.h): here the
+// window's settings become its request and its account the status line.
+// The subtraction checks each input as soon as it is chosen. Both write
+// beside the target under a temporary name and rename over it once
+// complete, in the format the output's extension names.
 
 #include "analysis/SoundSubtraction.h"
 #include "app/CommandIds.h"
 #include "app/FileDialog.h"
-#include "formats/NTempFile.h"
 #include "host/HostServices.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
-#include "synthesis/OscillatorSynth.h"
+#include "synthesis/OutputSoundFormat.h"
 #include "synthesis/PVOCSynth.h"
+#include "synthesis/RenderToFile.h"
 #include "synthesis/SoundFileFormats.h"
 #include "synthesis/SoundFileWriter.h"
+#include "synthesis/SubtractionInputs.h"
 #include "synthesis/SynthModel.h"
 #include "ui/Document.h"
 
@@ -47,10 +48,6 @@ bool OutputFormatUsable(double rate) {
   return SetupMonoSoundInfo(info, rate) && SetupDefaultSoundFormat(&info);
 }
 
-wxString OpenErrorText(int error) {
-  return error ? wxString(std::strerror(error)) : wxString("it cannot be created");
-}
-
 } // namespace
 
 void ZTDocument::GetSaveSoundPathname(wxString& path) {
@@ -64,54 +61,17 @@ void ZTDocument::GetSaveSoundPathname(wxString& path) {
 }
 
 bool ZTDocument::RenderSoundFile(int command, const wxString& path) {
-  ZT_ParSet* set = partials.get();
-  const bool pvoc = command == kCmdPVOCSynthesis;
-  const bool inverseFFT = !pvoc && synthMethod == 2;
-  if (inverseFFT && !SynthModel::SetupSynthModel()) return false;
-  if (!OutputFormatUsable(inverseFFT ? 44100.0 : sampleRate)) return false;
-
-  wxNTempFile temp;
-  if (!temp.Open(path)) {
-    ShowErrorDialog(wxString::Format("Could not open sound file \"%s\"", path),
-                    OpenErrorText(temp.OpenError()));
-    return false;
-  }
-  temp.file().Close();
-  wxLogMessage("Synthesizing to file: %s\n", path);
-
-  bool done = false;
-  const bool hasSel = set->hasSelection;
-  if (pvoc) {
-    done = SynthOverlapPVOC(set, temp.GetTempName(), sampleRate);
-  } else if (inverseFFT) {
-    if (SynthBusy()) {
-      ShowErrorDialog(wxString::Format("Could not synthesize \"%s\"", wxFileName(path).GetFullName()),
-                      "Sound is playing; stop it first.");
-      return false;
-    }
-    gSynthControl->selectionOnly = synthSelectionOnly && hasSel;
-    gSynthControl->startTime = -1.0f;
-    done = SynthModel::SynthToFile(set, temp.GetTempName(), synthApplyControls);
-  } else {
-    const bool all = synthSelectionOnly ? !hasSel : true;
-    double timeScale = 1.0, pitchRatio = 1.0, ampGain = 1.0, noiseGain = 1.0;
-    if (synthApplyControls && gSynthControl) {
-      timeScale = gSynthControl->timeScale;
-      pitchRatio = gSynthControl->pitchRatio;
-      ampGain = gSynthControl->ampGain;
-      noiseGain = gSynthControl->noiseGain;
-    }
-    done = SynthWithPhase(set, temp.GetTempName(), sampleRate, all, synthMethod == 1, true, timeScale,
-                          pitchRatio, ampGain, noiseGain);
-  }
-  // The engines have shown why they failed; the temporary file goes.
-  if (!done) return false;
-  if (!temp.Commit()) {
-    ShowErrorDialog(wxString::Format("Could not write sound file \"%s\"", path),
-                    "it could not be put in place");
-    return false;
-  }
-  return true;
+  ZTRenderRequest request;
+  request.method = command == kCmdPVOCSynthesis ? ZTSynthMethod::kPhaseVocoder : SynthMethodFromSetting(synthMethod);
+  // The transport window's controls, when they are to count.
+  if (const SynthModel* model = SynthModel::SetupSynthModel()) request.controls = ZTSynthControls::OfModel(*model);
+  request.applyControls = synthApplyControls;
+  request.selectionOnly = synthSelectionOnly;
+  request.sampleRate = sampleRate;
+  request.sourceName = GetTitle();
+  const ZTRenderResult result = RenderPartialsToFile(partials.get(), path, request);
+  SetStatusText(result.statusLine, 0);
+  return result.outcome != ZTRenderOutcome::kFailed;
 }
 
 void ZTDocument::OnSynthesizeToFile(wxCommandEvent& event) {
@@ -128,27 +88,34 @@ void ZTDocument::OnSynthesizeToFile(wxCommandEvent& event) {
 }
 
 void ZTDocument::OnSubtractSounds(wxCommandEvent&) {
+  // Each input is checked as soon as it is chosen, so that the output is
+  // asked for only when the two can be subtracted.
+  ZTSubtractionInput source, subtrahend;
   ZTFileDialog sourceDialog(this, "Select source sound...", DocumentFolder(), wxString(), "*.*", wxFD_OPEN);
   if (sourceDialog.ShowModal() != wxID_OK) return;
-  const wxString source = sourceDialog.GetPath();
-  ZTFileDialog subtrahendDialog(this, "Select sound to subtract...", wxFileName(source).GetPath(), wxString(),
+  if (!CheckSubtractionInput(sourceDialog.GetPath(), &source)) return;
+  ZTFileDialog subtrahendDialog(this, "Select sound to subtract...", wxFileName(source.path).GetPath(), wxString(),
                                 "*.*", wxFD_OPEN);
   if (subtrahendDialog.ShowModal() != wxID_OK) return;
-  const wxString subtrahend = subtrahendDialog.GetPath();
+  if (!CheckSubtractionInput(subtrahendDialog.GetPath(), &subtrahend)) return;
+  if (!CheckSubtractionRates(source, subtrahend)) return;
 
   const wxString extension = PreferredSoundExtension();
   const wxString suggested = extension.empty() ? wxString("residual") : "residual." + extension;
-  ZTFileDialog outputDialog(this, "Save output sound as:", wxFileName(source).GetPath(), suggested,
+  ZTFileDialog outputDialog(this, "Save output sound as:", wxFileName(source.path).GetPath(), suggested,
                             SoundWildcard(extension), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (outputDialog.ShowModal() != wxID_OK) return;
   const wxString output = outputDialog.GetPath();
-  if (!OutputFormatUsable(44100.0)) return;
+  wxString fileFormat;
+  if (!ChooseOutputFileFormat(output, wxString(), &fileFormat)) return;
+  StSoundFormatOverride formats(fileFormat, wxString());
+  if (!OutputFormatUsable(source.sampleRate)) return;
 
   wxString reason;
   bool done = false;
   {
     StProgressDialog progress("Subtract", "Subtracting files...");
-    done = SubtractSoundFiles(source.fn_str(), subtrahend.fn_str(), output.fn_str(), &reason);
+    done = SubtractSoundFiles(source.path.fn_str(), subtrahend.path.fn_str(), output.fn_str(), &reason);
   }
   if (!done && !reason.empty())
     ShowErrorDialog("Error writing file \"" + wxFileName(output).GetFullName() + "\"", reason);

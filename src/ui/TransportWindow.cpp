@@ -2,6 +2,7 @@
 
 #include "app/WindowUtils.h"
 #include "app/ZTApp.h"
+#include "synthesis/SynthControls.h"
 #include "synthesis/SynthModel.h"
 
 #include <wx/settings.h>
@@ -146,7 +147,7 @@ void ZTTransportWindow::OnScrollSpeed(wxScrollEvent& event) {
   else if (p < h)
     speed = 1.0f / static_cast<float>(static_cast<float>(h - p) / h * kSpeedSpan + 1.0);
   groups_[kSpeed].text->SetLabel(wxString::Format("%.3fx", speed));
-  if (gSynthControl) gSynthControl->SetTimeScale(1.0f / speed);
+  if (gSynthControl) gSynthControl->SetTimeScale(TimeScaleForSpeed(speed));
   shown_[kSpeed] = ModelValue(kSpeed);
 }
 
@@ -158,20 +159,20 @@ double ZTTransportWindow::SignedValue(Group group, int position) const {
 void ZTTransportWindow::OnScrollPitch(wxScrollEvent& event) {
   const double v = SignedValue(kPitch, event.GetPosition());
   groups_[kPitch].text->SetLabel(wxString::Format("%.2f semitones", v));
-  if (gSynthControl) gSynthControl->pitchRatio = static_cast<float>(std::pow(2.0, v / 12.0));
+  if (gSynthControl) gSynthControl->pitchRatio = PitchRatioForSemitones(v);
   shown_[kPitch] = ModelValue(kPitch);
 }
 
 void ZTTransportWindow::OnScrollAmp(wxScrollEvent& event) {
   const double v = SignedValue(kVolume, event.GetPosition());
   groups_[kVolume].text->SetLabel(wxString::Format("%.2f dB", v));
-  if (gSynthControl) gSynthControl->ampGain = static_cast<float>(std::pow(10.0, v / 20.0));
+  if (gSynthControl) gSynthControl->ampGain = GainForDecibels(v);
   shown_[kVolume] = ModelValue(kVolume);
 }
 
 void ZTTransportWindow::OnScrollNoise(wxScrollEvent& event) {
   const double v = SignedValue(kNoise, event.GetPosition());
   groups_[kNoise].text->SetLabel(wxString::Format("%.2f dB", v));
-  if (gSynthControl) gSynthControl->noiseGain = static_cast<float>(std::pow(10.0, v / 20.0));
+  if (gSynthControl) gSynthControl->noiseGain = GainForDecibels(v);
   shown_[kNoise] = ModelValue(kNoise);
 }

@@ -90,6 +90,28 @@ TEST(AnalyzeCommandTest, AnalysesEveryCorpusSoundWithStatisticsOnStdout) {
 }
 
 // The sinusoidal output carries the run's information entries.
+// --json replaces the statistics report with one JSON object that names
+// the files and carries the run's information entries.
+TEST(AnalyzeCommandTest, JsonReplacesTheReport) {
+  const std::string dir = MakeTestDir("cli_analyze_json");
+  const std::string out = dir + "/a.sdif";
+  const CliResult r = RunCli(dir, {"analyze", "--json", Corpus("pluck_A2_mono_16bit_44k.wav"), "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(Exists(out));
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_EQ(r.out.rfind("{\"file\": \"" + Corpus("pluck_A2_mono_16bit_44k.wav") + "\", \"output\": \"" + out + "\"", 0),
+            0u) << r.out;
+  for (const char* part : {"\"sample_rate\": 44100,", "\"FFTSize\": ", "\"SampleFormat\": \"Signed 16 bit PCM\""})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << " in " << r.out;
+  // The partials it counts are the ones written.
+  const CliResult info = RunCli(dir, {"info", "--json", out});
+  const auto count = [](const std::string& json) {
+    const size_t at = json.find("\"partials\": ");
+    return at == std::string::npos ? std::string("missing") : json.substr(at, json.find(',', at) - at);
+  };
+  EXPECT_EQ(count(r.out), count(info.out));
+}
+
 TEST(AnalyzeCommandTest, DocumentHoldsTheInformationMap) {
   const std::string dir = MakeTestDir("cli_analyze_info");
   const std::string sound = WriteTone(dir, "tone.wav", 44100, 2);
@@ -153,7 +175,8 @@ TEST(SubtractCommandTest, FormatFromFlagsExtensionOrPreference) {
   };
   const std::vector<Case> cases = {
       {"r.wav", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},       // extension; data format preference
-      {"r.residual", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, // the preferences' defaults
+      {"residual", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, // no extension: the preferences' defaults
+      {"r.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
       {"r.caf", {"--data-format", "32 bit float"}, SF_FORMAT_CAF | SF_FORMAT_FLOAT},
       {"r.wav",
        {"--file-format", "AU (Sun/NeXT)", "--data-format", "24 bit PCM"},
@@ -192,13 +215,14 @@ TEST(SubtractCommandTest, FailuresNameTheReasonAndWriteNothing) {
   const std::string dir = MakeTestDir("cli_subtract_bad");
   const std::string a44 = WriteTone(dir, "a44.wav", 44100, 1), a48 = WriteTone(dir, "a48.wav", 48000, 1);
   const std::vector<FailureCase> cases = {
-      {{a44, a48}, "sample rates differ"},
+      {{a44, a48}, "The sample rates differ: \"a44.wav\" is at 44100 Hz and \"a48.wav\" at 48000 Hz"},
       {{a44, dir + "/absent.wav"}, "absent.wav"},
       {{a44, a44, "--file-format", "MP3"}, "Unknown file format"},
       {{a44, a44, "--data-format", "12 bit"}, "Unknown data format"},
       {{a44, a44, "--file-format", "WAV (Microsoft)", "--data-format", "8 bit PCM"}, "cannot be used"},
   };
   ExpectCleanFailures(dir, "subtract", dir + "/out.aiff", cases);
+  ExpectCleanFailures(dir, "subtract", dir + "/out.residual", {{{a44, a44}, "Cannot write \"out.residual\""}});
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +29,54 @@ TEST(InfoCommand, PrintsTheStatisticsWithTheInformationEntries) {
   EXPECT_TRUE(Contains(r.out, "1NVT  WrittenBy  Pm_Version_1.2.2")) << r.out;
   EXPECT_TRUE(Contains(r.out, "Total partials: ")) << r.out;
   EXPECT_TRUE(Contains(r.out, "Elements per point 4")) << r.out;
+}
+
+// The number after label in a report line ("Total partials: 24").
+std::string ReportNumber(const std::string& report, const std::string& label) {
+  const size_t at = report.find(label);
+  if (at == std::string::npos) return "missing";
+  size_t from = at + label.size(), to = from;
+  while (to < report.size() && (std::isdigit(static_cast<unsigned char>(report[to])) || report[to] == '.')) ++to;
+  return report.substr(from, to - from);
+}
+
+// True when python's JSON parser accepts text (skipped where there is no
+// python).
+bool ValidJson(const std::string& dir, const std::string& text) {
+  if (!Exists("/usr/bin/python3")) return true;
+  const std::string path = dir + "/out.json";
+  std::ofstream(path) << text;
+  return std::system(("/usr/bin/python3 -m json.tool " + path + " > /dev/null").c_str()) == 0;
+}
+
+// --json gives the report's numbers, and the 1NVT entries, as one JSON
+// object and nothing else.
+TEST(InfoCommand, JsonHoldsTheReportsNumbers) {
+  const std::string dir = MakeTestDir("cli-info-json");
+  struct Case {
+    std::string file;
+    std::string entry; // one "info" member the file carries, or empty
+  };
+  const Case cases[] = {
+      {Corpus("openmusic/file01.sdif"), "\"WrittenBy\": \"Pm_Version_1.2.2\""},
+      {Corpus("csound-utils/pluck_A2_hetro.sdif"), ""},
+      {Corpus("csound-utils/pluck_A2_F2.ats"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const CliResult report = RunCli(dir, {"info", c.file});
+    const CliResult json = RunCli(dir, {"info", "--json", c.file});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.err, "");
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << "one line, no report: " << json.out;
+    EXPECT_TRUE(ValidJson(dir, json.out)) << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"partials\": " + ReportNumber(report.out, "Total partials: ") + ","));
+    EXPECT_TRUE(Contains(json.out, "\"points\": " + ReportNumber(report.out, "Total points ") + ","));
+    EXPECT_TRUE(Contains(json.out, "\"elements_per_point\": " + ReportNumber(report.out, "Elements per point ") + ","));
+    EXPECT_TRUE(Contains(json.out, "\"longest_partial_points\": " +
+                                       ReportNumber(report.out, "Maximum length partial: ") + ","));
+    if (!c.entry.empty()) EXPECT_TRUE(Contains(json.out, c.entry)) << json.out;
+  }
 }
 
 TEST(InfoCommand, RefusesFilesWithoutPartials) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <wx/confbase.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -121,7 +122,10 @@ TEST_F(SynthCommandTest, ExtensionAndFlagsChooseTheFormat) {
       {"b.wav", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
       {"c.caf", {"--data-format", "24 bit PCM"}, SF_FORMAT_CAF | SF_FORMAT_PCM_24},
       {"d.snd", {"--file-format", "WAV (Microsoft)", "--data-format", "32 bit float"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-      {"e.out", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, // unknown extension: the preference
+      {"e", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, // no extension: the preference
+      {"f.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+      {"g.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+      {"h.oGG", {"--data-format", "24 bit PCM"}, SF_FORMAT_OGG | SF_FORMAT_VORBIS}, // the codec's own samples
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,6 +134,19 @@ TEST_F(SynthCommandTest, ExtensionAndFlagsChooseTheFormat) {
     const CliResult r = RunCli(dir, args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadBack(dir + "/" + c.name).info.format, c.format);
+  }
+  // An extension that names no format libsndfile can write is refused in
+  // one line that says which ones it can, and nothing is made.
+  for (const char* name : {"x.out", "x.m4a", "x.wma"}) {
+    SCOPED_TRACE(name);
+    const CliResult r = RunCli(dir, {"synth", in, "-o", dir + "/" + name});
+    EXPECT_EQ(r.status, 1);
+    const std::string start = std::string("zolta-cli: Cannot write \"") + name +
+                              "\": sound files can be written with the extensions .aiff, .aif, .wav, .au, .snd, "
+                              ".caf, .raw, .flac, .ogg"; // and .opus and .mp3 where libsndfile has their codecs
+    EXPECT_EQ(r.err.substr(0, start.size()), start);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(dir + "/" + name));
   }
 }
 

@@ -35,6 +35,10 @@ TEST_F(SoundFileFormatsTest, NamedFileFormatGivesMajorFormatAndExtension) {
       {"snd (Sun/NeXT)", SF_FORMAT_AU, "snd"},
       {"CAF (Apple Core Audio File)", SF_FORMAT_CAF, "caf"},
       {"RAW (header-less)", SF_FORMAT_RAW, "raw"},
+      {"FLAC (Free Lossless Audio Codec)", SF_FORMAT_FLAC, "flac"},
+      {"Ogg Vorbis", SF_FORMAT_OGG, "ogg"},
+      {"Ogg Opus", SF_FORMAT_OGG, "opus"},
+      {"MP3 (MPEG Layer III)", SF_FORMAT_MPEG, "mp3"},
       {"wav (microsoft)", SF_FORMAT_AIFF, "aiff"}, // matching is case-sensitive
       {"", SF_FORMAT_AIFF, "aiff"},
   };
@@ -51,7 +55,11 @@ TEST_F(SoundFileFormatsTest, ExtensionChoosesFileFormat) {
   EXPECT_EQ(FindSoundFileFormatByExtension("WAV"), 1);
   EXPECT_EQ(FindSoundFileFormatByExtension("aif"), 0);
   EXPECT_EQ(FindSoundFileFormatByExtension("snd"), 3);
-  EXPECT_EQ(FindSoundFileFormatByExtension("mp3"), -1);
+  EXPECT_EQ(FindSoundFileFormatByExtension("FLAC"), 6);
+  EXPECT_EQ(FindSoundFileFormatByExtension("ogg"), 7);
+  EXPECT_EQ(FindSoundFileFormatByExtension("opus"), 8);
+  EXPECT_EQ(FindSoundFileFormatByExtension("mp3"), 9);
+  EXPECT_EQ(FindSoundFileFormatByExtension("m4a"), -1);
   EXPECT_EQ(FindSoundDataFormat("24 bit PCM"), 2);
   EXPECT_EQ(FindSoundDataFormat("24 bit pcm"), -1);
 }
@@ -68,6 +76,10 @@ TEST_F(SoundFileFormatsTest, PreferencesSetTheFormatWithFallbacks) {
       {"AU (Sun/NeXT)", "32 bit float", SF_FORMAT_AU | SF_FORMAT_FLOAT},
       {"no such format", "32 bit PCM", SF_FORMAT_AIFF | SF_FORMAT_PCM_32}, // unknown file format: AIFF
       {"WAV (Microsoft)", "no such data", SF_FORMAT_WAV | SF_FORMAT_PCM_16}, // unknown data format: 16-bit
+      {"FLAC (Free Lossless Audio Codec)", "24 bit PCM", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+      // The compressed formats take their own codec whatever the data format.
+      {"Ogg Vorbis", "32 bit float", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+      {"Ogg Opus", "24 bit PCM", SF_FORMAT_OGG | SF_FORMAT_OPUS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " / " + c.data);

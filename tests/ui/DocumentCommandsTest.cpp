@@ -7,10 +7,12 @@
 #include "SoundFileReading.h"
 #include "SynthTestSets.h"
 #include "app/CommandIds.h"
+#include "app/GuiHost.h"
 #include "app/ZTApp.h"
 #include "audio/AudioOutput.h"
 #include "editing/UndoManager.h"
 #include "host/Progress.h"
+#include "synthesis/RenderToFile.h"
 #include "synthesis/SynthModel.h"
 #include "ui/Document.h"
 #include "ui/View.h"
@@ -26,6 +28,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -412,6 +415,74 @@ TEST_F(DocumentCommandsTest, SynthesisAndSubtractionWriteTheirFilesThroughTheDia
   EXPECT_EQ(pair->lastSynthPath.utf8_string(), transposed);
 }
 
+// The desktop's host, except that the user has pressed Cancel on every
+// progress dialog.
+class CancellingHost final : public ZTHostServices {
+public:
+  CancellingHost() { SetHostServices(this); }
+  ~CancellingHost() override { SetHostServices(&TheGuiHost()); }
+  void BeginProgress(const wxString& title, const wxString& message) override {
+    TheGuiHost().BeginProgress(title, message);
+  }
+  void EndProgress() override { TheGuiHost().EndProgress(); }
+  void SetProgress(int permille) override { TheGuiHost().SetProgress(permille); }
+  bool IsCancelled() const override { return true; }
+  void ShowError(const wxString& message, const wxString& detail) override { TheGuiHost().ShowError(message, detail); }
+  int ShowMessage(const wxString& message, const wxString& detail, long style) override {
+    return TheGuiHost().ShowMessage(message, detail, style);
+  }
+  bool AskYesNo(const wxString& question) override { return TheGuiHost().AskYesNo(question); }
+  void Log(wxLogLevel level, const wxString& text) override { TheGuiHost().Log(level, text); }
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Cancel never replaces a finished rendering with a truncated one, and the
+// status bar says what each rendering left behind.
+TEST_F(DocumentCommandsTest, CancelledRenderingKeepsAFinishedFileAndTheStatusBarSaysSo) {
+  const std::string dir = MakeTestDir("cancelled_synthesis");
+  ZTDocument* doc = DocumentWith({SteadyPartial(441.0f, 0.5f, 0.0f, 20.0f, 0.05f)});
+  ASSERT_NE(doc, nullptr);
+  doc->synthMethod = 0;
+  doc->synthApplyControls = false;
+  doc->sampleRate = 44100.0;
+  auto status = [doc] { return doc->GetStatusBar()->GetStatusText(0).utf8_string(); };
+
+  const std::string take = dir + "/take.wav";
+  wxTEST_DIALOG(Command(doc, kCmdSynthToNewFile), ExpectFile(take));
+  const size_t whole = ReadSound(take).size();
+  ASSERT_NEAR(double(whole), 20.0 * 44100.0, 2.0);
+  EXPECT_EQ(status(), "Wrote \"take.wav\": " + FormatSoundLength(double(whole) / 44100.0).utf8_string() +
+                          " at 44100 Hz.");
+  const std::string finished = Slurp(take);
+
+  {
+    CancellingHost cancel;
+    WithoutDialogs([&] { Command(doc, kCmdSynthToFile); });
+  }
+  EXPECT_EQ(Slurp(take), finished) << "the finished rendering is kept whole";
+  EXPECT_EQ(status(), "Synthesis cancelled; \"take.wav\" keeps its previous content.");
+
+  // A new file keeps what was rendered before the cancel.
+  const std::string fresh = dir + "/fresh.wav";
+  {
+    CancellingHost cancel;
+    wxTEST_DIALOG(Command(doc, kCmdSynthToNewFile), ExpectFile(fresh));
+  }
+  SF_INFO info{};
+  const size_t kept = ReadSound(fresh, &info).size();
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, whole / 2);
+  EXPECT_EQ(status(), "Synthesis cancelled; \"fresh.wav\" keeps the first " +
+                          FormatSoundLength(double(kept) / 44100.0).utf8_string() + " rendered, at 44100 Hz.");
+  wxArrayString left;
+  wxDir::GetAllFiles(dir, &left);
+  EXPECT_EQ(left.size(), 2u) << "no temporary files are left";
+}
+
 TEST_F(DocumentCommandsTest, PhaseVocoderSynthesisWritesOnlyAPhaseVocoderAnalysis) {
   const std::string dir = MakeTestDir("pvoc_synthesis");
   struct Case {
@@ -459,24 +530,37 @@ TEST_F(DocumentCommandsTest, FailedSynthesisAndSubtractionSayWhyAndLeaveNoFile) 
   };
   const std::string missing = dir + "/no such folder/out.wav";
   const Case cases[] = {
+      // Each input is checked as soon as it is chosen, and named.
       {"sample rates that differ",
        kCmdSubtractSounds,
-       {at44, at22, dir + "/r1.wav"},
+       {at44, at22},
        dir + "/r1.wav",
-       "Error writing file \"r1.wav\"",
-       "sample rates differ"},
+       "The sample rates differ",
+       "\"a44.wav\" is at 44100 Hz and \"a22.wav\" at 22050 Hz"},
       {"an unreadable source",
        kCmdSubtractSounds,
-       {text, at44, dir + "/r2.wav"},
+       {text},
        dir + "/r2.wav",
-       "Error writing file \"r2.wav\"",
-       "notes.wav"},
+       "\"notes.wav\" cannot be subtracted",
+       "it cannot be read as a sound file"},
       {"an unreadable sound to subtract",
        kCmdSubtractSounds,
-       {at44, text, dir + "/r3.wav"},
+       {at44, text},
        dir + "/r3.wav",
-       "Error writing file \"r3.wav\"",
-       "notes.wav"},
+       "\"notes.wav\" cannot be subtracted",
+       "it cannot be read as a sound file"},
+      {"a residual named for a format that cannot be written",
+       kCmdSubtractSounds,
+       {at44, at44, dir + "/r4.xyz"},
+       dir + "/r4.xyz",
+       "Cannot write \"r4.xyz\"",
+       ".flac"},
+      {"a rendering named for a format that cannot be written",
+       kCmdSynthToNewFile,
+       {dir + "/tone.m4a"},
+       dir + "/tone.m4a",
+       "Cannot write \"tone.m4a\"",
+       ".wav"},
       {"a residual into a missing folder",
        kCmdSubtractSounds,
        {at44, at44, missing},
@@ -496,6 +580,9 @@ TEST_F(DocumentCommandsTest, FailedSynthesisAndSubtractionSayWhyAndLeaveNoFile) 
     if (c.answers.size() == 3) {
       wxTEST_DIALOG(Command(doc, c.command), ExpectFile(c.answers[0]), ExpectFile(c.answers[1]),
                     ExpectFile(c.answers[2]), ExpectMessageBox(wxID_OK, &seen));
+    } else if (c.answers.size() == 2) {
+      wxTEST_DIALOG(Command(doc, c.command), ExpectFile(c.answers[0]), ExpectFile(c.answers[1]),
+                    ExpectMessageBox(wxID_OK, &seen));
     } else {
       wxTEST_DIALOG(Command(doc, c.command), ExpectFile(c.answers[0]), ExpectMessageBox(wxID_OK, &seen));
     }

@@ -17,6 +17,7 @@
 #include "ui/View.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -133,19 +134,37 @@ TEST_F(DocumentTest, EveryCorpusAnalysisFileOpensIntoAWindowOrSaysWhy) {
   EXPECT_GE(opened, 30) << "most of the corpus are readable analyses";
 }
 
-TEST_F(DocumentTest, CommandLineFilesOpenAndMissingOnesAreSkippedSilently) {
+TEST_F(DocumentTest, CommandLineFilesOpenAndTheOnesThatCannotAreNamedInOneDialog) {
   wxArrayString files;
   files.Add(wxString::FromUTF8(Path("no-such-file.sdif")));
   files.Add("--gtest_like_flag");
   bool opened = true;
-  WithoutDialogs([&] { opened = wxGetApp().OpenLaunchFiles(files); });
+  std::vector<SeenMessage> seen;
+  wxTEST_DIALOG(opened = wxGetApp().OpenLaunchFiles(files), ExpectMessageBox(wxID_OK, &seen));
   EXPECT_FALSE(opened);
   EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+  ASSERT_EQ(seen.size(), 1u) << "one dialog for both";
+  EXPECT_EQ(seen[0].message, "2 files named on the command line could not be opened.");
+  EXPECT_EQ(seen[0].detail, Path("no-such-file.sdif") + ": no such file\n--gtest_like_flag: no such file");
+
+  // The files that can be opened are; the dialog names only the others.
+  files.Clear();
+  files.Add(wxString::FromUTF8(dir_));
   files.Add(wxString::FromUTF8(CorpusFile("csound-utils/pluck_A2_hetro.sdif")));
-  WithoutDialogs([&] { opened = wxGetApp().OpenLaunchFiles(files); });
+  seen.clear();
+  wxTEST_DIALOG(opened = wxGetApp().OpenLaunchFiles(files), ExpectMessageBox(wxID_OK, &seen));
   EXPECT_TRUE(opened);
   ASSERT_EQ(ZTDocument::sAllDocuments.size(), 1u);
   EXPECT_EQ(ZTDocument::sAllDocuments[0]->GetTitle(), "pluck_A2_hetro.sdif");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].message, "A file named on the command line could not be opened.");
+  EXPECT_EQ(seen[0].detail, dir_ + ": it is a folder");
+
+  // Files that all open show nothing.
+  CloseAllDocuments();
+  files.RemoveAt(0);
+  WithoutDialogs([&] { opened = wxGetApp().OpenLaunchFiles(files); });
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(DocumentTest, ASoundFileGivenToOpenGoesToTheAnalysisDialog) {
@@ -339,6 +358,37 @@ TEST_F(DocumentTest, AFailedAnalysisLeavesNoWindow) {
   EXPECT_FALSE(made);
   PumpEvents();
   EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+}
+
+// An analysis that finds nothing opens no empty window: it says so, as
+// zolta-cli analyze does.
+TEST_F(DocumentTest, AnAnalysisThatFindsNoPartialsOpensNoWindowAndSaysSo) {
+  const std::string silence = Path("silence.wav");
+  {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(silence.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    const std::vector<float> zeros(44100, 0.0f);
+    sf_write_float(file, zeros.data(), static_cast<sf_count_t>(zeros.size()));
+    sf_close(file);
+  }
+  auto answer = ExpectDialog<ZTAnalyzeDialog>([&](ZTAnalyzeDialog* d) {
+    d->TransferDataToWindow();
+    if (!d->DoOpenFile(wxString::FromUTF8(silence))) return wxID_CANCEL;
+    return d->Validate() && d->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+  });
+  std::vector<SeenMessage> seen;
+  bool made = true;
+  wxTEST_DIALOG(made = wxGetApp().DoAnalyzeDialog(wxString(), false), answer, ExpectMessageBox(wxID_OK, &seen));
+  EXPECT_FALSE(made);
+  PumpEvents();
+  EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].message, "No partials found in \"silence.wav\"");
+  EXPECT_EQ(seen[0].detail, "no document was opened; try lower thresholds");
 }
 
 TEST_F(DocumentTest, SaveAndReopenGiveIdenticalPartials) {

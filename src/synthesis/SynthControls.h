@@ -1,0 +1,50 @@
+#pragma once
+// What every front end (the document window, the transport window,
+// zolta-cli, bindings) says about a rendering: the method, and the
+// transport controls with their one conversion from the units the user
+// sets them in (speed, semitones, dB) into the realtime model's fields.
+
+#include <wx/string.h>
+
+class SynthModel;
+
+// The methods of synthesis to a sound file. The first three values are the
+// document's synthesis-method setting and the preference
+// "syn_file_method_default" (0, 1, 2).
+enum class ZTSynthMethod {
+  kOscillators = 0,          // one oscillator per partial, frequency linear between breakpoints
+  kOscillatorsWithPhase = 1, // the same, with cubic phase through the measured phases
+  kInverseFFT = 2,           // the realtime model driven offline (44100 Hz)
+  kPhaseVocoder = 3,         // overlap-add of a phase-vocoder analysis
+};
+
+// The method of a stored setting (0, 1, 2); Oscillators for any other value.
+ZTSynthMethod SynthMethodFromSetting(long setting);
+// The method's command-line name ("osc", "phase", "ifft", "pvoc").
+const char* SynthMethodName(ZTSynthMethod method);
+// The method of a command-line name; false for a name that is none of them.
+bool SynthMethodFromName(const wxString& name, ZTSynthMethod* method);
+
+// The model's field values of the transport controls (Speed, Pitch, Volume,
+// Noise).
+float TimeScaleForSpeed(double speed);       // speed: times the original (> 0); 1/speed
+float PitchRatioForSemitones(double semitones); // 2^(semitones / 12)
+float GainForDecibels(double decibels);      // 10^(dB / 20), for Volume and Noise
+
+// The four controls as the model holds them; all 1 is neutral.
+struct ZTSynthControls {
+  float timeScale = 1.0f;  // output duration factor (1 / speed), > 0
+  float pitchRatio = 1.0f; // frequency factor
+  float ampGain = 1.0f;    // linear
+  float noiseGain = 1.0f;  // linear, on each partial's noise level
+
+  // From the units the user sets them in.
+  static ZTSynthControls FromUserUnits(double speed, double semitones, double gainDecibels,
+                                       double noiseDecibels);
+  // The controls the model holds now (the transport window's settings).
+  static ZTSynthControls OfModel(const SynthModel& model);
+  // Writes the four fields into model (main thread; any time, the audio
+  // thread reads them once per buffer).
+  void ApplyTo(SynthModel& model) const;
+  bool IsNeutral() const { return timeScale == 1.0f && pitchRatio == 1.0f && ampGain == 1.0f && noiseGain == 1.0f; }
+};
