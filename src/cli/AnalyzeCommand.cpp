@@ -102,7 +102,10 @@ int RunAnalyze(const AnalyzeOptions& options) {
   }
 
   const wxString input = wxString::FromUTF8(options.input);
-  if (options.json) QuietReportForJson();
+  if (options.json)
+    QuietReportForJson();
+  else
+    PrintReportHeading(options.input);
   ZTPropertyMap info;
   ZTAnalysisOutput result;
   bool analysed = false;

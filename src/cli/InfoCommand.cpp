@@ -17,7 +17,10 @@ void RegisterInfoCommand(CLI::App& app) {
   AddInputFile(sub, "FILE", *path, ZTInputKind::kAnalysis, "Analysis file to read");
   sub->add_flag("--json", *json, "Print the statistics as one JSON object instead of the report");
   AddCommand(sub, [path, json] {
-    if (*json) QuietReportForJson();
+    if (*json)
+      QuietReportForJson();
+    else
+      PrintReportHeading(*path);
     ZTImportedData data;
     if (!ImportAnalysisInput(*path, data)) return kExitFailure;
     if (*json) std::fputs(StatisticsJson(*path, std::string(), data.sampleRate, *data.set, data.info).c_str(), stdout);

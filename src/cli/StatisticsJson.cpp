@@ -81,3 +81,8 @@ std::string StatisticsJson(const std::string& file, const std::string& output, d
 void QuietReportForJson() {
   if (auto* terminal = dynamic_cast<TerminalHost*>(&HostServices())) terminal->SetQuiet(true);
 }
+
+void PrintReportHeading(const std::string& path) {
+  std::printf("File: %s\n", path.c_str());
+  std::fflush(stdout);
+}

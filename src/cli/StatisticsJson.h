@@ -20,3 +20,7 @@ std::string StatisticsJson(const std::string& file, const std::string& output, d
 
 // Quiets the terminal's report lines for a run that prints JSON instead.
 void QuietReportForJson();
+
+// The first line of a text report: "File: " and the input's path, so that
+// the reports of many runs printed together can be told apart.
+void PrintReportHeading(const std::string& path);

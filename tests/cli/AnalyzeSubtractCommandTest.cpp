@@ -83,6 +83,8 @@ TEST(AnalyzeCommandTest, AnalysesEveryCorpusSoundWithStatisticsOnStdout) {
     const CliResult r = RunCli(dir, args);
     EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
     EXPECT_NE(r.out.find("Total partials:"), std::string::npos) << c.file;
+    // Reports of runs printed together say which input each one is of.
+    EXPECT_EQ(r.out.rfind("File: " + Corpus(c.file) + "\n", 0), 0u) << r.out;
     const std::string written = Slurp(out);
     const bool text = !c.extra.empty() && c.extra.back() == "text-partials";
     EXPECT_EQ(written.substr(0, text ? 24 : 4), text ? "par-text-partials-format" : "SDIF") << c.file;

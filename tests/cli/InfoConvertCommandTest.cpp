@@ -26,6 +26,7 @@ TEST(InfoCommand, PrintsTheStatisticsWithTheInformationEntries) {
   const std::string dir = MakeTestDir("cli-info");
   const CliResult r = RunCli(dir, {"info", Corpus("openmusic/file01.sdif")});
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("File: " + Corpus("openmusic/file01.sdif") + "\n", 0), 0u) << r.out;
   EXPECT_TRUE(Contains(r.out, "1NVT  WrittenBy  Pm_Version_1.2.2")) << r.out;
   EXPECT_TRUE(Contains(r.out, "Total partials: ")) << r.out;
   EXPECT_TRUE(Contains(r.out, "Elements per point 4")) << r.out;
@@ -75,7 +76,9 @@ TEST(InfoCommand, JsonHoldsTheReportsNumbers) {
     EXPECT_TRUE(Contains(json.out, "\"elements_per_point\": " + ReportNumber(report.out, "Elements per point ") + ","));
     EXPECT_TRUE(Contains(json.out, "\"longest_partial_points\": " +
                                        ReportNumber(report.out, "Maximum length partial: ") + ","));
-    if (!c.entry.empty()) EXPECT_TRUE(Contains(json.out, c.entry)) << json.out;
+    if (!c.entry.empty()) {
+      EXPECT_TRUE(Contains(json.out, c.entry)) << json.out;
+    }
   }
 }
 
