@@ -19,6 +19,10 @@ ZTPartialPainter::Layer ZTPartialPainter::LayerOf(const ZT_Par& p) {
   return p.selection.empty() ? Layer::kSteady : Layer::kSelected;
 }
 
+bool ZTPartialPainter::DrawnAtStride(const ZT_Par& p, int stride) {
+  return p.count > 0 && (gPrefDrawZeroLengthPartials || stride == 1 || stride < p.count - 1);
+}
+
 void ZTPartialPainter::Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const ZTViewMapping& m,
                              const wxRect& update, Layer layer) {
   segments_ = selectedSegments_ = dots_ = selectedDots_ = 0;
@@ -84,11 +88,10 @@ void ZTPartialPainter::AddDot(int x, int y, float amp, bool selected) {
 
 void ZTPartialPainter::DrawPartial(const ZT_Par& p, const ZTViewMapping& m, const Box& box, float tmin,
                                    float tmax, float fmin, float fmax, int stride, bool showPoints) {
-  if (p.count == 0) return;
+  if (!DrawnAtStride(p, stride)) return;
   if (p.endTime <= tmin || p.startTime > tmax || p.maxFreq <= fmin || p.minFreq > fmax) return;
   const int n = p.count;
   const int last = n - 1;
-  if (!gPrefDrawZeroLengthPartials && stride != 1 && stride >= last) return;
 
   int i = 0;
   p.FindElemIndex(tmin, 0, i);

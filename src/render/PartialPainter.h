@@ -46,6 +46,10 @@ public:
              Layer layer = Layer::kAll);
   // The layer partial p belongs to.
   static Layer LayerOf(const ZT_Par& p);
+  // Whether p is drawn at all at this stride: a partial that would shrink
+  // to a single segment is left out unless the preference to draw every
+  // partial is on. The view's click test hits only what this lets through.
+  static bool DrawnAtStride(const ZT_Par& p, int stride);
 
   // Statistics of the last Paint, for tests: segments stroked and dots
   // filled.

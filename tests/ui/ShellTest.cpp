@@ -72,6 +72,7 @@ TEST(ShellTest, DocumentMenuBarCarriesTheCommandTable) {
       {kCmdExportAs, "Export As...\tCtrl+Shift+R"},
       {kCmdExportSDIFRBEP, "SDIF RBEP"},
       {wxID_PREFERENCES, "Preferences...\tCtrl+;"},
+      {kCmdAreaWholePartials, "Area Tools Take &Whole Partials\tCtrl+Alt+W"},
       {kCmdAnalyze, "&Analyze...\tCtrl+L"},
       {kCmdSpeedHalf, "0.5x"},
       {kCmdZoomOutFreq, "Zoom Out Frequency\tCtrl+Down"},
@@ -91,6 +92,7 @@ TEST(ShellTest, DocumentMenuBarCarriesTheCommandTable) {
     }
   }
   EXPECT_TRUE(bar->FindItem(kCmdExportTextFrames)->IsCheckable());
+  EXPECT_TRUE(bar->FindItem(kCmdAreaWholePartials)->IsCheckable());
 
   // The Window menu lists the document above its fixed items.
   wxMenu* window = doc->WindowMenu();
