@@ -44,7 +44,8 @@ void DrawGlyph(wxGraphicsContext& gc, int id, const wxColour& ink) {
   case kToolMoveDisplay: {
     // An open hand in outline, as the view's cursor for this tool draws
     // it: four fingers apart, the thumb out to the left and the palm. A
-    // filled hand at this size runs together into a blob.
+    // filled hand at this size runs together into a blob. Points are on
+    // the cursor's 16-unit grid, scaled and centred here.
     gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(ink, 1.75).Cap(wxCAP_ROUND).Join(wxJOIN_ROUND)));
     const auto at = [](double x, double y) { return wxPoint2DDouble(4 + 1.5 * x, 1.5 + 1.5 * y); };
     const double fingers[4][3] = {{4.5, 9, 4}, {6.8, 8, 2}, {9.2, 8, 2}, {11.5, 9, 4}}; // x, base, tip
