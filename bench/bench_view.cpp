@@ -207,7 +207,7 @@ const ZT_ParSet& AnalysisSizedSet() {
 }
 
 // One redraw: the white background, the picture, then the partials of set
-// (if any) over it.
+// (if any) over it, shaded for a picture underneath as the view does.
 void RedrawWithUnderlay(benchmark::State& state, const ZTViewMapping& m, const ZT_ParSet* set) {
   const wxSize client(kWidth, kHeight);
   std::unique_ptr<ZTUnderlayPicture> picture = UnderlayPicture(m, client);
@@ -223,7 +223,9 @@ void RedrawWithUnderlay(benchmark::State& state, const ZTViewMapping& m, const Z
     dc.Clear();
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     DrawUnderlayPicture(*gc, *picture, m, client);
-    if (set) painter.Paint(*gc, *set, m, wxRect(client));
+    if (set)
+      painter.Paint(*gc, *set, m, wxRect(client), ZTPartialPainter::Layer::kAll,
+                    ZTPartialPainter::Backdrop::kPicture);
     gc->Flush();
   }
   state.counters["picture_cells"] = static_cast<double>(picture->area.width) * picture->area.height;

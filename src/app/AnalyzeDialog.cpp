@@ -73,7 +73,7 @@ ZTAnalyzeDialog::ZTAnalyzeDialog(const wxString& path, bool phaseVocoder) : phas
   column->Add(fileBox, 0, wxEXPAND | wxALL, 10);
 
   if (!phaseVocoder) {
-    column->Add(new wxCheckBox(this, wxID_ANY, "Perform time reassignmet transient sharpening", wxDefaultPosition,
+    column->Add(new wxCheckBox(this, wxID_ANY, "Perform time reassignment transient sharpening", wxDefaultPosition,
                                wxDefaultSize, 0, wxGenericValidator(&timeReassign)),
                 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
   }

@@ -20,6 +20,7 @@ enum ZTCommandId {
   kCmdSplit = 13,
   kCmdSlice = 14,
   kCmdJoin = 15,
+  kCmdAreaWholePartials = 16,
   kCmdSelectHarmonics = 17,
   kCmdSelectByRule = 18,
   kCmdSelectBelowThreshold = 19,

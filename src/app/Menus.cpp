@@ -76,6 +76,7 @@ wxMenu* MakeEditMenu() {
               {"Select &All\tCtrl+A", wxID_SELECTALL, Kind::Normal},
               {"Select &None", kCmdSelectNone, Kind::Normal},
               {"&Invert Selection", kCmdSelectInverse, Kind::Normal},
+              {"Area Tools Take &Whole Partials\tCtrl+Alt+W", kCmdAreaWholePartials, Kind::Check},
               kSep,
               {"Insert\tCtrl+Alt+V", kCmdInsert, Kind::Normal},
               {"Split\tCtrl+Alt+B", kCmdSplit, Kind::Normal},
@@ -90,6 +91,11 @@ wxMenu* MakeEditMenu() {
               {"Select By Rule...", kCmdSelectByRule, Kind::Normal},
               kSep,
               {"Preferences...\tCtrl+;", wxID_PREFERENCES, Kind::Normal}});
+  // Ctrl alone with the mouse is the only key for whole partials, so this
+  // item is how whole partials combine with adding, removing and
+  // intersecting.
+  menu->SetHelpString(kCmdAreaWholePartials,
+                      "The area selection tools select or de-select whole partials, with any modifier held");
   return menu;
 }
 

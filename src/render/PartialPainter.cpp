@@ -9,8 +9,18 @@
 
 #include <algorithm>
 
-wxColour ZTPartialPainter::BucketColour(int bucket) {
-  if (bucket < 256) return wxColour(bucket, bucket, bucket);
+namespace {
+
+const wxColour kPlainDotColour(90, 45, 45);
+
+} // namespace
+
+wxColour ZTPartialPainter::BucketColour(int bucket, Backdrop backdrop) {
+  if (bucket < 256) {
+    // Black at opacity 255 - g blends over white to grey g.
+    if (backdrop == Backdrop::kPicture) return wxColour(0, 0, 0, static_cast<unsigned char>(255 - bucket));
+    return wxColour(bucket, bucket, bucket);
+  }
   const int g = std::max(bucket - 256 - 80, 0);
   return wxColour(240, g, g);
 }
@@ -19,19 +29,28 @@ ZTPartialPainter::Layer ZTPartialPainter::LayerOf(const ZT_Par& p) {
   return p.selection.empty() ? Layer::kSteady : Layer::kSelected;
 }
 
+bool ZTPartialPainter::DrawnAtStride(const ZT_Par& p, int stride) {
+  return p.count > 0 && (gPrefDrawZeroLengthPartials || stride == 1 || stride < p.count - 1);
+}
+
 void ZTPartialPainter::Paint(wxGraphicsContext& gc, const ZT_ParSet& set, const ZTViewMapping& m,
-                             const wxRect& update, Layer layer) {
+                             const wxRect& update, Layer layer, Backdrop backdrop) {
   segments_ = selectedSegments_ = dots_ = selectedDots_ = 0;
   if (set.count == 0 || set.Partial(0)->GetDataTypeCount() < 3) return;
-  if (layer != Layer::kSelected) PaintLayer(gc, set, m, update, Layer::kSteady);
-  if (layer != Layer::kSteady) PaintLayer(gc, set, m, update, Layer::kSelected);
+  if (layer != Layer::kSelected) PaintLayer(gc, set, m, update, Layer::kSteady, backdrop);
+  if (layer != Layer::kSteady) PaintLayer(gc, set, m, update, Layer::kSelected, backdrop);
 }
 
 void ZTPartialPainter::PaintLayer(wxGraphicsContext& gc, const ZT_ParSet& set, const ZTViewMapping& m,
-                                  const wxRect& update, Layer layer) {
+                                  const wxRect& update, Layer layer, Backdrop backdrop) {
   for (auto& v : begins_) v.clear();
   for (auto& v : ends_) v.clear();
   for (auto& v : dotCentres_) v.clear();
+  for (auto& v : fadedDots_) v.clear();
+  backdrop_ = backdrop;
+  // The preference comes from a file that may hold any number; the colour
+  // buckets hold greys 0 .. 255.
+  shading_ = std::clamp(gPrefMinAmpShading, 0L, 255L);
 
   const Box box{update.x - 8, update.x + update.width + 8, update.y - 8, update.y + update.height + 8};
   const float tmin = (m.scrollX + box.left) / m.hScale + m.timeOrigin;
@@ -53,7 +72,7 @@ void ZTPartialPainter::PaintLayer(wxGraphicsContext& gc, const ZT_ParSet& set, c
   gc.SetAntialiasMode(wxANTIALIAS_NONE);
   for (int b = 0; b < 512; ++b) {
     if (begins_[b].empty()) continue;
-    pen.SetColour(BucketColour(b));
+    pen.SetColour(BucketColour(b, backdrop));
     gc.SetPen(pen);
     gc.StrokeLines(begins_[b].size(), begins_[b].data(), ends_[b].data());
     segments_ += begins_[b].size();
@@ -61,17 +80,23 @@ void ZTPartialPainter::PaintLayer(wxGraphicsContext& gc, const ZT_ParSet& set, c
   }
 
   const double radius = gPrefViewLineWidth * 5 / 6;
-  static const wxColour kDotColours[kDotKinds] = {wxColour(90, 45, 45), wxColour(200, 20, 20),
-                                                  wxColour(20, 20, 200)};
   gc.SetPen(*wxTRANSPARENT_PEN);
-  for (int k = 0; k < kDotKinds; ++k) {
-    if (dotCentres_[k].empty() || radius <= 0) continue;
+  const auto fill = [&](const std::vector<wxPoint2DDouble>& centres, const wxColour& colour) {
+    if (centres.empty() || radius <= 0) return;
     wxGraphicsPath path = gc.CreatePath();
-    for (const wxPoint2DDouble& c : dotCentres_[k]) path.AddCircle(c.m_x, c.m_y, radius);
-    gc.SetBrush(wxBrush(kDotColours[k]));
+    for (const wxPoint2DDouble& c : centres) path.AddCircle(c.m_x, c.m_y, radius);
+    gc.SetBrush(wxBrush(colour));
     gc.FillPath(path);
-    dots_ += dotCentres_[k].size();
-    if (k == kDotSelected) selectedDots_ += dotCentres_[k].size();
+    dots_ += centres.size();
+  };
+  static const wxColour kDotColours[kDotKinds] = {kPlainDotColour, wxColour(200, 20, 20),
+                                                  wxColour(20, 20, 200)};
+  for (int g = 0; g < 256; ++g)
+    fill(fadedDots_[g], wxColour(kPlainDotColour.Red(), kPlainDotColour.Green(), kPlainDotColour.Blue(),
+                                 static_cast<unsigned char>(255 - g)));
+  for (int k = 0; k < kDotKinds; ++k) {
+    fill(dotCentres_[k], kDotColours[k]);
+    if (k == kDotSelected && radius > 0) selectedDots_ += dotCentres_[k].size();
   }
 }
 
@@ -79,16 +104,19 @@ void ZTPartialPainter::AddDot(int x, int y, float amp, bool selected) {
   const Dot kind = gPrefHighlightZeroAmplitudePoints && amp == 0.0f ? kDotZero
                    : selected                                       ? kDotSelected
                                                                     : kDotPlain;
-  dotCentres_[kind].emplace_back(x, y);
+  // Over a picture a plain dot fades with its partial's line.
+  if (kind == kDotPlain && backdrop_ == Backdrop::kPicture)
+    fadedDots_[AmplitudeGrey(amp, shading_)].emplace_back(x, y);
+  else
+    dotCentres_[kind].emplace_back(x, y);
 }
 
 void ZTPartialPainter::DrawPartial(const ZT_Par& p, const ZTViewMapping& m, const Box& box, float tmin,
                                    float tmax, float fmin, float fmax, int stride, bool showPoints) {
-  if (p.count == 0) return;
+  if (!DrawnAtStride(p, stride)) return;
   if (p.endTime <= tmin || p.startTime > tmax || p.maxFreq <= fmin || p.minFreq > fmax) return;
   const int n = p.count;
   const int last = n - 1;
-  if (!gPrefDrawZeroLengthPartials && stride != 1 && stride >= last) return;
 
   int i = 0;
   p.FindElemIndex(tmin, 0, i);
@@ -129,7 +157,7 @@ void ZTPartialPainter::DrawPartial(const ZT_Par& p, const ZTViewMapping& m, cons
     if (drawn) {
       if ((x0 >= box.left || x1 >= box.left) && (y0 >= box.top || y1 >= box.top) &&
           (y0 <= box.bottom || y1 <= box.bottom)) {
-        const int bucket = BucketFor(AmplitudeGrey(next[2], gPrefMinAmpShading), segmentSelected);
+        const int bucket = BucketFor(AmplitudeGrey(next[2], shading_), segmentSelected);
         begins_[bucket].emplace_back(x0, y0);
         ends_[bucket].emplace_back(x1, y1);
         if (showPoints) {

@@ -177,8 +177,9 @@ wxImage DrawPlot(const ZTPlotSpec& spec, const ZT_ParSet* set, const wxImage& un
   const wxRect area = PlotArea(spec);
   wxImage image(spec.width, spec.height, false);
   image.SetRGB(wxRect(0, 0, spec.width, spec.height), 255, 255, 255);
-  if (underlay.IsOk() && underlay.GetWidth() == area.width && underlay.GetHeight() == area.height)
-    image.Paste(underlay, area.x, area.y);
+  const bool underlaid =
+      underlay.IsOk() && underlay.GetWidth() == area.width && underlay.GetHeight() == area.height;
+  if (underlaid) image.Paste(underlay, area.x, area.y);
   const wxRect bar(area.GetRight() + 1 + kLegendGap, area.y, kLegendBar, area.height);
   if (spec.legend.shown) FillLegendBar(image, bar, spec.legend);
 
@@ -192,7 +193,8 @@ wxImage DrawPlot(const ZTPlotSpec& spec, const ZT_ParSet* set, const wxImage& un
     if (set) {
       gc->Clip(area.x, area.y, area.width, area.height);
       ZTPartialPainter painter;
-      painter.Paint(*gc, *set, mapping, area);
+      painter.Paint(*gc, *set, mapping, area, ZTPartialPainter::Layer::kAll,
+                    underlaid ? ZTPartialPainter::Backdrop::kPicture : ZTPartialPainter::Backdrop::kPlain);
       gc->ResetClip();
     }
 

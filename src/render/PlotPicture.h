@@ -1,7 +1,8 @@
 #pragma once
 // A picture of a partial set for reports and scripts: white background,
 // an optional spectrogram under the partials, the partials as the graph
-// view draws them (ZTPartialPainter), and a frame with time ticks (s) below
+// view draws them (ZTPartialPainter, shaded for a picture underneath when
+// there is a spectrogram), and a frame with time ticks (s) below
 // and frequency ticks (Hz) at the left, labelled. Drawn through Cairo into
 // a wxImage: no display, no window.
 //

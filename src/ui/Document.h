@@ -254,6 +254,7 @@ private:
   void OnScrollStep(wxCommandEvent& event);
   void OnScrollHomeEnd(wxCommandEvent& event);
   void OnToolSelected(wxCommandEvent& event);
+  void OnSetAreaWholePartials(wxCommandEvent& event);
   void OnExportFormat(wxCommandEvent& event);
   void OnSetSynthMethod(wxCommandEvent& event);
   void OnSetSynthSelection(wxCommandEvent& event);

@@ -64,6 +64,7 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
     break;
   case kCmdSynthSelectionOnly: event.Check(synthSelectionOnly); break;
   case kCmdSynthApplyControls: event.Check(synthApplyControls); break;
+  case kCmdAreaWholePartials: event.Check(ZTToolModel::AreaWholePartials); break;
   case kCmdShowSpectrogram: event.Check(underlay && underlay->shown); break;
   case kCmdShowResidual:
     event.Check(underlay && underlay->shown && underlay->residual);
@@ -191,6 +192,10 @@ void ZTDocument::OnScrollHomeEnd(wxCommandEvent& event) {
 void ZTDocument::OnToolSelected(wxCommandEvent& event) {
   ZTToolModel::DoSetTool(event.GetId(), true);
   if (view) view->AdjustCursor();
+}
+
+void ZTDocument::OnSetAreaWholePartials(wxCommandEvent& event) {
+  ZTToolModel::AreaWholePartials = event.IsChecked();
 }
 
 void ZTDocument::OnExportFormat(wxCommandEvent& event) {

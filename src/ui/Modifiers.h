@@ -17,7 +17,10 @@
 // window managers (they match their Alt or Super grabs exactly, and Ctrl is
 // not part of those), and no accelerator of the program uses Ctrl+Alt or
 // Ctrl+Shift with a key other than a letter. Command+Shift is Ctrl+Alt+Shift,
-// so Command keeps its Shift variant.
+// so Command keeps its Shift variant. Control cannot be held together with
+// the others, so the area tools also take whole partials while the Edit
+// menu's "Area Tools Take Whole Partials" item is checked
+// (ZTToolModel::AreaTakesWholePartials), whatever mode the keys choose.
 //
 // The functions read either a given keyboard state (a mouse or key event) or
 // the keys held right now (a menu command, which carries none). Main thread.

@@ -1,11 +1,17 @@
 #include "ui/ToolModel.h"
 
 #include "app/ZTApp.h"
+#include "ui/Modifiers.h"
 #include "ui/ToolPictures.h"
 #include "ui/ToolWindow.h"
 
 std::vector<toolInfo> gToolList;
 int ZTToolModel::CurrentTool = kToolSelectPartial;
+bool ZTToolModel::AreaWholePartials = false;
+
+bool ZTToolModel::AreaTakesWholePartials(const wxKeyboardState& keys) {
+  return AreaWholePartials || ZTModifiers::ControlDown(keys);
+}
 
 void InitToolList() {
   static bool sInited = false;
@@ -22,20 +28,23 @@ void InitToolList() {
        "Hit <space> to playback, <shift>-<space> to play selection."},
       {kToolMoveDisplay, "Move Display (D)", "Click and drag to move the display area.", ""},
       {kToolTimeRegion, "Time Region Selection + Playback Marker (I)",
-       "Click and drag to select a region of time. Click to set playback start time. Hold down ctrl to select "
-       "entire partials. ",
+       "Click and drag to select a region of time. Click to set playback start time. Hold down ctrl, or check "
+       "Edit > Area Tools Take Whole Partials, to select entire partials. ",
        "Hold down shift to extend the selection, ctrl+alt to remove from it, ctrl+shift to keep only what lies "
        "in both."},
       {kToolFrequencyRegion, "Frequency Region Selection (H)",
-       "Click and drag to select a region of frequencies. Hold down ctrl to select entire partials. ",
+       "Click and drag to select a region of frequencies. Hold down ctrl, or check Edit > Area Tools Take Whole "
+       "Partials, to select entire partials. ",
        "Hold down shift to extend the selection, ctrl+alt to remove from it, ctrl+shift to keep only what lies "
        "in both."},
       {kToolRectangle, "Rectangular Selection (S)",
-       "Click and drag to select a rectangular region. Hold down ctrl to select entire partials. ",
+       "Click and drag to select a rectangular region. Hold down ctrl, or check Edit > Area Tools Take Whole "
+       "Partials, to select entire partials. ",
        "Hold down shift to extend the selection, ctrl+alt to remove from it, ctrl+shift to keep only what lies "
        "in both."},
       {kToolLasso, "Lasso Selection (O)",
-       "Click and drag to select an arbitrary region. Hold down ctrl to select entire partials. ",
+       "Click and drag to select an arbitrary region. Hold down ctrl, or check Edit > Area Tools Take Whole "
+       "Partials, to select entire partials. ",
        "Hold down shift to extend the selection, ctrl+alt to remove from it, ctrl+shift to keep only what lies "
        "in both."},
       {kToolFrequencyShift, "Frequency Shift (F)", "Click and drag to frequency shift the selected breakpoints.", ""},

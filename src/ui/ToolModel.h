@@ -5,6 +5,7 @@
 #include "app/CommandIds.h"
 
 #include <wx/bitmap.h>
+#include <wx/kbdstate.h>
 #include <wx/string.h>
 
 #include <vector>
@@ -31,6 +32,13 @@ toolInfo* FindTool(int id);
 class ZTToolModel {
 public:
   static int CurrentTool;
+  // The Edit menu's check item: the area selection tools (time band,
+  // frequency band, rectangle, lasso) take whole partials whatever keys
+  // are held, so whole partials combine with add, remove and intersect.
+  static bool AreaWholePartials;
+  // Whether an area selection started with keys takes whole partials: the
+  // check item is on, or Control is held.
+  static bool AreaTakesWholePartials(const wxKeyboardState& keys);
   // With updatePalette and a palette, selects the tool there (highlight
   // and help text); otherwise only changes CurrentTool.
   static void DoSetTool(int id, bool updatePalette);

@@ -5,6 +5,8 @@
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -40,8 +42,20 @@ void DrawGlyph(wxGraphicsContext& gc, int id, const wxColour& ink) {
     break;
   }
   case kToolMoveDisplay: {
-    gc.DrawRoundedRectangle(9, 11, 12, 11, 3);
-    for (int f = 0; f < 4; ++f) gc.DrawRoundedRectangle(9 + f * 3, 5 + (f == 0 || f == 3 ? 2 : 0), 2.5, 8, 1);
+    // An open hand in outline, as the view's cursor for this tool draws
+    // it: four fingers apart, the thumb out to the left and the palm. A
+    // filled hand at this size runs together into a blob. Points are on
+    // the cursor's 16-unit grid, scaled and centred here.
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(ink, 1.75).Cap(wxCAP_ROUND).Join(wxJOIN_ROUND)));
+    const auto at = [](double x, double y) { return wxPoint2DDouble(4 + 1.5 * x, 1.5 + 1.5 * y); };
+    const double fingers[4][3] = {{4.5, 9, 4}, {6.8, 8, 2}, {9.2, 8, 2}, {11.5, 9, 4}}; // x, base, tip
+    for (const auto& f : fingers) {
+      const wxPoint2DDouble base = at(f[0], f[1]), tip = at(f[0], f[2]);
+      gc.StrokeLine(base.m_x, base.m_y, tip.m_x, tip.m_y);
+    }
+    const wxPoint2DDouble outline[] = {at(4.5, 9), at(2, 7.5),  at(4.5, 13), at(6, 15),
+                                       at(11, 15), at(12.5, 12), at(11.5, 9)};
+    gc.StrokeLines(std::size(outline), outline);
     break;
   }
   case kToolTimeRegion:

@@ -144,7 +144,8 @@ void ZTView::DrawContent(wxDC& dc, const wxRect& update, bool useSteadyLayer) {
     if (gc && drawUnderlay) underlay->Paint(*gc, m, GetClientSize());
     if (gc && set_)
       painter_.Paint(*gc, *set_, m, update,
-                     layered ? ZTPartialPainter::Layer::kSelected : ZTPartialPainter::Layer::kAll);
+                     layered ? ZTPartialPainter::Layer::kSelected : ZTPartialPainter::Layer::kAll,
+                     PartialBackdrop());
   }
   // The playback marker: a one-pixel line over the partials. Moving it
   // repaints the two columns involved (RefreshMarkerAt).
@@ -156,6 +157,11 @@ void ZTView::DrawContent(wxDC& dc, const wxRect& update, bool useSteadyLayer) {
   }
   DrawWiper(dc);
   DrawDragMarks(dc);
+}
+
+ZTPartialPainter::Backdrop ZTView::PartialBackdrop() const {
+  const ZTSpectrogramUnderlay* underlay = document_ ? document_->Underlay() : nullptr;
+  return underlay && underlay->shown ? ZTPartialPainter::Backdrop::kPicture : ZTPartialPainter::Backdrop::kPlain;
 }
 
 int ZTView::MarkerX(float t) const { return Mapping().X(t); }

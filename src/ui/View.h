@@ -129,6 +129,9 @@ private:
   void AddPencilPar();
   void FinishBreakpointDrag();
   void DrawDragMarks(wxDC& dc);
+  // What the partials are drawn over: the spectrogram when it is shown (in
+  // both layers, also while its picture is still being computed).
+  ZTPartialPainter::Backdrop PartialBackdrop() const;
   bool DragKeepsSteadyLayer() const;
   void DropSteadyLayer();
   // Makes the bitmap of the steady layer for the mapping m unless the held

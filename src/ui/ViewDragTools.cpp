@@ -87,7 +87,7 @@ bool ZTView::ProcessDrag() {
 void ZTView::RectangleSelect(const wxMouseEvent& event) {
   if (event.ButtonDown() || event.ButtonDClick()) {
     selectMode_ = ZTModifiers::SelectionMode(event);
-    selectWhole_ = ZTModifiers::ControlDown(event);
+    selectWhole_ = ZTToolModel::AreaTakesWholePartials(event);
     band_ = wxRect();
     return;
   }

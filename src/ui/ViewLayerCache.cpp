@@ -95,7 +95,7 @@ void ZTView::UpdateSteadyLayer(const ZTViewMapping& m) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     if (!gc) return;
     if (key.underlay) underlay->Paint(*gc, m, key.size);
-    painter_.Paint(*gc, *set_, m, wxRect(key.size), ZTPartialPainter::Layer::kSteady);
+    painter_.Paint(*gc, *set_, m, wxRect(key.size), ZTPartialPainter::Layer::kSteady, PartialBackdrop());
   }
   steadyLayer_ = bitmap;
   steadyKey_ = std::move(key);

@@ -142,7 +142,7 @@ void ZTView::MouseButtonDown(const wxMouseEvent& event) {
     dataDrag_ = true;
     lassoPoints_.assign(1, wxPoint(0, 0));
     selectMode_ = ZTModifiers::SelectionMode(event);
-    selectWhole_ = ZTModifiers::ControlDown(event);
+    selectWhole_ = ZTToolModel::AreaTakesWholePartials(event);
     break;
   case kToolScrub:
     capture();
@@ -293,7 +293,9 @@ bool ZTView::ClickTestSelect(const wxMouseEvent& event, int vx, int vy, float t,
   for (int idx : candidates) {
     if (idx < 0 || idx >= set_->count) continue;
     const ZT_Par* p = set_->Partial(idx);
-    if (p->count < 1 || f < p->minFreq - tol || f > p->maxFreq + tol) continue;
+    // Only what is drawn at this density can be hit.
+    if (!ZTPartialPainter::DrawnAtStride(*p, stride)) continue;
+    if (f < p->minFreq - tol || f > p->maxFreq + tol) continue;
     const int last = p->count - 1;
     int i = 0;
     while (i < p->count && p->Elem(i)[0] < t) ++i;

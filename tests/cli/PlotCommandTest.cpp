@@ -10,6 +10,7 @@
 #include <sndfile.h>
 #include <wx/confbase.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -220,6 +221,42 @@ TEST_F(PlotCommandTest, SoundsRidgeLiesAtTheTonesRowAndTheResidualRemovesIt) {
   // dark violet (about 150).
   EXPECT_GT(sourceBright, 450);
   EXPECT_LT(residualBright, 300);
+}
+
+// Over a spectrogram the quiet partial on the tone's ridge lets the ridge's
+// colour show through instead of covering it in light grey; the loud
+// partial stays black. Without one both are drawn in their greys.
+TEST_F(PlotCommandTest, QuietPartialsRecedeIntoTheSpectrogram) {
+  const std::string tone = dir + "/tone.wav";
+  WriteTone(tone);
+  struct Case {
+    std::vector<std::string> options;
+    bool underlay;
+  };
+  const Case cases[] = {{{"--fmax", "2000", "--height", "500"}, false},
+                        {{"--sound", tone, "--fmax", "2000", "--height", "500"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.underlay ? "over the spectrogram" : "on white");
+    const Picture p = Plot(c.options);
+    const Area a = FindArea(p);
+    ASSERT_GT(a.right, a.left + 100);
+    // Between the loud partial's breakpoints (whose dots are dark red).
+    const int x = a.X(1.2, 0.0, 2.0);
+    // The three rows of each line (one pixel of rounding either way).
+    const int quiet = a.Y(1000.0, 0.0, 2000.0), loud = a.Y(440.0, 0.0, 2000.0);
+    for (int y = quiet - 1; y <= quiet + 1; ++y) {
+      const unsigned char* rgb = &p.rgb[3 * (static_cast<size_t>(y) * p.width + x)];
+      const int spread = std::max({rgb[0], rgb[1], rgb[2]}) - std::min({rgb[0], rgb[1], rgb[2]});
+      if (c.underlay) {
+        // The colours of viridis around its yellow end: far from grey.
+        EXPECT_GT(spread, 40) << "y = " << y;
+      } else if (y == quiet) {
+        EXPECT_EQ(spread, 0);
+        EXPECT_GT(rgb[0], 220) << "light grey";
+      }
+    }
+    EXPECT_TRUE(p.Black(x, loud) || p.Black(x, loud - 1) || p.Black(x, loud + 1));
+  }
 }
 
 TEST_F(PlotCommandTest, RefusalsAreOneLineAndWriteNothing) {

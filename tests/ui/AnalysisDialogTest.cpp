@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <wx/checkbox.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -112,6 +114,24 @@ TEST_F(AnalysisDialogTest, AMonoAnalysisRecordsChannelZero) {
   ZTDocument* doc = OnlyDocument();
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->InfoMap()["InputChannel"].GetLong(), 0);
+}
+
+// The sinusoidal analysis offers time reassignment in a check box, spelt
+// right; the phase vocoder's dialog has no such box.
+TEST_F(AnalysisDialogTest, TheReassignmentCheckBoxIsSpeltRight) {
+  for (const bool phaseVocoder : {false, true}) {
+    SCOPED_TRACE(phaseVocoder ? "phase vocoder" : "sinusoidal");
+    std::vector<wxString> boxes;
+    wxTEST_DIALOG(wxGetApp().DoAnalyzeDialog(wxString(), phaseVocoder),
+                  ExpectDialog<ZTAnalyzeDialog>([&](ZTAnalyzeDialog* d) {
+                    for (wxWindow* child : d->GetChildren())
+                      if (auto* box = wxDynamicCast(child, wxCheckBox)) boxes.push_back(box->GetLabel());
+                    return wxID_CANCEL;
+                  }));
+    const bool offered =
+        std::find(boxes.begin(), boxes.end(), "Perform time reassignment transient sharpening") != boxes.end();
+    EXPECT_EQ(offered, !phaseVocoder);
+  }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "ui/Document.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
+#include "ui/ToolPictures.h"
 #include "ui/ToolWindow.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -72,6 +74,7 @@ TEST(ShellTest, DocumentMenuBarCarriesTheCommandTable) {
       {kCmdExportAs, "Export As...\tCtrl+Shift+R"},
       {kCmdExportSDIFRBEP, "SDIF RBEP"},
       {wxID_PREFERENCES, "Preferences...\tCtrl+;"},
+      {kCmdAreaWholePartials, "Area Tools Take &Whole Partials\tCtrl+Alt+W"},
       {kCmdAnalyze, "&Analyze...\tCtrl+L"},
       {kCmdSpeedHalf, "0.5x"},
       {kCmdZoomOutFreq, "Zoom Out Frequency\tCtrl+Down"},
@@ -91,6 +94,7 @@ TEST(ShellTest, DocumentMenuBarCarriesTheCommandTable) {
     }
   }
   EXPECT_TRUE(bar->FindItem(kCmdExportTextFrames)->IsCheckable());
+  EXPECT_TRUE(bar->FindItem(kCmdAreaWholePartials)->IsCheckable());
 
   // The Window menu lists the document above its fixed items.
   wxMenu* window = doc->WindowMenu();
@@ -402,6 +406,32 @@ TEST(ShellTest, ToolChoiceShowsItsHelpAndHighlight) {
   EXPECT_TRUE(FindTool(kToolSelectPartial)->button->GetBitmapLabel().IsSameAs(FindTool(kToolSelectPartial)->picture));
   SaveScreenshot(ZTApp::sToolWindow, "tool-palette");
   ZTToolModel::DoSetTool(kToolSelectPartial, true);
+}
+
+// The Move Display tool's picture is an open hand whose four fingers stand
+// apart (a row across them crosses four strokes with the button's face
+// between them), not a filled shape that runs together, plain and
+// highlighted.
+TEST(ShellTest, TheMoveDisplayPictureShowsTheFingersApart) {
+  for (const bool highlighted : {false, true}) {
+    SCOPED_TRACE(highlighted ? "highlighted" : "plain");
+    const wxImage image = MakeToolPicture(kToolMoveDisplay, highlighted).ConvertToImage();
+    const int face = image.GetRed(0, 0);
+    // A pixel counts as ink when more than a quarter of the way from the
+    // face to the ink (dark on the plain face, white on the highlight).
+    const auto ink = [&](int x, int y) {
+      const int r = image.GetRed(x, y);
+      return highlighted ? r > face + (255 - face) / 4 : r < face - face / 4;
+    };
+    int mostStrokes = 0;
+    for (int y = 0; y < image.GetHeight() / 2; ++y) {
+      int strokes = 0;
+      for (int x = 0; x < image.GetWidth(); ++x)
+        if (ink(x, y) && (x == 0 || !ink(x - 1, y))) ++strokes;
+      mostStrokes = std::max(mostStrokes, strokes);
+    }
+    EXPECT_GE(mostStrokes, 4);
+  }
 }
 
 TEST(ShellTest, CursorWindowShowsTimeFrequencyKeyAndNote) {

@@ -184,6 +184,48 @@ TEST_F(UnderlayTest, AChosenSoundsToneIsABrightRowInTheView) {
   EXPECT_EQ(image.GetRed(x, quietY), 255);
 }
 
+// Over the spectrogram a quiet partial recedes into the picture: where the
+// picture is dark its line is dark, not the light grey it has on white; a
+// loud one stays black.
+TEST_F(UnderlayTest, QuietPartialsRecedeIntoThePicture) {
+  const std::string tone = dir_ + "/tone1000.wav";
+  WriteTone(tone, {{1000.0, 0.5}}, 2.0);
+  ZTDocument* doc = FreshDocument();
+  ASSERT_NE(doc, nullptr);
+  // Two partials over the silent rows above the tone: a quiet one (grey
+  // 235 on white) and a loud one; a breakpoint every 0.01 s.
+  boost::scoped_ptr<ZT_ParSet> set(new ZT_ParSet);
+  for (const auto& [frequency, amp] : {std::pair{1300.0f, 0.0005f}, std::pair{1600.0f, 0.1f}}) {
+    auto* p = new ZT_Par(4, 200);
+    for (int k = 0; k < 200; ++k) {
+      const float row[4] = {k * 0.01f, frequency, amp, 0.0f};
+      p->AppendElem(row, 4);
+    }
+    p->UpdateStats();
+    set->AppendElem(p);
+  }
+  set->minTimeSpan = 0.01f;
+  set->UpdateTimeSet();
+  doc->SetPartials(set, true);
+  doc->SetDirty(false);
+  const ZTViewMapping m = doc->View()->Mapping();
+  const int x = m.X(1.005f), quietY = m.Y(1300.0f), loudY = m.Y(1600.0f);
+  wxImage image = Render(doc);
+  ASSERT_TRUE(x > 0 && x < image.GetWidth() && loudY > 0 && quietY < image.GetHeight());
+  EXPECT_EQ(image.GetRed(x, quietY), 235) << "light grey on white";
+
+  wxTEST_DIALOG(Command(doc, kCmdChooseSpectrogramSound), ExpectFile(tone));
+  ASSERT_TRUE(RenderSettled(doc, &image));
+  // The grey map's floor, lightened toward white, is below 100 (see
+  // above); the quiet line darkens it a little more.
+  const int floor = image.GetRed(x, (quietY + loudY) / 2);
+  EXPECT_LT(floor, 100);
+  EXPECT_LE(image.GetRed(x, quietY), floor);
+  EXPECT_GE(image.GetRed(x, quietY), floor * 235 / 255 - 2);
+  EXPECT_EQ(image.GetRed(x, loudY), 0);
+  SaveScreenshot(doc, "underlay-quiet-partials");
+}
+
 // The preferences dialog sets the colour map, floor and range; the view
 // recolours the picture it has. A range that cannot make a picture is not
 // taken.
@@ -452,6 +494,20 @@ TEST_F(UnderlayTest, Screenshots) {
   ASSERT_TRUE(Checked(doc, kCmdShowResidual)) << Status(doc);
   ASSERT_TRUE(RenderSettled(doc));
   SaveScreenshot(doc, "underlay-residual");
+
+  // Speech: thousands of partials, most of them quiet, over its
+  // spectrogram.
+  CloseAllDocuments();
+  doc = FreshDocument();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->DoAnalyze(wxString::FromUTF8(CorpusFile("sounds/speech_mono_16bit_44k.wav")), params));
+  doc->SetDirty(false);
+  WithoutDialogs([&] { Command(doc, kCmdShowSpectrogram); });
+  ASSERT_TRUE(Checked(doc, kCmdShowSpectrogram)) << Status(doc);
+  for (int i = 0; i < 2; ++i) Command(doc, kCmdZoomInFreq);
+  doc->Scroller()->SetScroll(0, doc->View()->VirtualHeight() - doc->View()->GetClientSize().y, true);
+  ASSERT_TRUE(RenderSettled(doc));
+  SaveScreenshot(doc, "underlay-speech");
 }
 
 } // namespace

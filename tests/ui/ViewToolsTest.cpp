@@ -1,13 +1,15 @@
 // The view's mouse tools driven by the real mouse: the area and lasso
-// selections with each modifier mode, the breakpoint drag, a transposing
-// drag, the pencil, Move Display, and Undo after each drag that changed
-// partials.
+// selections with each modifier mode, alone and with the menu item that
+// makes them take whole partials, the click test (which hits only what is
+// drawn), the breakpoint drag, a transposing drag, the pencil, Move
+// Display, and Undo after each drag that changed partials.
 
 #include "GuiTestSupport.h"
 
 #include "app/CommandIds.h"
 #include "editing/UndoManager.h"
 #include "host/DataFolders.h"
+#include "host/Preferences.h"
 #include "model/PartialSet.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -73,6 +76,7 @@ protected:
   void SetUp() override { CloseAllDocuments(); }
   void TearDown() override {
     ReleaseKeys();
+    ZTToolModel::AreaWholePartials = false;
     ZTToolModel::DoSetTool(kToolSelectPartial, true);
     CloseAllDocuments();
   }
@@ -138,6 +142,20 @@ protected:
   void Hold(const std::vector<int>& keys) { keys_.Hold(keys); }
   void ReleaseKeys() { keys_.Release(); }
 
+  // Chooses the Edit menu's check item for whole partials as the menu
+  // does, and checks that the item shows the new state.
+  static void SetAreaWholePartials(ZTDocument* doc, bool on) {
+    wxCommandEvent event(wxEVT_MENU, kCmdAreaWholePartials);
+    event.SetInt(on ? 1 : 0);
+    event.SetEventObject(doc);
+    doc->ProcessWindowEvent(event);
+    doc->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxMenuItem* item = doc->GetMenuBar() ? doc->GetMenuBar()->FindItem(kCmdAreaWholePartials) : nullptr;
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->IsCheckable());
+    EXPECT_EQ(item->IsChecked(), on);
+  }
+
   static void Undo(ZTDocument* doc) {
     wxCommandEvent event(wxEVT_MENU, wxID_UNDO);
     event.SetEventObject(doc);
@@ -158,6 +176,7 @@ TEST_F(ViewToolsTest, AreaSelectionsCombineWithTheSelectionByTheKeysHeld) {
     Shape shape;
     std::vector<int> keys;
     Selection expected;
+    bool wholeItem = false; // Edit > Area Tools Take Whole Partials checked
   };
   const std::set<unsigned> none;
   const Case cases[] = {
@@ -215,6 +234,54 @@ TEST_F(ViewToolsTest, AreaSelectionsCombineWithTheSelectionByTheKeysHeld) {
        Lasso,
        {WXK_CONTROL},
        {none, Span(0, 9), Span(0, 9), none}},
+      // The menu item makes whole partials combine with every mode.
+      {"rectangle replaces with whole partials by the menu item",
+       kToolRectangle,
+       Box,
+       {},
+       {none, Span(0, 9), Span(0, 9), none},
+       true},
+      {"rectangle adds whole partials with shift and the menu item",
+       kToolRectangle,
+       Box,
+       {WXK_SHIFT},
+       {none, Span(0, 9), Span(0, 9), none},
+       true},
+      {"rectangle removes whole partials with ctrl+alt and the menu item",
+       kToolRectangle,
+       Box,
+       {WXK_CONTROL, WXK_ALT},
+       {none, none, none, none},
+       true},
+      {"rectangle intersects whole partials with ctrl+shift and the menu item",
+       kToolRectangle,
+       Box,
+       {WXK_CONTROL, WXK_SHIFT},
+       {none, Span(0, 4), none, none},
+       true},
+      {"time band adds whole partials with shift and the menu item",
+       kToolTimeRegion,
+       Box,
+       {WXK_SHIFT},
+       {Span(0, 9), Span(0, 9), Span(0, 9), Span(0, 250)},
+       true},
+      {"frequency band removes whole partials with ctrl+alt and the menu item",
+       kToolFrequencyRegion,
+       Box,
+       {WXK_CONTROL, WXK_ALT},
+       {none, none, none, none},
+       true},
+      {"lasso adds whole partials with shift and the menu item",
+       kToolLasso,
+       Lasso,
+       {WXK_SHIFT},
+       {none, Span(0, 9), Span(0, 9), none},
+       true},
+      {"lasso removes breakpoints again with the menu item off",
+       kToolLasso,
+       Lasso,
+       {WXK_CONTROL, WXK_ALT},
+       {none, Span(0, 2), none, none}},
   };
   ZTDocument* doc = Known();
   ASSERT_NE(doc, nullptr);
@@ -226,6 +293,7 @@ TEST_F(ViewToolsTest, AreaSelectionsCombineWithTheSelectionByTheKeysHeld) {
     set.SelectNone();
     set.Partial(1)->selection.insert(0u, 4u);
     set.UpdateSelectionStats();
+    SetAreaWholePartials(doc, c.wholeItem);
     ZTToolModel::DoSetTool(c.tool, true);
     // From 0.35 to 0.75 s and from 450 to 1000 Hz.
     const wxPoint a = At(doc, 0.35f, 1000.0f), b = At(doc, 0.75f, 450.0f);
@@ -290,6 +358,54 @@ TEST_F(ViewToolsTest, AClickSelectsAndDraggingABreakpointKeepsTimeOrderAndUndoes
   Undo(doc);
   EXPECT_EQ(Take(set), before) << "undo restores every bit";
   EXPECT_FALSE(doc->UndoManager()->UndoAvailable()) << "the drag was one undo step";
+}
+
+TEST_F(ViewToolsTest, AClickHitsOnlyThePartialsDrawnAtThisDensity) {
+  // A partial of three breakpoints shrinks to one segment once the stride
+  // reaches 2; it is drawn (and so can be clicked) only while the
+  // preference to draw every partial is on. The long partial beside it is
+  // drawn at any stride.
+  struct Case {
+    const char* name;
+    bool drawAll;
+    float t, f;
+    Selection expected;
+  };
+  const Case cases[] = {
+      {"a hidden short partial is not hit", false, 0.4f, 600.0f, {{}, {}}},
+      {"a short partial drawn by the preference is hit", true, 0.4f, 600.0f, {{}, Span(0, 3)}},
+      {"a long partial is hit either way", false, 0.9f, 300.0f, {Span(0, 100), {}}},
+  };
+  ZTDocument* doc = FreshDocument();
+  ASSERT_NE(doc, nullptr);
+  {
+    boost::scoped_ptr<ZT_ParSet> set(new ZT_ParSet);
+    set->AppendElem(Steady(100, 0.1f, 300.0f));
+    set->AppendElem(Steady(3, 0.3f, 600.0f));
+    set->minTimeSpan = 0.01f; // mean spacing that makes the stride large
+    set->UpdateTimeSet();
+    doc->SetPartials(set, true);
+  }
+  doc->UndoManager()->Clear();
+  WaitFor([&] { return doc->IsShownOnScreen(); });
+  doc->Raise();
+  PumpEvents();
+  ZTView* view = doc->View();
+  ZT_ParSet& set = *doc->Partials();
+  bool dots = true;
+  ASSERT_GE(view->GetDrawStride(&set, dots), 2);
+  ZTToolModel::DoSetTool(kToolSelectPartial, true);
+  const bool saved = gPrefDrawZeroLengthPartials;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gPrefDrawZeroLengthPartials = c.drawAll;
+    set.SelectNone();
+    view->Refresh();
+    PumpEvents();
+    Drag(view, {At(doc, c.t, c.f)});
+    EXPECT_EQ(Selected(set), c.expected);
+  }
+  gPrefDrawZeroLengthPartials = saved;
 }
 
 TEST_F(ViewToolsTest, TransformDragsChangeTheSelectionByTheDistanceAndUndoAsOneStep) {
