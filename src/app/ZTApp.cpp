@@ -4,6 +4,7 @@
 #include "app/AnalyzeDialog.h"
 #include "app/AudioDevices.h"
 #include "app/CommandIds.h"
+#include "app/FloatingOwner.h"
 #include "app/Console.h"
 #include "app/GuiHost.h"
 #include "app/LogBacklog.h"
@@ -293,15 +294,18 @@ void ZTApp::OnAnalyze(wxCommandEvent& event) { DoAnalyzeDialog(wxString(), event
 
 void ZTApp::OnShowToolWindow(wxCommandEvent&) {
   if (!sToolWindow) sToolWindow = new ZTToolWindow(nullptr);
+  FloatExtras();
 }
 
 void ZTApp::OnShowTransportWindow(wxCommandEvent&) {
   if (!sTransportWindow) sTransportWindow = new ZTTransportWindow;
+  FloatExtras();
   sTransportWindow->Raise();
 }
 
 void ZTApp::OnShowStatusWindow(wxCommandEvent&) {
   if (!sStatusWindow) sStatusWindow = new ZTStatusWindow;
+  FloatExtras();
 }
 
 void ZTApp::OnShowConsole(wxCommandEvent&) {
@@ -363,6 +367,28 @@ void ZTApp::CloseExtras() {
   }
 }
 
+namespace {
+
+// The window the floating windows float on (see FloatExtras), or null.
+wxTopLevelWindow* FloatingWindowsOwner() {
+  if (ZTDocument* doc = ZTDocument::sCurrentDocument; doc && doc->IsShown()) return doc;
+  const auto& all = ZTDocument::sAllDocuments; // the most recently active last
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if ((*it)->IsShown()) return *it;
+  if (ZTApp::sMenuWindow && ZTApp::sMenuWindow->IsShown()) return ZTApp::sMenuWindow;
+  return nullptr;
+}
+
+} // namespace
+
+void ZTApp::FloatExtras() {
+  if (!DesktopPlacesWindows()) return;
+  wxTopLevelWindow* owner = FloatingWindowsOwner();
+  SetFloatingOwner(sToolWindow, owner);
+  SetFloatingOwner(sTransportWindow, owner);
+  SetFloatingOwner(sStatusWindow, owner);
+}
+
 void ZTApp::SetCurrentStatusText(const wxString& text, const wxString&) {
   if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->SetStatusText(text, 0);
 }
@@ -371,6 +397,7 @@ void ZTApp::UpdateMenuWindow() {
   if (!sMenuWindow) return;
   const bool show = ZTDocument::sAllDocuments.empty() && !sQuitting && sMainLoopEntered;
   if (show != sMenuWindow->IsShown()) sMenuWindow->Show(show);
+  FloatExtras();
 }
 
 ZTApp& wxGetApp() { return *static_cast<ZTApp*>(wxApp::GetInstance()); }
