@@ -13,11 +13,12 @@
 
 class wxTopLevelWindow;
 
-// True when the desktop places top-level windows itself and ignores their
-// positions (a Wayland session).
-bool DesktopPlacesWindows();
-
 // Makes window transient for owner, or for no window when owner is null.
+// When a shown window changes owner it is taken off the screen and shown
+// again: some compositors (Weston) stack a window above its owner only
+// when the window appears or the owner is activated, and a window that
+// is already on the screen would stay under its new owner until the user
+// activates that owner once more.
 void SetFloatingOwner(wxTopLevelWindow* window, wxTopLevelWindow* owner);
 
 // The top-level window of this program that window is transient for, as

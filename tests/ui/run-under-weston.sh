@@ -23,7 +23,16 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --use-pixman --width=1280 --height=800 \
+# No window animations: a screenshot shows every window where it ends up.
+cat >"$runtime/weston.ini" <<'INI'
+[shell]
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+INI
+
+XDG_RUNTIME_DIR="$runtime" weston --config="$runtime/weston.ini" --backend=headless-backend.so --use-pixman --width=1280 --height=800 \
   --socket="$socket" --idle-time=0 --debug --log="$runtime/weston.log" </dev/null >/dev/null 2>&1 &
 weston_pid=$!
 
