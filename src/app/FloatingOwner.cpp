@@ -52,8 +52,9 @@ void ShowAgainWhenDrawn(wxTopLevelWindow* window, wxTopLevelWindow* owner) {
   static const auto connect = GtkFunction<ConnectSignal>("g_signal_connect_data");
   if (!connect) return ShowAgainNow(window, owner);
   auto* pending = new ShowAgain{window, owner};
-  pending->handler = connect(owner->GetHandle(), "draw", &OnOwnerDrawn, pending,
-                             [](void* data, void*) { delete static_cast<ShowAgain*>(data); }, kConnectAfter);
+  pending->handler = connect(
+      owner->GetHandle(), "draw", &OnOwnerDrawn, pending,
+      [](void* data, void*) { delete static_cast<ShowAgain*>(data); }, kConnectAfter);
   owner->Refresh(); // an owner on the screen for a while draws again
 }
 

@@ -8,4 +8,6 @@
 
 // The function called name in the running program, or null where there is
 // none (another toolkit port).
-template <typename F> F GtkFunction(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name)); }
+template <typename F> F GtkFunction(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}

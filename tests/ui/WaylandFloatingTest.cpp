@@ -67,7 +67,8 @@ std::vector<std::string> CompositorStacking() {
   if (!dump) return titles;
   // A view's heading: "View 3 (role xdg_toplevel, PID 123, surface ID 27,
   // top-level window 'Untitled 2' of program, 0x...):".
-  static const std::regex heading(R"(View \d+ \(role xdg_toplevel, PID (\d+),.* top-level window '(.*)' of )");
+  static const std::regex heading(
+      R"(View \d+ \(role xdg_toplevel, PID (\d+),.* top-level window '(.*)' of )");
   const std::string ours = std::to_string(getpid());
   char line[1024];
   std::smatch found;
@@ -96,7 +97,8 @@ std::string StackingFault(const std::vector<std::string>& stack, wxTopLevelWindo
   if (windowAt > ownerAt) return Title(window) + " is under " + Title(owner);
   const auto floating = FloatingWindows();
   for (auto above = stack.begin(); above != windowAt; ++above)
-    if (std::none_of(floating.begin(), floating.end(), [&](wxTopLevelWindow* f) { return Title(f) == *above; }))
+    if (std::none_of(floating.begin(), floating.end(),
+                     [&](wxTopLevelWindow* f) { return Title(f) == *above; }))
       return Title(window) + " is under " + *above;
   return {};
 }
@@ -125,13 +127,16 @@ protected:
     const auto faults = [&] {
       std::string all;
       for (wxTopLevelWindow* window : FloatingWindows())
-        if (const std::string fault = StackingFault(stack, window, owner); !fault.empty()) all += fault + "; ";
+        if (const std::string fault = StackingFault(stack, window, owner); !fault.empty())
+          all += fault + "; ";
       return all;
     };
-    WaitFor([&] {
-      stack = CompositorStacking();
-      return faults().empty();
-    }, 5000);
+    WaitFor(
+        [&] {
+          stack = CompositorStacking();
+          return faults().empty();
+        },
+        5000);
     EXPECT_EQ(faults(), "") << when << ": the compositor stacks " << Listed(stack);
   }
 };
@@ -191,8 +196,10 @@ TEST_F(WaylandFloatingTest, FloatAboveTheDocumentWindowTheUserWorksIn) {
        },
        [&] { return first; }, nullptr},
       {"the last document closes", [&] { CloseAllDocuments(); },
-       [&] { return static_cast<wxTopLevelWindow*>(ZTApp::sMenuWindow); }, "wayland-floating-windows-no-document"},
-      {"a document opens while none is open", [&] { second = NewDocument(); }, [&] { return second; }, nullptr},
+       [&] { return static_cast<wxTopLevelWindow*>(ZTApp::sMenuWindow); },
+       "wayland-floating-windows-no-document"},
+      {"a document opens while none is open", [&] { second = NewDocument(); }, [&] { return second; },
+       nullptr},
   };
   for (const Step& step : steps) {
     step.act();
