@@ -5,6 +5,8 @@
 #include "app/AudioDevices.h"
 #include "app/CommandIds.h"
 #include "app/Console.h"
+#include "app/Desktop.h"
+#include "app/FloatingOwner.h"
 #include "app/GuiHost.h"
 #include "app/LogBacklog.h"
 #include "app/MenuWindow.h"
@@ -326,15 +328,18 @@ void ZTApp::OnAnalyze(wxCommandEvent& event) { DoAnalyzeDialog(wxString(), event
 
 void ZTApp::OnShowToolWindow(wxCommandEvent&) {
   if (!sToolWindow) sToolWindow = new ZTToolWindow(nullptr);
+  FloatExtras();
 }
 
 void ZTApp::OnShowTransportWindow(wxCommandEvent&) {
   if (!sTransportWindow) sTransportWindow = new ZTTransportWindow;
+  FloatExtras();
   sTransportWindow->Raise();
 }
 
 void ZTApp::OnShowStatusWindow(wxCommandEvent&) {
   if (!sStatusWindow) sStatusWindow = new ZTStatusWindow;
+  FloatExtras();
 }
 
 void ZTApp::OnShowConsole(wxCommandEvent&) {
@@ -396,6 +401,28 @@ void ZTApp::CloseExtras() {
   }
 }
 
+namespace {
+
+// The window the floating windows float on (see FloatExtras), or null.
+wxTopLevelWindow* FloatingWindowsOwner() {
+  if (ZTDocument* doc = ZTDocument::sCurrentDocument; doc && doc->IsShown()) return doc;
+  const auto& all = ZTDocument::sAllDocuments; // the most recently active last
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if ((*it)->IsShown()) return *it;
+  if (ZTApp::sMenuWindow && ZTApp::sMenuWindow->IsShown()) return ZTApp::sMenuWindow;
+  return nullptr;
+}
+
+} // namespace
+
+void ZTApp::FloatExtras() {
+  if (!DesktopPlacesWindows()) return;
+  wxTopLevelWindow* owner = FloatingWindowsOwner();
+  SetFloatingOwner(sToolWindow, owner);
+  SetFloatingOwner(sTransportWindow, owner);
+  SetFloatingOwner(sStatusWindow, owner);
+}
+
 void ZTApp::SetCurrentStatusText(const wxString& text, const wxString&) {
   if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->SetStatusText(text, 0);
 }
@@ -404,6 +431,7 @@ void ZTApp::UpdateMenuWindow() {
   if (!sMenuWindow) return;
   const bool show = ZTDocument::sAllDocuments.empty() && !sQuitting && sMainLoopEntered;
   if (show != sMenuWindow->IsShown()) sMenuWindow->Show(show);
+  FloatExtras();
 }
 
 ZTApp& wxGetApp() { return *static_cast<ZTApp*>(wxApp::GetInstance()); }

@@ -70,6 +70,12 @@ public:
   static void LoggingOff();
   static void LoggingOn();
   static void CloseExtras();
+  // Where the desktop places windows itself, keeps the tool palette, the
+  // transport controls and the cursor window above the window the user
+  // works in: the active document window, else the front shown one, else
+  // the no-document window while it shows. Called whenever that window may
+  // have changed; does nothing where windows stay where they were put.
+  static void FloatExtras();
   static void SetCurrentStatusText(const wxString& text, const wxString& second);
 
   // Shows the no-document window when no document window is left (unless

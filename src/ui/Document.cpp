@@ -457,6 +457,7 @@ void ZTDocument::OnActivate(wxActivateEvent& event) {
     UpdateWindowMenu();
     ZTUndoManager::SetCurrentManager(undoManager.get());
     ZTToolModel::SetToolStatusText();
+    ZTApp::FloatExtras();
     UpdateWindowUI(wxUPDATE_UI_NONE);
     if (view) view->UpdateCursorLocDisplay();
   } else {

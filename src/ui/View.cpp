@@ -1,5 +1,6 @@
 #include "ui/View.h"
 
+#include "app/Desktop.h"
 #include "app/ZTApp.h"
 #include "model/PartialSet.h"
 #include "ui/Document.h"
@@ -213,6 +214,10 @@ void ZTView::ShowCursorAt(const wxPoint& client) {
 }
 
 void ZTView::UpdateCursorLocDisplay() {
+  // Where the last mouse event over this view left the mouse (outside
+  // after it left), unless the desktop can tell where the mouse is now.
+  wxPoint client = reportedMouse_;
+  if (DesktopReportsPointerPosition()) client = ScreenToClient(wxGetMousePosition());
   reportedMouse_ = wxPoint(-1, -1);
-  ShowCursorAt(ScreenToClient(wxGetMousePosition()));
+  ShowCursorAt(client);
 }

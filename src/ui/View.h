@@ -45,6 +45,9 @@ public:
 
   void SetMarkerTime(float t);
   void ClickZeroMarker();
+  // Shows in the cursor window the time and frequency under the mouse, if
+  // it is over this view (the mouse as the desktop reports it, or as the
+  // last mouse event left it where the desktop does not tell).
   void UpdateCursorLocDisplay();
 
   // The mapping for the current scroll position.
