@@ -90,8 +90,11 @@ TEST(FloatingWindowsTest, ToolsAndCursorTakeTheSizeOfTheirContentsAndStayOnScree
     const XGeometry geometry = GeometryOnTheServer(window);
     EXPECT_EQ(geometry.size, window->GetSize()) << name << " on the X server";
     // A window that cannot be resized is held to its size, not to another.
-    for (const wxSize& hint : {geometry.minHint, geometry.maxHint})
-      if (hint != wxSize()) EXPECT_EQ(hint, window->GetSize()) << name << " size hint";
+    for (const wxSize& hint : {geometry.minHint, geometry.maxHint}) {
+      if (hint != wxSize()) {
+        EXPECT_EQ(hint, window->GetSize()) << name << " size hint";
+      }
+    }
     EXPECT_TRUE(usable.Contains(window->GetScreenRect())) << name << " inside the usable display";
   }
   SaveScreenshot(ZTApp::sToolWindow, "tool-palette-sized");

@@ -597,7 +597,9 @@ TEST_F(ViewToolsTest, APencilStrokeBecomesOnePartialAlongIt) {
       EXPECT_NEAR(p.Elem(k)[1], y, 1.0f / view->VScale() + 0.01f);
       EXPECT_GE(p.Elem(k)[0], 1.5f - 1e-3f);
       EXPECT_LE(p.Elem(k)[0], 2.0f + 1e-3f);
-      if (k > 0) EXPECT_GT(p.Elem(k)[0], p.Elem(k - 1)[0] + 0.004f);
+      if (k > 0) {
+        EXPECT_GT(p.Elem(k)[0], p.Elem(k - 1)[0] + 0.004f);
+      }
     }
     EXPECT_NEAR(p.Elem(c.leftwards ? p.count - 1 : 0)[0], c.leftwards ? 2.0f : 1.5f,
                 1.0f / view->HScale() + 1e-3f)
