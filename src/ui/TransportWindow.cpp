@@ -38,6 +38,11 @@ wxSize ZTTransportWindow::BuildContents(wxWindow* frame, ControlGroup* groups) {
   static const char* const kLabels[kGroupCount] = {"Speed: ", "Pitch: ", "Volume: ", "Noise: "};
   static const int kRanges[kGroupCount] = {kSpeedRange, kLevelRange, kLevelRange, kLevelRange};
 
+  // The labels' column is 48 pixels wide, or as wide as the longest label
+  // in the desktop's font, which some desktops draw larger.
+  int labelWidth = 48;
+  for (const char* label : kLabels) labelWidth = std::max(labelWidth, frame->GetTextExtent(label).x + 2);
+
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->AddSpacer(4);
   for (int g = 0; g < kGroupCount; ++g) {
@@ -45,7 +50,7 @@ wxSize ZTTransportWindow::BuildContents(wxWindow* frame, ControlGroup* groups) {
     group.range = kRanges[g];
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddSpacer(8);
-    row->Add(new wxStaticText(frame, wxID_ANY, kLabels[g], wxDefaultPosition, wxSize(48, -1), wxALIGN_RIGHT),
+    row->Add(new wxStaticText(frame, wxID_ANY, kLabels[g], wxDefaultPosition, wxSize(labelWidth, -1), wxALIGN_RIGHT),
              0, wxALIGN_CENTER_VERTICAL);
     group.slider = new wxSlider(frame, g, group.range / 2, 0, group.range, wxDefaultPosition, wxSize(390, -1),
                                 wxSL_HORIZONTAL | wxSL_AUTOTICKS);
