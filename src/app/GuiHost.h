@@ -22,7 +22,3 @@ public:
 
 // The host installed by ZTApp::OnInit.
 GuiHost& TheGuiHost();
-
-// ShowMessageDialog with a parent window (the document that asks); the
-// core's two-argument form asks over the active document.
-int ShowMessageDialog(const wxString& message, const wxString& detail, long style, wxWindow* parent);

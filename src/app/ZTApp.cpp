@@ -3,23 +3,24 @@
 #include "app/AboutDialog.h"
 #include "app/AnalyzeDialog.h"
 #include "app/AudioDevices.h"
-#include "app/CommandIds.h"
 #include "app/Console.h"
 #include "app/GuiHost.h"
-#include "app/LogBacklog.h"
 #include "app/MenuWindow.h"
 #include "app/PrefsWindow.h"
 #include "audio/PlaybackWake.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/DocumentIO.h"
+#include "ui/LogBacklog.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolWindow.h"
 #include "ui/TransportWindow.h"
+#include "ui/WindowState.h"
 
-#include "app/FileDialog.h"
+#include "ui/FileDialog.h"
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/evtloop.h>
@@ -30,15 +31,9 @@
 #include <exception>
 #include <new>
 
-ZTToolWindow* ZTApp::sToolWindow = nullptr;
-ZTTransportWindow* ZTApp::sTransportWindow = nullptr;
-ZTStatusWindow* ZTApp::sStatusWindow = nullptr;
 ZTConsole* ZTApp::sConsole = nullptr;
 ZTMenuWindow* ZTApp::sMenuWindow = nullptr;
-bool ZTApp::sModalDialogOpen = false;
-int ZTApp::sCurrentExportFormat = kCmdExportTextFrames;
 wxString ZTApp::sOpenDirectory;
-bool ZTApp::sQuitting = false;
 int ZTApp::sPlaybackEndWakeups = 0;
 
 namespace {
@@ -79,6 +74,10 @@ bool ZTApp::OnInit() {
   // Every log line is kept from here on, for the console to show when it
   // opens.
   ZTLogBacklog::Install();
+  ZTLogBacklog::Get()->SetEcho([](const wxString& line) {
+    if (sConsole) sConsole->AppendLine(line);
+  });
+  ZTWindowState::InstallApplicationHooks(UpdateMenuWindow, CloseExtras);
   if (!wxConfigBase::Get(false)) OpenConfigStore();
   wxImage::AddHandler(new wxPNGHandler);
   // This desktop sends no open-application request: a launch counts as one,
@@ -164,7 +163,7 @@ void ZTApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& ev
     ZTDocument::sCurrentDocument->DoEnableDisableUI();
   // The playback controls live in the synthesis model; whatever command
   // changed them, the transport window shows them now.
-  if (event.IsCommandEvent() && type != wxEVT_UPDATE_UI && sTransportWindow) sTransportWindow->FollowModel();
+  if (event.IsCommandEvent() && type != wxEVT_UPDATE_UI && ZTWindowState::TransportWindow()) ZTWindowState::TransportWindow()->FollowModel();
 }
 
 bool ZTApp::OpenLaunchFiles(const wxArrayString& paths) {
@@ -288,23 +287,23 @@ void ZTApp::OnPreferences(wxCommandEvent&) {
       for (size_t i = ZTDocument::sAllDocuments.size(); i-- > 0;) ZTDocument::sAllDocuments[i]->RefreshContent();
     }
   }
-  if (!ZTDocument::sCurrentDocument && !sModalDialogOpen && sMenuWindow && sMenuWindow->GetMenuBar())
+  if (!ZTDocument::sCurrentDocument && !ZTWindowState::ModalDialogOpen() && sMenuWindow && sMenuWindow->GetMenuBar())
     sMenuWindow->GetMenuBar()->Enable(wxID_EXIT, true);
 }
 
 void ZTApp::OnAnalyze(wxCommandEvent& event) { DoAnalyzeDialog(wxString(), event.GetId() == kCmdAnalyzePVOC); }
 
 void ZTApp::OnShowToolWindow(wxCommandEvent&) {
-  if (!sToolWindow) sToolWindow = new ZTToolWindow(nullptr);
+  if (!ZTWindowState::ToolWindow()) ZTWindowState::SetToolWindow(new ZTToolWindow(nullptr));
 }
 
 void ZTApp::OnShowTransportWindow(wxCommandEvent&) {
-  if (!sTransportWindow) sTransportWindow = new ZTTransportWindow;
-  sTransportWindow->Raise();
+  if (!ZTWindowState::TransportWindow()) ZTWindowState::SetTransportWindow(new ZTTransportWindow);
+  ZTWindowState::TransportWindow()->Raise();
 }
 
 void ZTApp::OnShowStatusWindow(wxCommandEvent&) {
-  if (!sStatusWindow) sStatusWindow = new ZTStatusWindow;
+  if (!ZTWindowState::StatusWindow()) ZTWindowState::SetStatusWindow(new ZTStatusWindow);
 }
 
 void ZTApp::OnShowConsole(wxCommandEvent&) {
@@ -324,7 +323,7 @@ void ZTApp::OnKeyDown(wxKeyEvent& event) {
 
 void ZTApp::OnUpdateUI(wxUpdateUIEvent& event) {
   const int id = event.GetId();
-  if ((id == wxID_EXIT || id == wxID_PREFERENCES) && sModalDialogOpen) event.Enable(false);
+  if ((id == wxID_EXIT || id == wxID_PREFERENCES) && ZTWindowState::ModalDialogOpen()) event.Enable(false);
   else event.Skip();
 }
 
@@ -344,17 +343,17 @@ void ZTApp::LoggingOn() {
 }
 
 void ZTApp::CloseExtras() {
-  if (sToolWindow) {
-    sToolWindow->Destroy();
-    sToolWindow = nullptr;
+  if (ZTWindowState::ToolWindow()) {
+    ZTWindowState::ToolWindow()->Destroy();
+    ZTWindowState::SetToolWindow(nullptr);
   }
-  if (sTransportWindow) {
-    sTransportWindow->Destroy();
-    sTransportWindow = nullptr;
+  if (ZTWindowState::TransportWindow()) {
+    ZTWindowState::TransportWindow()->Destroy();
+    ZTWindowState::SetTransportWindow(nullptr);
   }
-  if (sStatusWindow) {
-    sStatusWindow->Destroy();
-    sStatusWindow = nullptr;
+  if (ZTWindowState::StatusWindow()) {
+    ZTWindowState::StatusWindow()->Destroy();
+    ZTWindowState::SetStatusWindow(nullptr);
   }
   if (sConsole) {
     sConsole->Destroy();
@@ -366,13 +365,9 @@ void ZTApp::CloseExtras() {
   }
 }
 
-void ZTApp::SetCurrentStatusText(const wxString& text, const wxString&) {
-  if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->SetStatusText(text, 0);
-}
-
 void ZTApp::UpdateMenuWindow() {
   if (!sMenuWindow) return;
-  const bool show = ZTDocument::sAllDocuments.empty() && !sQuitting && sMainLoopEntered;
+  const bool show = ZTDocument::sAllDocuments.empty() && !ZTWindowState::Quitting() && sMainLoopEntered;
   if (show != sMenuWindow->IsShown()) sMenuWindow->Show(show);
 }
 

@@ -9,24 +9,15 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-class ZTToolWindow;
-class ZTStatusWindow;
 class ZTConsole;
 class ZTMenuWindow;
 class wxTopLevelWindow;
 
-class ZTTransportWindow;
-
 class ZTApp : public wxApp {
 public:
-  static ZTToolWindow* sToolWindow;
-  static ZTTransportWindow* sTransportWindow;
-  static ZTStatusWindow* sStatusWindow;
   static ZTConsole* sConsole;
   // The window that carries the menu bar while no document window is open.
   static ZTMenuWindow* sMenuWindow;
-  static bool sModalDialogOpen;
-  static int sCurrentExportFormat;
   // The directory of the last file chosen in the Open dialog.
   static wxString sOpenDirectory;
 
@@ -70,13 +61,10 @@ public:
   static void LoggingOff();
   static void LoggingOn();
   static void CloseExtras();
-  static void SetCurrentStatusText(const wxString& text, const wxString& second);
 
   // Shows the no-document window when no document window is left (unless
   // the program is quitting), hides it otherwise.
   static void UpdateMenuWindow();
-  // True while DoQuit(true) is closing every window.
-  static bool sQuitting;
   // How many times the end of playback has woken the event loop.
   static int sPlaybackEndWakeups;
 

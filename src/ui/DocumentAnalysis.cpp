@@ -3,8 +3,8 @@
 // result becomes the document's set, title and sample rate.
 
 #include "analysis/AnalysisRun.h"
-#include "app/WindowUtils.h"
 #include "ui/Document.h"
+#include "ui/WindowUtils.h"
 
 #include <wx/filename.h>
 

@@ -3,9 +3,9 @@
 // they share across every document window (sClipboard). The work is the
 // core's (editing/StructuralEdits.h); each change is one undo step there.
 
-#include "app/ZTApp.h"
 #include "editing/StructuralEdits.h"
 #include "ui/Document.h"
+#include "ui/WindowState.h"
 
 #include <memory>
 
@@ -57,7 +57,7 @@ void ZTDocument::OnNewFromSelection(wxCommandEvent&) {
   doc->SetPartials(set, true);
   doc->SetDirty(true);
   doc->Show(true);
-  ZTApp::UpdateMenuWindow();
+  ZTWindowState::UpdateMenuWindow();
 }
 
 void ZTDocument::AddPartial(ZT_Par* p) {

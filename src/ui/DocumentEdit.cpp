@@ -3,12 +3,12 @@
 // and Redo. The work is the core's (editing/Transforms.h, EditScopes.h);
 // this file asks for the amounts and keeps the window in step.
 
-#include "app/CommandIds.h"
 #include "editing/EditScopes.h"
 #include "editing/Transforms.h"
 #include "editing/UndoManager.h"
 #include "host/HostServices.h"
 #include "ui/AmountTexts.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/View.h"

@@ -9,8 +9,6 @@
 // keeps what was rendered (a shorter, valid file).
 
 #include "analysis/SoundSubtraction.h"
-#include "app/CommandIds.h"
-#include "app/FileDialog.h"
 #include "formats/NTempFile.h"
 #include "host/HostServices.h"
 #include "host/Preferences.h"
@@ -20,7 +18,9 @@
 #include "synthesis/SoundFileFormats.h"
 #include "synthesis/SoundFileWriter.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
+#include "ui/FileDialog.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>

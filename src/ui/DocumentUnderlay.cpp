@@ -5,10 +5,10 @@
 // underlay goes off: never a dialog, so nothing can loop.
 
 #include "analysis/SoundInput.h"
-#include "app/FileDialog.h"
 #include "model/PropertyMap.h"
 #include "synthesis/Residual.h"
 #include "ui/Document.h"
+#include "ui/FileDialog.h"
 #include "ui/SpectrogramUnderlay.h"
 #include "ui/View.h"
 

@@ -1,8 +1,8 @@
 #include "ui/ToolWindow.h"
 
-#include "app/WindowUtils.h"
-#include "app/ZTApp.h"
 #include "ui/ToolModel.h"
+#include "ui/WindowState.h"
+#include "ui/WindowUtils.h"
 
 #include <wx/settings.h>
 
@@ -48,7 +48,7 @@ ZTToolWindow::ZTToolWindow(wxWindow* parent)
 
 ZTToolWindow::~ZTToolWindow() {
   for (toolInfo& tool : gToolList) tool.button = nullptr;
-  if (ZTApp::sToolWindow == this) ZTApp::sToolWindow = nullptr;
+  if (ZTWindowState::ToolWindow() == this) ZTWindowState::SetToolWindow(nullptr);
 }
 
 void ZTToolWindow::DoToolSelected(int id) {

@@ -1,8 +1,8 @@
 #include "ui/TransportWindow.h"
 
-#include "app/WindowUtils.h"
-#include "app/ZTApp.h"
 #include "synthesis/SynthModel.h"
+#include "ui/WindowState.h"
+#include "ui/WindowUtils.h"
 
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -86,7 +86,7 @@ ZTTransportWindow::ZTTransportWindow()
 }
 
 ZTTransportWindow::~ZTTransportWindow() {
-  if (ZTApp::sTransportWindow == this) ZTApp::sTransportWindow = nullptr;
+  if (ZTWindowState::TransportWindow() == this) ZTWindowState::SetTransportWindow(nullptr);
 }
 
 void ZTTransportWindow::SpeedSet(float timeScale) {

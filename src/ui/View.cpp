@@ -1,12 +1,12 @@
 #include "ui/View.h"
 
-#include "app/ZTApp.h"
 #include "model/PartialSet.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/SpectrogramUnderlay.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
+#include "ui/WindowState.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -195,12 +195,12 @@ void ZTView::ShowCursorAt(const wxPoint& client) {
   const bool inside = client.x >= 0 && client.y >= 0 && client.x < size.x && client.y < size.y;
   const bool wasInside = reportedMouse_.x >= 0 && reportedMouse_.y >= 0 && reportedMouse_.x < size.x &&
                          reportedMouse_.y < size.y;
-  if (ZTApp::sStatusWindow) {
+  if (ZTWindowState::StatusWindow()) {
     if (inside) {
       const ZTViewMapping m = Mapping();
-      ZTApp::sStatusWindow->SetCursorLoc(m.Time(client.x), m.Frequency(client.y));
+      ZTWindowState::StatusWindow()->SetCursorLoc(m.Time(client.x), m.Frequency(client.y));
     } else if (wasInside) {
-      ZTApp::sStatusWindow->ClearCursorLoc();
+      ZTWindowState::StatusWindow()->ClearCursorLoc();
     }
   }
   reportedMouse_ = client;

@@ -3,12 +3,12 @@
 // transform drags, the breakpoint drag, scrubbing, the pencil, and the
 // auto-scroll of a drag past the view's edges.
 
-#include "app/CommandIds.h"
 #include "editing/SelectionCommands.h"
 #include "editing/UndoManager.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/Modifiers.h"
 #include "ui/Scroller.h"

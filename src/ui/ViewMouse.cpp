@@ -3,18 +3,19 @@
 // idle processing carries the drag (ViewDragTools.cpp); a button up ends
 // it, closing the undo step of a drag that changed partials.
 
-#include "app/CommandIds.h"
-#include "app/ZTApp.h"
 #include "editing/UndoManager.h"
 #include "model/PartialSet.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/Modifiers.h"
 #include "ui/Scroller.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
 
+#include <wx/app.h>
 #include <wx/log.h>
 #include <wx/time.h>
 
@@ -56,7 +57,7 @@ bool IsTransformTool(int tool) {
 
 void ZTView::OnMouse(wxMouseEvent& event) {
   if (event.Leaving() && !HasCapture()) {
-    if (ZTApp::sStatusWindow) ZTApp::sStatusWindow->ClearCursorLoc();
+    if (ZTWindowState::StatusWindow()) ZTWindowState::StatusWindow()->ClearCursorLoc();
     reportedMouse_ = wxPoint(-1, -1);
     return;
   }

@@ -6,14 +6,15 @@
 
 #include "SoundFileReading.h"
 #include "SynthTestSets.h"
-#include "app/CommandIds.h"
 #include "app/ZTApp.h"
 #include "audio/AudioOutput.h"
 #include "editing/UndoManager.h"
 #include "host/Progress.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
 
 #include <boost/scoped_ptr.hpp>
 #include <gtest/gtest.h>
@@ -180,8 +181,8 @@ TEST_F(DocumentCommandsTest, EveryCommandStateFollowsPartialsSelectionAndPlaybac
   ASSERT_TRUE(SetupPortAudio(false));
   ZTDocument* doc = DocumentWith({});
   ASSERT_NE(doc, nullptr);
-  const int oldFormat = ZTApp::sCurrentExportFormat;
-  ZTApp::sCurrentExportFormat = kCmdExportSDIFExact;
+  const int oldFormat = ZTWindowState::ExportFormat();
+  ZTWindowState::SetExportFormat(kCmdExportSDIFExact);
   enum Phase { kEmpty, kPartials, kSelection, kPlaying };
   const char* phaseNames[] = {"empty", "partials", "selection", "playing"};
   for (int phase = kEmpty; phase <= kPlaying; ++phase) {
@@ -219,7 +220,7 @@ TEST_F(DocumentCommandsTest, EveryCommandStateFollowsPartialsSelectionAndPlaybac
     EXPECT_FALSE(StateOf(doc, wxID_UNDO).enabled);
   }
   SynthModel::SynthStop(nullptr, false);
-  ZTApp::sCurrentExportFormat = oldFormat;
+  ZTWindowState::SetExportFormat(oldFormat);
 }
 
 // Every breakpoint value of a set, bit for bit.

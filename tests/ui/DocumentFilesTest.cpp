@@ -6,9 +6,9 @@
 #include "GuiTestSupport.h"
 
 #include "app/AboutDialog.h"
-#include "app/CommandIds.h"
 #include "app/ZTApp.h"
 #include "model/ModelBuilders.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 
 #include <gtest/gtest.h>

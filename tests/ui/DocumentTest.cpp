@@ -5,16 +5,17 @@
 #include "GuiTestSupport.h"
 
 #include "app/AnalyzeDialog.h"
-#include "app/CommandIds.h"
 #include "app/Console.h"
 #include "app/ZTApp.h"
 #include "host/Preferences.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/DocumentIO.h"
 #include "ui/Scroller.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -518,8 +519,8 @@ TEST_F(DocumentTest, ClosingAModifiedDocumentAsksToSave) {
   wxCommandEvent exitCommand(wxEVT_MENU, wxID_EXIT);
   wxTEST_DIALOG(third->ProcessWindowEvent(exitCommand), ExpectMessageBox(wxID_CANCEL));
   EXPECT_EQ(ZTDocument::sAllDocuments.size(), 1u);
-  EXPECT_FALSE(ZTApp::sQuitting);
-  EXPECT_NE(ZTApp::sToolWindow, nullptr) << "the floating windows stay";
+  EXPECT_FALSE(ZTWindowState::Quitting());
+  EXPECT_NE(ZTWindowState::ToolWindow(), nullptr) << "the floating windows stay";
 }
 
 TEST_F(DocumentTest, BadInputNeverLeavesAWindowAndSaysWhatWentWrong) {
@@ -557,7 +558,7 @@ TEST_F(DocumentTest, MouseOverTheViewShowsWhereItIs) {
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
   ZTView* view = doc->View();
-  ZTStatusWindow* status = ZTApp::sStatusWindow;
+  ZTStatusWindow* status = ZTWindowState::StatusWindow();
   ASSERT_NE(status, nullptr);
   status->ClearCursorLoc();
   const wxPoint inView(200, view->GetClientSize().y - 100);

@@ -5,12 +5,12 @@
 
 #include "GuiTestSupport.h"
 
-#include "app/CommandIds.h"
-#include "app/ModalDialog.h"
 #include "app/ZTApp.h"
 #include "editing/UndoManager.h"
 #include "model/PartialSet.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
+#include "ui/ModalDialog.h"
 #include "ui/Modifiers.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"

@@ -5,11 +5,11 @@
 #include "GuiTestSupport.h"
 
 #include "analysis/AnalysisParams.h"
-#include "app/CommandIds.h"
 #include "app/PrefsWindow.h"
 #include "app/ZTApp.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/SpectrogramUnderlay.h"

@@ -3,11 +3,11 @@
 
 #include "GuiTestSupport.h"
 
-#include "app/CommandIds.h"
 #include "app/ZTApp.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
 #include "render/PartialPainter.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/View.h"

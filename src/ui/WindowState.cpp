@@ -1,0 +1,33 @@
+#include "ui/WindowState.h"
+
+#include "ui/CommandIds.h"
+#include "ui/Document.h"
+
+#include <utility>
+
+ZTToolWindow* ZTWindowState::sToolWindow = nullptr;
+ZTTransportWindow* ZTWindowState::sTransportWindow = nullptr;
+ZTStatusWindow* ZTWindowState::sStatusWindow = nullptr;
+bool ZTWindowState::sModalDialogOpen = false;
+int ZTWindowState::sExportFormat = kCmdExportTextFrames;
+bool ZTWindowState::sQuitting = false;
+std::function<void()> ZTWindowState::sUpdateMenuWindow;
+std::function<void()> ZTWindowState::sCloseFloatingWindows;
+
+void ZTWindowState::SetCurrentStatusText(const wxString& text) {
+  if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->SetStatusText(text, 0);
+}
+
+void ZTWindowState::InstallApplicationHooks(std::function<void()> updateMenuWindow,
+                                            std::function<void()> closeFloatingWindows) {
+  sUpdateMenuWindow = std::move(updateMenuWindow);
+  sCloseFloatingWindows = std::move(closeFloatingWindows);
+}
+
+void ZTWindowState::UpdateMenuWindow() {
+  if (sUpdateMenuWindow) sUpdateMenuWindow();
+}
+
+void ZTWindowState::CloseFloatingWindows() {
+  if (sCloseFloatingWindows) sCloseFloatingWindows();
+}
