@@ -49,11 +49,11 @@ void GuiHost::ShowError(const wxString& message, const wxString& detail) {
 }
 
 int GuiHost::ShowMessage(const wxString& message, const wxString& detail, long style) {
-  return ShowMessageDialog(message, detail, style, ZTDocument::sCurrentDocument);
+  return ShowMessageDialog(message, detail, style, ZTDocument::Current());
 }
 
 bool GuiHost::AskYesNo(const wxString& question) {
-  return ShowMessageDialog(question, wxEmptyString, wxYES_NO | wxICON_QUESTION, ZTDocument::sCurrentDocument) !=
+  return ShowMessageDialog(question, wxEmptyString, wxYES_NO | wxICON_QUESTION, ZTDocument::Current()) !=
          wxID_NO;
 }
 

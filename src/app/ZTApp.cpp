@@ -143,7 +143,7 @@ int ZTApp::OnExit() {
 
 void ZTApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const {
   const wxEventType type = event.GetEventType();
-  ZTDocument* doc = ZTDocument::sCurrentDocument;
+  ZTDocument* doc = ZTDocument::Current();
   if (doc && doc->GraphViewDragging() && (event.IsCommandEvent() || type == wxEVT_KEY_DOWN)) {
     event.Skip();
     return;
@@ -159,8 +159,8 @@ void ZTApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& ev
     ShowErrorDialog("Could not complete the operation due to an unkown error.", "unknown exception");
   }
   if (((event.IsCommandEvent() && type != wxEVT_UPDATE_UI) || type == wxEVT_MENU_OPEN) &&
-      ZTDocument::sCurrentDocument)
-    ZTDocument::sCurrentDocument->DoEnableDisableUI();
+      ZTDocument::Current())
+    ZTDocument::Current()->DoEnableDisableUI();
   // The playback controls live in the synthesis model; whatever command
   // changed them, the transport window shows them now.
   if (event.IsCommandEvent() && type != wxEVT_UPDATE_UI && ZTWindowState::TransportWindow()) ZTWindowState::TransportWindow()->FollowModel();
@@ -212,15 +212,15 @@ namespace {
 // The front document window when nobody has used it: a new document that
 // the next opened file or analysis replaces.
 ZTDocument* ReplaceableDocument() {
-  if (ZTDocument::sAllDocuments.empty()) return nullptr;
-  ZTDocument* front = ZTDocument::sAllDocuments.back();
+  if (ZTDocument::AllDocuments().empty()) return nullptr;
+  ZTDocument* front = ZTDocument::AllDocuments().back();
   return front->IsUntouched() ? front : nullptr;
 }
 
 // Shows doc, filled, in the place of replaced (when that still exists and
 // is still untouched), which closes.
 void ShowInPlaceOf(ZTDocument* doc, ZTDocument* replaced) {
-  const auto& all = ZTDocument::sAllDocuments;
+  const auto& all = ZTDocument::AllDocuments();
   if (replaced && std::find(all.begin(), all.end(), replaced) != all.end() && replaced->IsUntouched()) {
     doc->SetSize(replaced->GetRect());
     replaced->Destroy();
@@ -284,10 +284,10 @@ void ZTApp::OnPreferences(wxCommandEvent&) {
     ZTPrefsWindow dialog;
     if (dialog.ShowModal() == wxID_OK) {
       SetGlobalPrefsVariables();
-      for (size_t i = ZTDocument::sAllDocuments.size(); i-- > 0;) ZTDocument::sAllDocuments[i]->RefreshContent();
+      for (size_t i = ZTDocument::AllDocuments().size(); i-- > 0;) ZTDocument::AllDocuments()[i]->RefreshContent();
     }
   }
-  if (!ZTDocument::sCurrentDocument && !ZTWindowState::ModalDialogOpen() && sMenuWindow && sMenuWindow->GetMenuBar())
+  if (!ZTDocument::Current() && !ZTWindowState::ModalDialogOpen() && sMenuWindow && sMenuWindow->GetMenuBar())
     sMenuWindow->GetMenuBar()->Enable(wxID_EXIT, true);
 }
 
@@ -317,7 +317,7 @@ void ZTApp::OnShowInfoWindow(wxCommandEvent&) {}
 void ZTApp::OnUpdateWindowUI(wxCommandEvent&) { ++sPlaybackEndWakeups; }
 
 void ZTApp::OnKeyDown(wxKeyEvent& event) {
-  if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->OnKeyDown(event);
+  if (ZTDocument::Current()) ZTDocument::Current()->OnKeyDown(event);
   else event.Skip();
 }
 
@@ -367,7 +367,7 @@ void ZTApp::CloseExtras() {
 
 void ZTApp::UpdateMenuWindow() {
   if (!sMenuWindow) return;
-  const bool show = ZTDocument::sAllDocuments.empty() && !ZTWindowState::Quitting() && sMainLoopEntered;
+  const bool show = ZTDocument::AllDocuments().empty() && !ZTWindowState::Quitting() && sMainLoopEntered;
   if (show != sMenuWindow->IsShown()) sMenuWindow->Show(show);
 }
 

@@ -276,7 +276,7 @@ ZTDocument::ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& 
       [this] { return GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString(); },
       [this](const wxString& text) { SetStatusText(text, 0); },
       [this](const wxString& problem) {
-        if (underlay) underlay->shown = false;
+        if (underlay) underlay->SetShown(false);
         ShowUnderlayProblem(problem);
       });
 

@@ -12,9 +12,9 @@ namespace {
 
 bool TakeAnalysis(ZTDocument& doc, const wxString& path, ZTAnalysisOutput& out) {
   boost::scoped_ptr<ZT_ParSet> set(out.set.release());
-  doc.sampleRate = out.sampleRate;
+  doc.SetSampleRate(out.sampleRate);
   doc.SetPartials(set, true);
-  doc.sourceSoundPath = path;
+  doc.SetSourceSoundPath(path);
   doc.SetTitle("Analysis-" + wxFileName(path).GetFullName());
   doc.SetDirty(true);
   return true;

@@ -9,6 +9,18 @@
 
 #include <memory>
 
+void ZTDocument::SetClipboard(ZT_ParSet* set) {
+  if (set == sClipboard) return;
+  delete sClipboard;
+  sClipboard = set;
+}
+
+ZT_ParSet* ZTDocument::TakeClipboard() {
+  ZT_ParSet* set = sClipboard;
+  sClipboard = nullptr;
+  return set;
+}
+
 void ZTDocument::OnCut(wxCommandEvent&) {
   StEditCommand scope(*this);
   if (partials) ApplyEdit(CutSelection(*partials, sClipboard));

@@ -64,12 +64,12 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
     break;
   case kCmdSynthSelectionOnly: event.Check(synthSelectionOnly); break;
   case kCmdSynthApplyControls: event.Check(synthApplyControls); break;
-  case kCmdShowSpectrogram: event.Check(underlay && underlay->shown); break;
+  case kCmdShowSpectrogram: event.Check(underlay && underlay->Shown()); break;
   case kCmdShowResidual:
-    event.Check(underlay && underlay->shown && underlay->residual);
+    event.Check(underlay && underlay->Shown() && underlay->ShowsResidual());
     enable = hasPartials;
     break;
-  case kCmdUpdateResidual: enable = hasPartials && underlay && underlay->shown && underlay->residual; break;
+  case kCmdUpdateResidual: enable = hasPartials && underlay && underlay->Shown() && underlay->ShowsResidual(); break;
   case kCmdSynthPlay: enable = !busy; break;
   case kCmdSynthStop: enable = busy; break;
   case kCmdSpeed1x: case kCmdSpeed2x: case kCmdSpeedHalf: case kCmdSpeedQuarter: case kCmdSpeedEighth:

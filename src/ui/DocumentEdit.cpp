@@ -46,6 +46,18 @@ void ZTDocument::RecordEditUndoRedo(int phase, bool all) {
   ZTUndoManager::SetCurrentManager(previous);
 }
 
+void ZTDocument::RecordPartialEdit(int partial, int phase) {
+  if (!partials) return;
+  ZTUndoManager* const previous = ZTUndoManager::Current();
+  ZTUndoManager::SetCurrentManager(undoManager.get());
+  if (ZTUndoManager* undo = ZTUndoManager::Current()) {
+    if (phase == 0) undo->StartRecord();
+    undo->DoRecordEditPartial(partials.get(), partial, phase);
+    if (phase == 1) undo->StopRecord();
+  }
+  ZTUndoManager::SetCurrentManager(previous);
+}
+
 bool ZTDocument::DoTranspose(float ratio, bool all) {
   return partials && ApplyEdit(EditTranspose(*partials, ratio, all));
 }

@@ -1,11 +1,11 @@
 #include "ui/View.h"
 
 #include "model/PartialSet.h"
-#include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/SpectrogramUnderlay.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
+#include "ui/ViewDocument.h"
 #include "ui/WindowState.h"
 
 #include <wx/dcbuffer.h>
@@ -24,7 +24,7 @@ wxBEGIN_EVENT_TABLE(ZTView, wxWindow)
   EVT_TIMER(wxID_ANY, ZTView::OnIdleTimer)
 wxEND_EVENT_TABLE()
 
-ZTView::ZTView(wxWindow* parent, wxWindowID id, ZTDocument* document, const wxPoint& pos, const wxSize& size,
+ZTView::ZTView(wxWindow* parent, wxWindowID id, ZTViewDocument* document, const wxPoint& pos, const wxSize& size,
                long style)
     : document_(document), idleTimer_(this) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -138,7 +138,7 @@ void ZTView::DrawContent(wxDC& dc, const wxRect& update, bool useSteadyLayer) {
   // The spectrogram goes under the partials (in the steady layer's bitmap
   // when there is one).
   ZTSpectrogramUnderlay* underlay = document_ ? document_->Underlay() : nullptr;
-  const bool drawUnderlay = !layered && underlay && underlay->shown;
+  const bool drawUnderlay = !layered && underlay && underlay->Shown();
   if (set_ || drawUnderlay) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
     if (gc && drawUnderlay) underlay->Paint(*gc, m, GetClientSize());

@@ -3,16 +3,15 @@
 // idle processing carries the drag (ViewDragTools.cpp); a button up ends
 // it, closing the undo step of a drag that changed partials.
 
-#include "editing/UndoManager.h"
 #include "model/PartialSet.h"
 #include "synthesis/SynthModel.h"
 #include "ui/CommandIds.h"
-#include "ui/Document.h"
 #include "ui/Modifiers.h"
 #include "ui/Scroller.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
+#include "ui/ViewDocument.h"
 #include "ui/WindowState.h"
 
 #include <wx/app.h>
@@ -33,20 +32,6 @@ double LineDistance(double px, double py, double ax, double ay, double bx, doubl
   if (len == 0.0) return std::hypot(px - ax, py - ay);
   return std::fabs(dy * (px - ax) - dx * (py - ay)) / len;
 }
-
-// Records into the document's own history while alive.
-class StDocumentHistory {
-public:
-  explicit StDocumentHistory(ZTDocument* doc) : previous_(ZTUndoManager::Current()) {
-    if (doc) ZTUndoManager::SetCurrentManager(doc->UndoManager());
-  }
-  ~StDocumentHistory() { ZTUndoManager::SetCurrentManager(previous_); }
-  StDocumentHistory(const StDocumentHistory&) = delete;
-  StDocumentHistory& operator=(const StDocumentHistory&) = delete;
-
-private:
-  ZTUndoManager* previous_;
-};
 
 bool IsTransformTool(int tool) {
   return tool == kToolFrequencyShift || tool == kToolTranspose || tool == kToolMove ||
@@ -261,14 +246,10 @@ void ZTView::FinishBreakpointDrag() {
   }
   set_->UpdateTimeSet();
   set_->UpdateSelectionStats();
-  {
-    StDocumentHistory history(document_);
-    if (ZTUndoManager* undo = ZTUndoManager::Current()) {
-      undo->DoRecordEditPartial(set_, dragPartial_, 1);
-      undo->StopRecord();
-    }
+  if (document_) {
+    document_->RecordPartialEdit(dragPartial_, 1);
+    document_->SetDirty(true);
   }
-  if (document_) document_->SetDirty(true);
   UpdateTimeLimits();
   Refresh(false);
 }

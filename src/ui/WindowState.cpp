@@ -15,7 +15,7 @@ std::function<void()> ZTWindowState::sUpdateMenuWindow;
 std::function<void()> ZTWindowState::sCloseFloatingWindows;
 
 void ZTWindowState::SetCurrentStatusText(const wxString& text) {
-  if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->SetStatusText(text, 0);
+  if (ZTDocument::Current()) ZTDocument::Current()->SetStatusText(text, 0);
 }
 
 void ZTWindowState::InstallApplicationHooks(std::function<void()> updateMenuWindow,

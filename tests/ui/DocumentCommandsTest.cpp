@@ -41,12 +41,13 @@ protected:
     model->pitchRatio = 1.0f;
     model->ampGain = 1.0f;
     model->noiseGain = 1.0f;
-    std::swap(clipboard_, ZTDocument::sClipboard);
+    clipboard_ = ZTDocument::TakeClipboard();
   }
   void TearDown() override {
     SynthModel::SynthStop(nullptr, false);
     CloseAllDocuments();
-    std::swap(clipboard_, ZTDocument::sClipboard);
+    ZTDocument::SetClipboard(clipboard_);
+    clipboard_ = nullptr;
   }
 
   // A fresh window holding partials, unmodified, with an empty history.
@@ -192,9 +193,9 @@ TEST_F(DocumentCommandsTest, EveryCommandStateFollowsPartialsSelectionAndPlaybac
       ASSERT_TRUE(doc->DoSynthRT(false, false, false));
       ASSERT_TRUE(WaitFor([] { return SynthBusy(); }));
     }
-    doc->synthMethod = 1;
-    doc->synthSelectionOnly = true;
-    doc->synthApplyControls = false;
+    doc->SetSynthMethod(1);
+    doc->SetSynthSelectionOnly(true);
+    doc->SetSynthApplyControls(false);
     for (const Row& row : rows) {
       const bool expected[] = {row.empty, row.partials, row.selection, row.playing};
       for (int id : row.ids) {
@@ -347,9 +348,9 @@ TEST_F(DocumentCommandsTest, SynthesisAndSubtractionWriteTheirFilesThroughTheDia
   const std::string dir = MakeTestDir("synthesis_commands");
   ZTDocument* doc = DocumentWith({SteadyPartial(441.0f, 0.5f, 0.0f, 0.5f, 0.01f)});
   ASSERT_NE(doc, nullptr);
-  doc->synthMethod = 0;
-  doc->synthApplyControls = false;
-  doc->sampleRate = 44100.0;
+  doc->SetSynthMethod(0);
+  doc->SetSynthApplyControls(false);
+  doc->SetSampleRate(44100.0);
   const std::string rendered = dir + "/tone.wav";
 
   // Synthesize To New File asks, proposing the window's title.
@@ -393,9 +394,9 @@ TEST_F(DocumentCommandsTest, SynthesisAndSubtractionWriteTheirFilesThroughTheDia
   ZTDocument* pair = DocumentWith(
       {SteadyPartial(441.0f, 0.5f, 0.0f, 0.5f, 0.01f), SteadyPartial(882.0f, 0.25f, 0.0f, 0.5f, 0.01f)});
   SelectPartial(pair, 1);
-  pair->synthMethod = 0;
-  pair->synthApplyControls = false;
-  pair->synthSelectionOnly = true;
+  pair->SetSynthMethod(0);
+  pair->SetSynthApplyControls(false);
+  pair->SetSynthSelectionOnly(true);
   const std::string upper = dir + "/upper.wav";
   wxTEST_DIALOG(Command(pair, kCmdSynthToFile), ExpectFile(upper));
   const std::vector<float> octave = ReadSound(upper);
@@ -405,12 +406,12 @@ TEST_F(DocumentCommandsTest, SynthesisAndSubtractionWriteTheirFilesThroughTheDia
 
   // Apply Controls takes the transport's transposition; Synthesize To New
   // File asks although a file is remembered.
-  pair->synthApplyControls = true;
+  pair->SetSynthApplyControls(true);
   SynthModel::SetupSynthModel()->pitchRatio = 2.0f;
   const std::string transposed = dir + "/transposed.wav";
   wxTEST_DIALOG(Command(pair, kCmdSynthToNewFile), ExpectFile(transposed));
   EXPECT_NEAR(AmplitudeOf(ReadSound(transposed), 1764.0), 0.25, 0.01);
-  EXPECT_EQ(pair->lastSynthPath.utf8_string(), transposed);
+  EXPECT_EQ(pair->LastSynthPath().utf8_string(), transposed);
 }
 
 TEST_F(DocumentCommandsTest, PhaseVocoderSynthesisWritesOnlyAPhaseVocoderAnalysis) {
@@ -430,7 +431,7 @@ TEST_F(DocumentCommandsTest, PhaseVocoderSynthesisWritesOnlyAPhaseVocoderAnalysi
       wxTEST_DIALOG(Command(doc, kCmdPVOCSynthesis), ExpectFile(out));
       const std::vector<float> sound = ReadSound(out);
       EXPECT_NEAR(double(sound.size()), 0.5 * 44100.0, 64.0);
-      EXPECT_EQ(doc->lastSynthPath.utf8_string(), out);
+      EXPECT_EQ(doc->LastSynthPath().utf8_string(), out);
     } else {
       std::vector<SeenMessage> seen;
       wxTEST_DIALOG(Command(doc, kCmdPVOCSynthesis), ExpectMessageBox(wxID_OK, &seen));
@@ -505,7 +506,7 @@ TEST_F(DocumentCommandsTest, FailedSynthesisAndSubtractionSayWhyAndLeaveNoFile) 
     EXPECT_NE(seen[0].detail.find(c.reasonPart), std::string::npos) << seen[0].detail;
     EXPECT_FALSE(wxFileName::FileExists(c.output));
   }
-  EXPECT_TRUE(doc->lastSynthPath.empty()) << "a failed rendering is not remembered";
+  EXPECT_TRUE(doc->LastSynthPath().empty()) << "a failed rendering is not remembered";
   wxArrayString left;
   wxDir::GetAllFiles(dir, &left);
   EXPECT_EQ(left.size(), 3u) << "no temporary files are left";

@@ -219,9 +219,9 @@ TEST_F(PlaybackTest, TheWiperFollowsThePlayAndTheViewScrollsWithIt) {
     // Another document: only its Close differs, as it is not the one playing.
     wxCommandEvent none;
     wxGetApp().OnNew(none);
-    ASSERT_EQ(ZTDocument::sAllDocuments.size(), 2u);
-    ZTDocument* other = ZTDocument::sAllDocuments.back() == doc ? ZTDocument::sAllDocuments.front()
-                                                                : ZTDocument::sAllDocuments.back();
+    ASSERT_EQ(ZTDocument::AllDocuments().size(), 2u);
+    ZTDocument* other = ZTDocument::AllDocuments().back() == doc ? ZTDocument::AllDocuments().front()
+                                                                : ZTDocument::AllDocuments().back();
     EXPECT_TRUE(Enabled(other, wxID_CLOSE));
     EXPECT_FALSE(Enabled(other, wxID_EXIT));
     EXPECT_TRUE(Enabled(other, kCmdSynthStop));

@@ -341,7 +341,7 @@ TEST(ShellTest, AmountDialogKeepsTheValueOnCancelAndTakesItOnOk) {
                     d->TransferDataToWindow();
                     d->TextControl()->SetValue("7");
                     EXPECT_TRUE(ZTWindowState::ModalDialogOpen());
-                    EXPECT_FALSE(Enabled(ZTDocument::sAllDocuments.back(), wxID_EXIT))
+                    EXPECT_FALSE(Enabled(ZTDocument::AllDocuments().back(), wxID_EXIT))
                         << "Exit is disabled while a dialog is up";
                     return wxID_CANCEL;
                   }));
@@ -385,8 +385,8 @@ TEST(ShellTest, ToolChoiceShowsItsHelpAndHighlight) {
   ZTDocument* doc = OnlyDocument();
   ASSERT_NE(doc, nullptr);
   doc->Raise();
-  WaitFor([&] { return ZTDocument::sCurrentDocument == doc; });
-  ZTDocument::sCurrentDocument = doc; // a window manager may not move focus under a bare X server
+  WaitFor([&] { return ZTDocument::Current() == doc; });
+  ZTDocument::SetCurrent(doc); // a window manager may not move focus under a bare X server
 
   ZTToolModel::DoSetTool(kToolSelectPartial, true);
   EXPECT_EQ(doc->GetStatusBar()->GetStatusText(0),
@@ -440,16 +440,16 @@ TEST(ShellTest, NewWindowsCascadeAndTakeUntitledNumbers) {
   wxCommandEvent command(wxEVT_MENU, wxID_NEW);
   wxGetApp().OnNew(command);
   wxGetApp().OnNew(command);
-  ASSERT_EQ(ZTDocument::sWindowList.size(), 3u);
-  EXPECT_EQ(ZTDocument::sWindowList[1]->GetTitle(), "Untitled 2");
-  EXPECT_EQ(ZTDocument::sWindowList[2]->GetTitle(), "Untitled 3");
-  ZTDocument::sWindowList[1]->Close(true);
+  ASSERT_EQ(ZTDocument::WindowList().size(), 3u);
+  EXPECT_EQ(ZTDocument::WindowList()[1]->GetTitle(), "Untitled 2");
+  EXPECT_EQ(ZTDocument::WindowList()[2]->GetTitle(), "Untitled 3");
+  ZTDocument::WindowList()[1]->Close(true);
   PumpEvents();
   wxGetApp().OnNew(command);
-  EXPECT_EQ(ZTDocument::sWindowList.back()->GetTitle(), "Untitled 4") << "closing never lowers the count";
+  EXPECT_EQ(ZTDocument::WindowList().back()->GetTitle(), "Untitled 4") << "closing never lowers the count";
 
   // Each window's Window menu lists every document on its next update.
-  ZTDocument* last = ZTDocument::sWindowList.back();
+  ZTDocument* last = ZTDocument::WindowList().back();
   last->UpdateWindowMenu();
   wxMenu* menu = last->WindowMenu();
   EXPECT_EQ(static_cast<int>(menu->GetMenuItemCount()) - gWindowMenuTrailingCount, 3);
@@ -460,7 +460,7 @@ TEST(ShellTest, NewWindowsCascadeAndTakeUntitledNumbers) {
 
 TEST(ShellTest, ClosingTheLastDocumentKeepsAMenuWindow) {
   CloseAllDocuments();
-  EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+  EXPECT_TRUE(ZTDocument::AllDocuments().empty());
   ASSERT_NE(ZTApp::sMenuWindow, nullptr);
   EXPECT_TRUE(ZTApp::sMenuWindow->IsShown());
   SaveScreenshot(ZTApp::sMenuWindow, "no-document");
