@@ -4,8 +4,6 @@
 
 #include "host/HostServices.h"
 
-class wxWindow;
-
 class GuiHost final : public ZTHostServices {
 public:
   void BeginProgress(const wxString& title, const wxString& message) override;

@@ -11,7 +11,6 @@
 
 class ZTConsole;
 class ZTMenuWindow;
-class wxTopLevelWindow;
 
 class ZTApp : public wxApp {
 public:

@@ -37,8 +37,8 @@ ZTToolWindow::ZTToolWindow(wxWindow* parent)
                                             wxDefaultValidator, "button");
     tool.button->SetToolTip(tool.name);
   }
-  DoEnableTool(2213, false);
-  DoEnableTool(2214, false);
+  DoEnableTool(kToolSpare1, false);
+  DoEnableTool(kToolSpare2, false);
   int left = 0, top = 0;
   GetWindowPositionBounds(&left, &top, nullptr, nullptr);
   MoveOnScreen(this, left + 2, top + 2);
