@@ -2,7 +2,7 @@
 // The about box: the program's name and version and the versions of the
 // toolkit, the audio library and the sound-file library.
 
-#include "app/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 #include <wx/html/htmlwin.h>
 

@@ -4,12 +4,12 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/AnalysisWindow.h"
 #include "analysis/SoundInput.h"
-#include "app/WindowUtils.h"
 #include "host/HostServices.h"
 #include "render/ViewMath.h"
 #include "synthesis/SoundFileFormats.h"
+#include "ui/WindowUtils.h"
 
-#include "app/FileDialog.h"
+#include "ui/FileDialog.h"
 #include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>

@@ -6,8 +6,8 @@
 // The numeric fields keep their confirmed values for the life of the
 // process (class statics), so the dialog reopens as it was last confirmed.
 
-#include "app/ModalDialog.h"
 #include "model/PropertyMap.h"
+#include "ui/ModalDialog.h"
 
 #include <sndfile.h>
 

@@ -1,8 +1,8 @@
 #include "app/Console.h"
 
-#include "app/LogBacklog.h"
-#include "app/Menus.h"
 #include "app/ZTApp.h"
+#include "ui/LogBacklog.h"
+#include "ui/Menus.h"
 
 #include <wx/log.h>
 #include <wx/menu.h>

@@ -1,23 +1,16 @@
 #include "app/GuiHost.h"
 
 #include "app/Console.h"
-#include "app/ProgressDialog.h"
 #include "app/ZTApp.h"
 #include "ui/Document.h"
+#include "ui/MessageDialog.h"
+#include "ui/ProgressDialog.h"
 
 #include <wx/msgdlg.h>
 
 namespace {
 
 GuiHost sGuiHost;
-
-// On this desktop a message dialog's caption is only a window title, so the
-// statement is the dialog's message and the detail its secondary text.
-int RunMessageDialog(wxWindow* parent, const wxString& message, const wxString& detail, long style) {
-  wxMessageDialog dialog(parent, message, "ZOLTA", style);
-  if (!detail.Strip(wxString::both).empty()) dialog.SetExtendedMessage(detail);
-  return dialog.ShowModal();
-}
 
 } // namespace
 
@@ -52,22 +45,18 @@ void GuiHost::Yield() {
 bool GuiHost::IsCancelled() const { return gProgressDialog && gProgressDialog->Cancelled(); }
 
 void GuiHost::ShowError(const wxString& message, const wxString& detail) {
-  RunMessageDialog(nullptr, message, detail, wxOK | wxICON_ERROR | wxSTAY_ON_TOP);
+  ShowMessageDialog(message, detail, wxOK | wxICON_ERROR | wxSTAY_ON_TOP, nullptr);
 }
 
 int GuiHost::ShowMessage(const wxString& message, const wxString& detail, long style) {
-  return RunMessageDialog(ZTDocument::sCurrentDocument, message, detail, style);
+  return ShowMessageDialog(message, detail, style, ZTDocument::Current());
 }
 
 bool GuiHost::AskYesNo(const wxString& question) {
-  return RunMessageDialog(ZTDocument::sCurrentDocument, question, wxEmptyString,
-                          wxYES_NO | wxICON_QUESTION) != wxID_NO;
+  return ShowMessageDialog(question, wxEmptyString, wxYES_NO | wxICON_QUESTION, ZTDocument::Current()) !=
+         wxID_NO;
 }
 
 void GuiHost::Log(wxLogLevel, const wxString& text) {
   if (ZTApp::sConsole) ZTApp::sConsole->AppendLine(text);
-}
-
-int ShowMessageDialog(const wxString& message, const wxString& detail, long style, wxWindow* parent) {
-  return RunMessageDialog(parent, message, detail, style);
 }

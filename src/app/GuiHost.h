@@ -4,8 +4,6 @@
 
 #include "host/HostServices.h"
 
-class wxWindow;
-
 class GuiHost final : public ZTHostServices {
 public:
   void BeginProgress(const wxString& title, const wxString& message) override;
@@ -22,7 +20,3 @@ public:
 
 // The host installed by ZTApp::OnInit.
 GuiHost& TheGuiHost();
-
-// ShowMessageDialog with a parent window (the document that asks); the
-// core's two-argument form asks over the active document.
-int ShowMessageDialog(const wxString& message, const wxString& detail, long style, wxWindow* parent);

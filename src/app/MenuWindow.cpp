@@ -1,8 +1,8 @@
 #include "app/MenuWindow.h"
 
-#include "app/Menus.h"
 #include "app/ZTApp.h"
 #include "ui/Document.h"
+#include "ui/Menus.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>

@@ -4,7 +4,7 @@
 // of the dialog to the per-user store; Cancel writes nothing (apart from
 // replacing a stored output device that no longer exists).
 
-#include "app/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 #include <wx/notebook.h>
 

@@ -3,25 +3,26 @@
 #include "app/AboutDialog.h"
 #include "app/AnalyzeDialog.h"
 #include "app/AudioDevices.h"
-#include "app/CommandIds.h"
 #include "app/Console.h"
-#include "app/Desktop.h"
-#include "app/FloatingOwner.h"
+#include "ui/Desktop.h"
+#include "ui/FloatingOwner.h"
 #include "app/GuiHost.h"
-#include "app/LogBacklog.h"
 #include "app/MenuWindow.h"
 #include "app/PrefsWindow.h"
 #include "audio/PlaybackWake.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/DocumentIO.h"
+#include "ui/LogBacklog.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolWindow.h"
 #include "ui/TransportWindow.h"
+#include "ui/WindowState.h"
 
-#include "app/FileDialog.h"
+#include "ui/FileDialog.h"
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/evtloop.h>
@@ -38,15 +39,9 @@
 #include <exception>
 #include <new>
 
-ZTToolWindow* ZTApp::sToolWindow = nullptr;
-ZTTransportWindow* ZTApp::sTransportWindow = nullptr;
-ZTStatusWindow* ZTApp::sStatusWindow = nullptr;
 ZTConsole* ZTApp::sConsole = nullptr;
 ZTMenuWindow* ZTApp::sMenuWindow = nullptr;
-bool ZTApp::sModalDialogOpen = false;
-int ZTApp::sCurrentExportFormat = kCmdExportTextFrames;
 wxString ZTApp::sOpenDirectory;
-bool ZTApp::sQuitting = false;
 int ZTApp::sPlaybackEndWakeups = 0;
 
 namespace {
@@ -87,6 +82,10 @@ bool ZTApp::OnInit() {
   // Every log line is kept from here on, for the console to show when it
   // opens.
   ZTLogBacklog::Install();
+  ZTLogBacklog::Get()->SetEcho([](const wxString& line) {
+    if (sConsole) sConsole->AppendLine(line);
+  });
+  ZTWindowState::InstallApplicationHooks(UpdateMenuWindow, CloseExtras, FloatExtras);
   if (!wxConfigBase::Get(false)) OpenConfigStore();
   wxImage::AddHandler(new wxPNGHandler);
   // This desktop sends no open-application request: a launch counts as one,
@@ -152,7 +151,7 @@ int ZTApp::OnExit() {
 
 void ZTApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const {
   const wxEventType type = event.GetEventType();
-  ZTDocument* doc = ZTDocument::sCurrentDocument;
+  ZTDocument* doc = ZTDocument::Current();
   if (doc && doc->GraphViewDragging() && (event.IsCommandEvent() || type == wxEVT_KEY_DOWN)) {
     event.Skip();
     return;
@@ -168,11 +167,11 @@ void ZTApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& ev
     ShowErrorDialog("Could not complete the operation due to an unkown error.", "unknown exception");
   }
   if (((event.IsCommandEvent() && type != wxEVT_UPDATE_UI) || type == wxEVT_MENU_OPEN) &&
-      ZTDocument::sCurrentDocument)
-    ZTDocument::sCurrentDocument->DoEnableDisableUI();
+      ZTDocument::Current())
+    ZTDocument::Current()->DoEnableDisableUI();
   // The playback controls live in the synthesis model; whatever command
   // changed them, the transport window shows them now.
-  if (event.IsCommandEvent() && type != wxEVT_UPDATE_UI && sTransportWindow) sTransportWindow->FollowModel();
+  if (event.IsCommandEvent() && type != wxEVT_UPDATE_UI && ZTWindowState::TransportWindow()) ZTWindowState::TransportWindow()->FollowModel();
 }
 
 namespace {
@@ -245,15 +244,15 @@ namespace {
 // The front document window when nobody has used it: a new document that
 // the next opened file or analysis replaces.
 ZTDocument* ReplaceableDocument() {
-  if (ZTDocument::sAllDocuments.empty()) return nullptr;
-  ZTDocument* front = ZTDocument::sAllDocuments.back();
+  if (ZTDocument::AllDocuments().empty()) return nullptr;
+  ZTDocument* front = ZTDocument::AllDocuments().back();
   return front->IsUntouched() ? front : nullptr;
 }
 
 // Shows doc, filled, in the place of replaced (when that still exists and
 // is still untouched), which closes.
 void ShowInPlaceOf(ZTDocument* doc, ZTDocument* replaced) {
-  const auto& all = ZTDocument::sAllDocuments;
+  const auto& all = ZTDocument::AllDocuments();
   if (replaced && std::find(all.begin(), all.end(), replaced) != all.end() && replaced->IsUntouched()) {
     doc->SetSize(replaced->GetRect());
     replaced->Destroy();
@@ -317,28 +316,28 @@ void ZTApp::OnPreferences(wxCommandEvent&) {
     ZTPrefsWindow dialog;
     if (dialog.ShowModal() == wxID_OK) {
       SetGlobalPrefsVariables();
-      for (size_t i = ZTDocument::sAllDocuments.size(); i-- > 0;) ZTDocument::sAllDocuments[i]->RefreshContent();
+      for (size_t i = ZTDocument::AllDocuments().size(); i-- > 0;) ZTDocument::AllDocuments()[i]->RefreshContent();
     }
   }
-  if (!ZTDocument::sCurrentDocument && !sModalDialogOpen && sMenuWindow && sMenuWindow->GetMenuBar())
+  if (!ZTDocument::Current() && !ZTWindowState::ModalDialogOpen() && sMenuWindow && sMenuWindow->GetMenuBar())
     sMenuWindow->GetMenuBar()->Enable(wxID_EXIT, true);
 }
 
 void ZTApp::OnAnalyze(wxCommandEvent& event) { DoAnalyzeDialog(wxString(), event.GetId() == kCmdAnalyzePVOC); }
 
 void ZTApp::OnShowToolWindow(wxCommandEvent&) {
-  if (!sToolWindow) sToolWindow = new ZTToolWindow(nullptr);
+  if (!ZTWindowState::ToolWindow()) ZTWindowState::SetToolWindow(new ZTToolWindow(nullptr));
   FloatExtras();
 }
 
 void ZTApp::OnShowTransportWindow(wxCommandEvent&) {
-  if (!sTransportWindow) sTransportWindow = new ZTTransportWindow;
+  if (!ZTWindowState::TransportWindow()) ZTWindowState::SetTransportWindow(new ZTTransportWindow);
   FloatExtras();
-  sTransportWindow->Raise();
+  ZTWindowState::TransportWindow()->Raise();
 }
 
 void ZTApp::OnShowStatusWindow(wxCommandEvent&) {
-  if (!sStatusWindow) sStatusWindow = new ZTStatusWindow;
+  if (!ZTWindowState::StatusWindow()) ZTWindowState::SetStatusWindow(new ZTStatusWindow);
   FloatExtras();
 }
 
@@ -353,13 +352,13 @@ void ZTApp::OnShowInfoWindow(wxCommandEvent&) {}
 void ZTApp::OnUpdateWindowUI(wxCommandEvent&) { ++sPlaybackEndWakeups; }
 
 void ZTApp::OnKeyDown(wxKeyEvent& event) {
-  if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->OnKeyDown(event);
+  if (ZTDocument::Current()) ZTDocument::Current()->OnKeyDown(event);
   else event.Skip();
 }
 
 void ZTApp::OnUpdateUI(wxUpdateUIEvent& event) {
   const int id = event.GetId();
-  if ((id == wxID_EXIT || id == wxID_PREFERENCES) && sModalDialogOpen) event.Enable(false);
+  if ((id == wxID_EXIT || id == wxID_PREFERENCES) && ZTWindowState::ModalDialogOpen()) event.Enable(false);
   else event.Skip();
 }
 
@@ -379,17 +378,17 @@ void ZTApp::LoggingOn() {
 }
 
 void ZTApp::CloseExtras() {
-  if (sToolWindow) {
-    sToolWindow->Destroy();
-    sToolWindow = nullptr;
+  if (ZTWindowState::ToolWindow()) {
+    ZTWindowState::ToolWindow()->Destroy();
+    ZTWindowState::SetToolWindow(nullptr);
   }
-  if (sTransportWindow) {
-    sTransportWindow->Destroy();
-    sTransportWindow = nullptr;
+  if (ZTWindowState::TransportWindow()) {
+    ZTWindowState::TransportWindow()->Destroy();
+    ZTWindowState::SetTransportWindow(nullptr);
   }
-  if (sStatusWindow) {
-    sStatusWindow->Destroy();
-    sStatusWindow = nullptr;
+  if (ZTWindowState::StatusWindow()) {
+    ZTWindowState::StatusWindow()->Destroy();
+    ZTWindowState::SetStatusWindow(nullptr);
   }
   if (sConsole) {
     sConsole->Destroy();
@@ -405,8 +404,8 @@ namespace {
 
 // The window the floating windows float on (see FloatExtras), or null.
 wxTopLevelWindow* FloatingWindowsOwner() {
-  if (ZTDocument* doc = ZTDocument::sCurrentDocument; doc && doc->IsShown()) return doc;
-  const auto& all = ZTDocument::sAllDocuments; // the most recently active last
+  if (ZTDocument* doc = ZTDocument::Current(); doc && doc->IsShown()) return doc;
+  const auto& all = ZTDocument::AllDocuments(); // the most recently active last
   for (auto it = all.rbegin(); it != all.rend(); ++it)
     if ((*it)->IsShown()) return *it;
   if (ZTApp::sMenuWindow && ZTApp::sMenuWindow->IsShown()) return ZTApp::sMenuWindow;
@@ -418,18 +417,14 @@ wxTopLevelWindow* FloatingWindowsOwner() {
 void ZTApp::FloatExtras() {
   if (!DesktopPlacesWindows()) return;
   wxTopLevelWindow* owner = FloatingWindowsOwner();
-  SetFloatingOwner(sToolWindow, owner);
-  SetFloatingOwner(sTransportWindow, owner);
-  SetFloatingOwner(sStatusWindow, owner);
-}
-
-void ZTApp::SetCurrentStatusText(const wxString& text, const wxString&) {
-  if (ZTDocument::sCurrentDocument) ZTDocument::sCurrentDocument->SetStatusText(text, 0);
+  SetFloatingOwner(ZTWindowState::ToolWindow(), owner);
+  SetFloatingOwner(ZTWindowState::TransportWindow(), owner);
+  SetFloatingOwner(ZTWindowState::StatusWindow(), owner);
 }
 
 void ZTApp::UpdateMenuWindow() {
   if (!sMenuWindow) return;
-  const bool show = ZTDocument::sAllDocuments.empty() && !sQuitting && sMainLoopEntered;
+  const bool show = ZTDocument::AllDocuments().empty() && !ZTWindowState::Quitting() && sMainLoopEntered;
   if (show != sMenuWindow->IsShown()) sMenuWindow->Show(show);
   FloatExtras();
 }

@@ -9,24 +9,14 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-class ZTToolWindow;
-class ZTStatusWindow;
 class ZTConsole;
 class ZTMenuWindow;
-class wxTopLevelWindow;
-
-class ZTTransportWindow;
 
 class ZTApp : public wxApp {
 public:
-  static ZTToolWindow* sToolWindow;
-  static ZTTransportWindow* sTransportWindow;
-  static ZTStatusWindow* sStatusWindow;
   static ZTConsole* sConsole;
   // The window that carries the menu bar while no document window is open.
   static ZTMenuWindow* sMenuWindow;
-  static bool sModalDialogOpen;
-  static int sCurrentExportFormat;
   // The directory of the last file chosen in the Open dialog.
   static wxString sOpenDirectory;
 
@@ -76,13 +66,10 @@ public:
   // the no-document window while it shows. Called whenever that window may
   // have changed; does nothing where windows stay where they were put.
   static void FloatExtras();
-  static void SetCurrentStatusText(const wxString& text, const wxString& second);
 
   // Shows the no-document window when no document window is left (unless
   // the program is quitting), hides it otherwise.
   static void UpdateMenuWindow();
-  // True while DoQuit(true) is closing every window.
-  static bool sQuitting;
   // How many times the end of playback has woken the event loop.
   static int sPlaybackEndWakeups;
 

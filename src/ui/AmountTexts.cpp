@@ -1,8 +1,8 @@
 #include "ui/AmountTexts.h"
 
-#include "app/ModalDialog.h"
 #include "editing/SelectionCommands.h"
 #include "editing/Transforms.h"
+#include "ui/ModalDialog.h"
 
 namespace {
 

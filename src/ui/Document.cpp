@@ -1,21 +1,23 @@
 #include "ui/Document.h"
 
-#include "app/CommandIds.h"
-#include "app/GuiHost.h"
-#include "app/Menus.h"
-#include "app/WindowUtils.h"
-#include "app/ZTApp.h"
 #include "editing/UndoManager.h"
 #include "host/DataFolders.h"
+#include "host/HostServices.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
+#include "ui/Menus.h"
+#include "ui/MessageDialog.h"
 #include "ui/Scroller.h"
 #include "ui/SpectrogramUnderlay.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
+#include "ui/WindowUtils.h"
 
+#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -123,7 +125,7 @@ wxBEGIN_EVENT_TABLE(ZTDocument, wxFrame)
   EVT_MENU(kCmdImport, ZTDocument::OnImport)
   EVT_MENU(kCmdExport, ZTDocument::OnExport)
   EVT_MENU(kCmdExportAs, ZTDocument::OnExportAs)
-  EVT_MENU_RANGE(6999, 7006, ZTDocument::OnExportFormat)
+  EVT_MENU_RANGE(kCmdExportFormatFirst, kCmdExportFormatLast, ZTDocument::OnExportFormat)
   EVT_MENU_RANGE(kCmdSynthOscillators, kCmdSynthInverseFFT, ZTDocument::OnSetSynthMethod)
   EVT_MENU(kCmdSynthSelectionOnly, ZTDocument::OnSetSynthSelection)
   EVT_MENU(kCmdSynthApplyControls, ZTDocument::OnSetSynthControls)
@@ -275,7 +277,7 @@ ZTDocument::ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& 
       [this] { return GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString(); },
       [this](const wxString& text) { SetStatusText(text, 0); },
       [this](const wxString& problem) {
-        if (underlay) underlay->shown = false;
+        if (underlay) underlay->SetShown(false);
         ShowUnderlayProblem(problem);
       });
 
@@ -457,7 +459,7 @@ void ZTDocument::OnActivate(wxActivateEvent& event) {
     UpdateWindowMenu();
     ZTUndoManager::SetCurrentManager(undoManager.get());
     ZTToolModel::SetToolStatusText();
-    ZTApp::FloatExtras();
+    ZTWindowState::FloatFloatingWindows();
     UpdateWindowUI(wxUPDATE_UI_NONE);
     if (view) view->UpdateCursorLocDisplay();
   } else {
@@ -465,7 +467,7 @@ void ZTDocument::OnActivate(wxActivateEvent& event) {
     // A dialog shown by one of this window's edit commands deactivates it;
     // the command still records into this window's history.
     if (!editCommandRunning) ZTUndoManager::SetCurrentManager(nullptr);
-    if (ZTApp::sStatusWindow) ZTApp::sStatusWindow->ClearCursorLoc();
+    if (ZTWindowState::StatusWindow()) ZTWindowState::StatusWindow()->ClearCursorLoc();
   }
   event.Skip();
 }
@@ -514,7 +516,7 @@ bool ZTDocument::Destroy() {
   WindowListRemove(this);
   if (ZTUndoManager::Current() == undoManager.get()) ZTUndoManager::SetCurrentManager(nullptr);
   const bool result = wxFrame::Destroy();
-  ZTApp::UpdateMenuWindow();
+  ZTWindowState::UpdateMenuWindow();
   return result;
 }
 
@@ -523,20 +525,20 @@ void ZTDocument::OnCloseAll(wxCommandEvent&) { DoQuit(false); }
 void ZTDocument::OnQuit(wxCommandEvent&) { DoQuit(true); }
 
 void ZTDocument::DoQuit(bool quit) {
-  ZTApp::sQuitting = quit;
+  ZTWindowState::SetQuitting(quit);
   for (size_t i = sAllDocuments.size(); i-- > 0;) {
     if (i >= sAllDocuments.size()) continue;
     ZTDocument* doc = sAllDocuments[i];
     if (!doc->Close(false)) {
-      ZTApp::sQuitting = false;
-      ZTApp::UpdateMenuWindow();
+      ZTWindowState::SetQuitting(false);
+      ZTWindowState::UpdateMenuWindow();
       return;
     }
   }
   if (!quit) {
-    ZTApp::UpdateMenuWindow();
+    ZTWindowState::UpdateMenuWindow();
     return;
   }
-  ZTApp::CloseExtras();
+  ZTWindowState::CloseFloatingWindows();
   if (wxTheApp) wxTheApp->ExitMainLoop();
 }

@@ -17,6 +17,7 @@
 
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
+#include "ui/ViewDocument.h"
 
 #include <boost/scoped_ptr.hpp>
 #include <boost/shared_ptr.hpp>
@@ -60,15 +61,23 @@ private:
 extern int kScrollControlSize;
 extern int kScrollOverlap;
 
-class ZTDocument : public wxFrame {
+class ZTDocument : public wxFrame, public ZTViewDocument {
 public:
-  static ZTDocument* sCurrentDocument;
-  static ZTDocument* sLastActiveDocument;
-  static int untitledCount;
-  static ZT_ParSet* sClipboard;
-  static std::vector<boost::shared_ptr<wxBitmap>> sToolBarBitmaps;
-  static std::vector<ZTDocument*> sWindowList;   // creation order
-  static std::vector<ZTDocument*> sAllDocuments; // activation order, latest last
+  // The active document window, or none.
+  static ZTDocument* Current() { return sCurrentDocument; }
+  // Makes doc the active document as activation would (for a window
+  // manager that does not move the focus).
+  static void SetCurrent(ZTDocument* doc) { sCurrentDocument = doc; }
+  // The open document windows in creation order, and in activation order
+  // with the latest last.
+  static const std::vector<ZTDocument*>& WindowList() { return sWindowList; }
+  static const std::vector<ZTDocument*>& AllDocuments() { return sAllDocuments; }
+  // The partials every document window cuts, copies and pastes, or none.
+  static ZT_ParSet* Clipboard() { return sClipboard; }
+  // Replaces the clipboard by set (taken; may be null), destroying the old.
+  static void SetClipboard(ZT_ParSet* set);
+  // Hands the clipboard to the caller and leaves none.
+  static ZT_ParSet* TakeClipboard();
 
   ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& size);
   ~ZTDocument() override;
@@ -87,7 +96,7 @@ public:
   // Takes the set (set is empty on return); the old set is destroyed.
   void SetPartials(boost::scoped_ptr<ZT_ParSet>& set, bool resetView);
   bool IsEmpty() const;
-  void SetDirty(bool dirty);
+  void SetDirty(bool dirty) override;
   bool IsDirty() const { return dirty; }
   void SetTitle(const wxString& title) override;
   wxString GetTitle() const override { return title_; }
@@ -96,7 +105,7 @@ public:
   static void WindowListRemove(ZTDocument* doc);
   bool Destroy() override;
   void RefreshContent();
-  void DoEnableDisableUI();
+  void DoEnableDisableUI() override;
   bool GraphViewDragging() const;
   static void DoQuit(bool quit);
 
@@ -128,19 +137,21 @@ public:
   // to change) something. A change marks the document modified, and the
   // view follows. They record nothing: callers bracket them with
   // RecordEditUndoRedo (phase 0 before, 1 after) to make one undo step.
-  void RecordEditUndoRedo(int phase, bool all);
-  bool DoTranspose(float ratio, bool all);
+  void RecordEditUndoRedo(int phase, bool all) override;
+  bool DoTranspose(float ratio, bool all) override;
   bool DoScaleAmp(float dB, bool all);
   bool DoFadeAmp(float seconds, bool fadeOut);
-  bool DoShiftTimeFreq(float dt, float df, bool rebuildTimeIndex, bool all);
-  bool DoShiftFreq(float df, bool all);
-  bool DoShiftTime(float dt, bool rebuildTimeIndex, bool all);
+  bool DoShiftTimeFreq(float dt, float df, bool rebuildTimeIndex, bool all) override;
+  bool DoShiftFreq(float df, bool all) override;
+  bool DoShiftTime(float dt, bool rebuildTimeIndex, bool all) override;
   bool DoScaleTime(float factor, bool rebuildTimeIndex, bool shiftFollowing, bool all,
-                   bool& followersCollected, std::vector<int>& followers);
+                   bool& followersCollected, std::vector<int>& followers) override;
   // What an edit reported, applied to the window: a refusal is shown as an
   // alert; changed partials mark the document modified; a rebuilt time
   // span moves the view's time limits; the view is redrawn. Returns done.
   bool ApplyEdit(const ZTEditResult& result);
+  void RecordPartialEdit(int partial, int phase) override;
+  void ShowStatusText(const wxString& text) override { SetStatusText(text, 0); }
 
   // The scope of one of this window's edit commands: from start to end this
   // window's history is the one edits record into, as activation makes it,
@@ -161,7 +172,7 @@ public:
 
   // Structural edits (DocumentClipboard.cpp). Adds a copy of p, selected,
   // as one undo step; takes ownership of p and destroys it.
-  void AddPartial(ZT_Par* p);
+  void AddPartial(ZT_Par* p) override;
 
   // The number of selected partials of set; above limit the user is asked
   // question first, and 0 means none or no (DocumentSelection.cpp).
@@ -183,7 +194,7 @@ public:
   // The spectrogram under the partials (DocumentUnderlay.cpp). Each
   // returns whether the underlay shows what was asked; a sound that cannot
   // be read is said in the status bar (no dialog) and leaves it hidden.
-  ZTSpectrogramUnderlay* Underlay() const { return underlay.get(); }
+  ZTSpectrogramUnderlay* Underlay() const override { return underlay.get(); }
   bool ShowSpectrogram(bool show);
   // The residual (the source minus the partials resynthesised with cubic
   // phase, over the selection's time range when there is one) instead of
@@ -203,16 +214,33 @@ public:
   ZTView* View() const { return view; }
   ZTScroller* Scroller() const { return scroller; }
   ZTUndoManager* UndoManager() const { return undoManager.get(); }
-  float MarkerTime() const { return markerTime; }
-  void SetMarkerTimeValue(float t) { markerTime = t; }
+  float MarkerTime() const override { return markerTime; }
+  void SetMarkerTimeValue(float t) override { markerTime = t; }
   wxMenu* WindowMenu() const { return windowMenu; }
 
-  // Paths (see the file commands).
-  wxString filePath, dataPath, importPath, exportPath, sourceSoundPath, lastSynthPath;
-  double sampleRate = 44100.0;
-  int synthMethod = 0;
-  bool synthSelectionOnly = false;
-  bool synthApplyControls = true;
+  // The document's file (one this program wrote), the analysis file it was
+  // opened from, the file last imported, the file Export writes, the sound
+  // it was analysed from and the sound last rendered (see the file
+  // commands).
+  const wxString& FilePath() const { return filePath; }
+  void SetFilePath(const wxString& path) { filePath = path; }
+  const wxString& DataPath() const { return dataPath; }
+  void SetDataPath(const wxString& path) { dataPath = path; }
+  const wxString& ImportPath() const { return importPath; }
+  const wxString& ExportPath() const { return exportPath; }
+  void SetExportPath(const wxString& path) { exportPath = path; }
+  const wxString& SourceSoundPath() const { return sourceSoundPath; }
+  void SetSourceSoundPath(const wxString& path) { sourceSoundPath = path; }
+  const wxString& LastSynthPath() const { return lastSynthPath; }
+  double SampleRate() const { return sampleRate; }
+  void SetSampleRate(double rate) { sampleRate = rate; }
+  // The "Synthesis Method" and its two switches.
+  int SynthMethod() const { return synthMethod; }
+  void SetSynthMethod(int method) { synthMethod = method; }
+  bool SynthSelectionOnly() const { return synthSelectionOnly; }
+  void SetSynthSelectionOnly(bool only) { synthSelectionOnly = only; }
+  bool SynthApplyControls() const { return synthApplyControls; }
+  void SetSynthApplyControls(bool apply) { synthApplyControls = apply; }
 
 private:
   // Window (Document.cpp).
@@ -337,5 +365,18 @@ private:
   bool needsUIUpdate = true;
   bool editCommandRunning = false; // see StEditCommand
   wxString title_;
+  wxString filePath, dataPath, importPath, exportPath, sourceSoundPath, lastSynthPath;
+  double sampleRate = 44100.0;
+  int synthMethod = 0;
+  bool synthSelectionOnly = false;
+  bool synthApplyControls = true;
+
+  static ZTDocument* sCurrentDocument;
+  static ZTDocument* sLastActiveDocument;
+  static int untitledCount;
+  static ZT_ParSet* sClipboard;
+  static std::vector<boost::shared_ptr<wxBitmap>> sToolBarBitmaps;
+  static std::vector<ZTDocument*> sWindowList;   // creation order
+  static std::vector<ZTDocument*> sAllDocuments; // activation order, latest last
   wxDECLARE_EVENT_TABLE();
 };

@@ -3,8 +3,8 @@
 // result becomes the document's set, title and sample rate.
 
 #include "analysis/AnalysisRun.h"
-#include "app/WindowUtils.h"
 #include "ui/Document.h"
+#include "ui/WindowUtils.h"
 
 #include <wx/filename.h>
 
@@ -17,9 +17,9 @@ bool TakeAnalysis(ZTDocument& doc, const wxString& path, ZTAnalysisOutput& out) 
     return false;
   }
   boost::scoped_ptr<ZT_ParSet> set(out.set.release());
-  doc.sampleRate = out.sampleRate;
+  doc.SetSampleRate(out.sampleRate);
   doc.SetPartials(set, true);
-  doc.sourceSoundPath = path;
+  doc.SetSourceSoundPath(path);
   doc.SetTitle("Analysis-" + wxFileName(path).GetFullName());
   doc.SetDirty(true);
   return true;

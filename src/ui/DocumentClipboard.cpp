@@ -3,11 +3,23 @@
 // they share across every document window (sClipboard). The work is the
 // core's (editing/StructuralEdits.h); each change is one undo step there.
 
-#include "app/ZTApp.h"
 #include "editing/StructuralEdits.h"
 #include "ui/Document.h"
+#include "ui/WindowState.h"
 
 #include <memory>
+
+void ZTDocument::SetClipboard(ZT_ParSet* set) {
+  if (set == sClipboard) return;
+  delete sClipboard;
+  sClipboard = set;
+}
+
+ZT_ParSet* ZTDocument::TakeClipboard() {
+  ZT_ParSet* set = sClipboard;
+  sClipboard = nullptr;
+  return set;
+}
 
 void ZTDocument::OnCut(wxCommandEvent&) {
   StEditCommand scope(*this);
@@ -57,7 +69,7 @@ void ZTDocument::OnNewFromSelection(wxCommandEvent&) {
   doc->SetPartials(set, true);
   doc->SetDirty(true);
   doc->Show(true);
-  ZTApp::UpdateMenuWindow();
+  ZTWindowState::UpdateMenuWindow();
 }
 
 void ZTDocument::AddPartial(ZT_Par* p) {

@@ -2,18 +2,18 @@
 // handled in code and the small commands that only set document, view or
 // tool state.
 
-#include "app/CommandIds.h"
-#include "app/ProgressDialog.h"
-#include "app/ZTApp.h"
 #include "editing/UndoManager.h"
 #include "host/HostServices.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/Modifiers.h"
+#include "ui/ProgressDialog.h"
 #include "ui/Scroller.h"
 #include "ui/SpectrogramUnderlay.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
 
 #include <algorithm>
 
@@ -65,12 +65,12 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
   case kCmdSynthSelectionOnly: event.Check(synthSelectionOnly); break;
   case kCmdSynthApplyControls: event.Check(synthApplyControls); break;
   case kCmdAreaWholePartials: event.Check(ZTToolModel::AreaWholePartials); break;
-  case kCmdShowSpectrogram: event.Check(underlay && underlay->shown); break;
+  case kCmdShowSpectrogram: event.Check(underlay && underlay->Shown()); break;
   case kCmdShowResidual:
-    event.Check(underlay && underlay->shown && underlay->residual);
+    event.Check(underlay && underlay->Shown() && underlay->ShowsResidual());
     enable = hasPartials;
     break;
-  case kCmdUpdateResidual: enable = hasPartials && underlay && underlay->shown && underlay->residual; break;
+  case kCmdUpdateResidual: enable = hasPartials && underlay && underlay->Shown() && underlay->ShowsResidual(); break;
   case kCmdSynthPlay: enable = !busy; break;
   case kCmdSynthStop: enable = busy; break;
   case kCmdSpeed1x: case kCmdSpeed2x: case kCmdSpeedHalf: case kCmdSpeedQuarter: case kCmdSpeedEighth:
@@ -87,7 +87,7 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
   case wxID_REDO: enable = ZTUndoManager::Current() && ZTUndoManager::Current()->RedoAvailable(); break;
   case kCmdExportTextFrames: case kCmdExportTextPartials: case kCmdExportSDIFResampled: case kCmdExportSDIFExact:
   case kCmdExportSDIFRBEP: case kCmdExportColl:
-    event.Check(id == ZTApp::sCurrentExportFormat);
+    event.Check(id == ZTWindowState::ExportFormat());
     break;
   case kCmdFrequencyWarp: case 34: case 35: case 47: case 56: case 57: case 58: case 81: case 85: case 86:
   case 87: case 88: case 89:
@@ -97,7 +97,7 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
   }
   if (id == wxID_EXIT || id == wxID_PREFERENCES) {
     // Left to the application, which disables them while a dialog is up.
-    if (ZTApp::sModalDialogOpen) enable = false;
+    if (ZTWindowState::ModalDialogOpen()) enable = false;
   }
   event.Enable(enable);
 }
@@ -201,8 +201,8 @@ void ZTDocument::OnSetAreaWholePartials(wxCommandEvent& event) {
 void ZTDocument::OnExportFormat(wxCommandEvent& event) {
   const int id = event.GetId();
   if (id < kCmdExportTextFrames || id > kCmdExportColl) return;
-  if (id != ZTApp::sCurrentExportFormat) {
-    ZTApp::sCurrentExportFormat = id;
+  if (id != ZTWindowState::ExportFormat()) {
+    ZTWindowState::SetExportFormat(id);
     exportPath.clear();
   }
 }
@@ -215,4 +215,5 @@ void ZTDocument::OnUnimplemented(wxCommandEvent&) { ShowErrorDialog("This comman
 
 void ZTDocument::OnNewCodeWindow(wxCommandEvent&) {}
 
-void ZTDocument::OnAnalyzeCommand(wxCommandEvent& event) { wxGetApp().OnAnalyze(event); }
+// The application runs the analysis dialog: the command goes on to it.
+void ZTDocument::OnAnalyzeCommand(wxCommandEvent& event) { event.Skip(); }

@@ -3,12 +3,12 @@
 // and Redo. The work is the core's (editing/Transforms.h, EditScopes.h);
 // this file asks for the amounts and keeps the window in step.
 
-#include "app/CommandIds.h"
 #include "editing/EditScopes.h"
 #include "editing/Transforms.h"
 #include "editing/UndoManager.h"
 #include "host/HostServices.h"
 #include "ui/AmountTexts.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/View.h"
@@ -43,6 +43,18 @@ void ZTDocument::RecordEditUndoRedo(int phase, bool all) {
   ZTUndoManager* const previous = ZTUndoManager::Current();
   ZTUndoManager::SetCurrentManager(undoManager.get());
   ::RecordEditUndoRedo(partials.get(), phase, all);
+  ZTUndoManager::SetCurrentManager(previous);
+}
+
+void ZTDocument::RecordPartialEdit(int partial, int phase) {
+  if (!partials) return;
+  ZTUndoManager* const previous = ZTUndoManager::Current();
+  ZTUndoManager::SetCurrentManager(undoManager.get());
+  if (ZTUndoManager* undo = ZTUndoManager::Current()) {
+    if (phase == 0) undo->StartRecord();
+    undo->DoRecordEditPartial(partials.get(), partial, phase);
+    if (phase == 1) undo->StopRecord();
+  }
   ZTUndoManager::SetCurrentManager(previous);
 }
 

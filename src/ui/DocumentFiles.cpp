@@ -4,18 +4,19 @@
 // are the dialogs, questions, paths, title and modified state around them.
 
 #include "analysis/SoundInput.h"
-#include "app/GuiHost.h"
-#include "app/LogBacklog.h"
-#include "app/WindowUtils.h"
-#include "app/ZTApp.h"
 #include "editing/UndoManager.h"
 #include "formats/ImportData.h"
 #include "formats/SaveData.h"
+#include "host/HostServices.h"
 #include "host/Progress.h"
 #include "ui/Document.h"
 #include "ui/DocumentIO.h"
+#include "ui/LogBacklog.h"
+#include "ui/MessageDialog.h"
+#include "ui/WindowState.h"
+#include "ui/WindowUtils.h"
 
-#include "app/FileDialog.h"
+#include "ui/FileDialog.h"
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
@@ -71,7 +72,7 @@ bool ZTDocument::DoImportData(const wxString& path, bool open) {
 }
 
 wxString ZTDocument::GetFileExtension(bool forExport) const {
-  return GetExportFileExtension(ZTApp::sCurrentExportFormat, forExport);
+  return GetExportFileExtension(ZTWindowState::ExportFormat(), forExport);
 }
 
 wxString ZTDocument::DoSavePanel(bool copy, int kind) {
@@ -119,7 +120,7 @@ bool ZTDocument::DoExport(const wxString& path) {
   const wxString target = path.empty() ? exportPath : path;
   if (target.empty() || RefuseIfEmpty("export")) return false;
   StLoggedProblems problems;
-  if (ExportDocumentData(target, *partials, ZTApp::sCurrentExportFormat)) return true;
+  if (ExportDocumentData(target, *partials, ZTWindowState::ExportFormat())) return true;
   ShowWriteFailure(target, "exporting", problems);
   return false;
 }

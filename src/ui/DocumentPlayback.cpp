@@ -2,11 +2,11 @@
 // the toggle on Ctrl+Space and the space bar, the playback speed menu and
 // its "Other..." dialog. The transport window changes the other controls.
 
-#include "app/CommandIds.h"
-#include "app/ModalDialog.h"
 #include "audio/AudioOutput.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
+#include "ui/ModalDialog.h"
 #include "ui/Modifiers.h"
 
 #include <wx/event.h>

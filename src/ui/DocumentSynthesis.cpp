@@ -9,8 +9,6 @@
 // complete, in the format the output's extension names.
 
 #include "analysis/SoundSubtraction.h"
-#include "app/CommandIds.h"
-#include "app/FileDialog.h"
 #include "host/HostServices.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
@@ -21,7 +19,9 @@
 #include "synthesis/SoundFileWriter.h"
 #include "synthesis/SubtractionInputs.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
+#include "ui/FileDialog.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>

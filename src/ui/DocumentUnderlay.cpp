@@ -5,10 +5,10 @@
 // underlay goes off: never a dialog, so nothing can loop.
 
 #include "analysis/SoundInput.h"
-#include "app/FileDialog.h"
 #include "model/PropertyMap.h"
 #include "synthesis/Residual.h"
 #include "ui/Document.h"
+#include "ui/FileDialog.h"
 #include "ui/SpectrogramUnderlay.h"
 #include "ui/View.h"
 
@@ -32,7 +32,7 @@ wxString SoundProblem(const wxString& path, SF_INFO& info) {
 
 wxString ZTDocument::SpectrogramSourcePath(int* channel, wxString* problem) const {
   *channel = kSpectrogramMix;
-  if (underlay && !underlay->chosenPath.empty()) return underlay->chosenPath;
+  if (underlay && !underlay->ChosenPath().empty()) return underlay->ChosenPath();
   wxString input;
   if (infoMap && GetPropertyValue(*infoMap, "InputFile", input) && !input.empty()) {
     wxFileName name(input);
@@ -59,7 +59,7 @@ bool ZTDocument::SetUnderlaySound(const wxString& path, int channel) {
   SF_INFO info{};
   const wxString problem = SoundProblem(path, info);
   if (!problem.empty()) {
-    underlay->shown = false;
+    underlay->SetShown(false);
     ShowUnderlayProblem(problem);
     return false;
   }
@@ -73,29 +73,29 @@ bool ZTDocument::SetUnderlaySound(const wxString& path, int channel) {
 bool ZTDocument::ShowSpectrogram(bool show) {
   if (!underlay) return false;
   if (!show) {
-    underlay->shown = false;
+    underlay->SetShown(false);
     underlay->Cancel();
     if (view) view->Refresh(false);
     return true;
   }
   bool ready = false;
-  if (underlay->residual && !underlay->residualFile.Path().empty()) {
-    ready = SetUnderlaySound(underlay->residualFile.Path(), kSpectrogramMix);
+  if (underlay->ShowsResidual() && !underlay->ResidualPath().empty()) {
+    ready = SetUnderlaySound(underlay->ResidualPath(), kSpectrogramMix);
   } else {
-    underlay->residual = false;
+    underlay->SetShowsResidual(false);
     int channel = kSpectrogramMix;
     wxString problem;
     const wxString path = SpectrogramSourcePath(&channel, &problem);
     if (path.empty()) {
-      underlay->shown = false;
+      underlay->SetShown(false);
       ShowUnderlayProblem(problem);
       return false;
     }
     ready = SetUnderlaySound(path, channel);
-    underlay->sourceName = path;
+    underlay->SetSourceName(path);
   }
   if (!ready) return false;
-  underlay->shown = true;
+  underlay->SetShown(true);
   // A problem said before is over (other texts stay).
   const wxString status = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
   if (status.StartsWith("Spectrogram") || status.StartsWith("Residual")) SetStatusText(wxString(), 0);
@@ -104,10 +104,10 @@ bool ZTDocument::ShowSpectrogram(bool show) {
 }
 
 void ZTDocument::FollowUnderlaySource() {
-  if (!underlay || !underlay->shown || underlay->residual || !underlay->chosenPath.empty()) return;
+  if (!underlay || !underlay->Shown() || underlay->ShowsResidual() || !underlay->ChosenPath().empty()) return;
   int channel = kSpectrogramMix;
   wxString problem;
-  if (SpectrogramSourcePath(&channel, &problem) != underlay->sourceName) ShowSpectrogram(true);
+  if (SpectrogramSourcePath(&channel, &problem) != underlay->SourceName()) ShowSpectrogram(true);
 }
 
 bool ZTDocument::DoUpdateResidual() {
@@ -136,16 +136,16 @@ bool ZTDocument::DoUpdateResidual() {
     SetStatusText(reason.empty() ? wxString("Residual cancelled.") : "Residual: " + reason, 0);
     return false;
   }
-  underlay->residualFile.Reset(fresh.Release());
-  underlay->residual = true;
+  underlay->AdoptResidualFile(fresh.Release());
+  underlay->SetShowsResidual(true);
   return ShowSpectrogram(true);
 }
 
 bool ZTDocument::ShowResidual(bool show) {
   if (!underlay) return false;
   if (show) return DoUpdateResidual();
-  underlay->residual = false;
-  return ShowSpectrogram(underlay->shown);
+  underlay->SetShowsResidual(false);
+  return ShowSpectrogram(underlay->Shown());
 }
 
 bool ZTDocument::ChooseSpectrogramSound(const wxString& path) {
@@ -156,15 +156,15 @@ bool ZTDocument::ChooseSpectrogramSound(const wxString& path) {
     ShowUnderlayProblem(problem);
     return false;
   }
-  underlay->chosenPath = path;
-  underlay->residual = false; // the residual was of the other sound
+  underlay->SetChosenPath(path);
+  underlay->SetShowsResidual(false); // the residual was of the other sound
   return ShowSpectrogram(true);
 }
 
-void ZTDocument::OnShowSpectrogram(wxCommandEvent&) { ShowSpectrogram(!(underlay && underlay->shown)); }
+void ZTDocument::OnShowSpectrogram(wxCommandEvent&) { ShowSpectrogram(!(underlay && underlay->Shown())); }
 
 void ZTDocument::OnShowResidual(wxCommandEvent&) {
-  ShowResidual(!(underlay && underlay->shown && underlay->residual));
+  ShowResidual(!(underlay && underlay->Shown() && underlay->ShowsResidual()));
 }
 
 void ZTDocument::OnUpdateResidual(wxCommandEvent&) { DoUpdateResidual(); }

@@ -149,7 +149,7 @@ void ZTSpectrogramUnderlay::SetSource(const std::string& path, int channel, doub
 }
 
 void ZTSpectrogramUnderlay::Paint(wxGraphicsContext& gc, const ZTViewMapping& m, const wxSize& client) {
-  if (!shown || path_.empty() || client.x <= 0 || client.y <= 0 || !(sampleRate_ > 0.0)) return;
+  if (!shown_ || path_.empty() || client.x <= 0 || client.y <= 0 || !(sampleRate_ > 0.0)) return;
   ZTViewMapping zoom = m;
   zoom.scrollX = zoom.scrollY = 0;
   // The sound's times and frequencies in virtual pixels.

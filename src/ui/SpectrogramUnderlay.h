@@ -83,12 +83,22 @@ public:
                         std::function<void(const wxString&)> failed);
   ~ZTSpectrogramUnderlay() override;
 
-  // Session state kept by the document's commands.
-  bool shown = false;
-  bool residual = false; // showing the residual instead of the source
-  wxString chosenPath;   // the sound the user chose, if any
-  wxString sourceName;   // the source the document named when it was shown
-  ZTOwnedTempFile residualFile;
+  // The session's state, kept by the document's commands: whether the
+  // underlay is shown, whether it shows the residual instead of the source,
+  // the sound the user chose (if any), the source the document named when
+  // it was shown, and the residual's sound file (owned: removed with the
+  // underlay or when replaced).
+  bool Shown() const { return shown_; }
+  void SetShown(bool shown) { shown_ = shown; }
+  bool ShowsResidual() const { return residual_; }
+  void SetShowsResidual(bool residual) { residual_ = residual; }
+  const wxString& ChosenPath() const { return chosenPath_; }
+  void SetChosenPath(const wxString& path) { chosenPath_ = path; }
+  const wxString& SourceName() const { return sourceName_; }
+  void SetSourceName(const wxString& name) { sourceName_ = name; }
+  const wxString& ResidualPath() const { return residualFile_.Path(); }
+  // Takes the file at path as the residual's, removing the previous one.
+  void AdoptResidualFile(const wxString& path) { residualFile_.Reset(path); }
 
   // The sound shown: path (bytes in the file system's encoding), channel
   // (0-based or kSpectrogramMix), its length (s) and sample rate (Hz).
@@ -142,6 +152,12 @@ private:
   void OnTimer(wxTimerEvent& event);
   void Finished();
   void DropPictures();
+
+  bool shown_ = false;
+  bool residual_ = false;
+  wxString chosenPath_;
+  wxString sourceName_;
+  ZTOwnedTempFile residualFile_;
 
   std::function<void()> repaint_;
   std::function<wxString()> readStatus_;

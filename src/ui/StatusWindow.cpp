@@ -1,8 +1,8 @@
 #include "ui/StatusWindow.h"
 
-#include "app/WindowUtils.h"
-#include "app/ZTApp.h"
 #include "render/ViewMath.h"
+#include "ui/WindowState.h"
+#include "ui/WindowUtils.h"
 
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -78,7 +78,7 @@ ZTStatusWindow::ZTStatusWindow()
 }
 
 ZTStatusWindow::~ZTStatusWindow() {
-  if (ZTApp::sStatusWindow == this) ZTApp::sStatusWindow = nullptr;
+  if (ZTWindowState::StatusWindow() == this) ZTWindowState::SetStatusWindow(nullptr);
 }
 
 void ZTStatusWindow::SetCursorLoc(float time, float frequency) {

@@ -1,6 +1,6 @@
 #pragma once
 // The floating cursor window: time, frequency, key number and note under
-// the mouse in the graph view. At most one exists (ZTApp::sStatusWindow).
+// the mouse in the graph view. At most one exists (ZTWindowState::StatusWindow()).
 
 #include <wx/minifram.h>
 #include <wx/stattext.h>

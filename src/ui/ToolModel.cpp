@@ -1,9 +1,9 @@
 #include "ui/ToolModel.h"
 
-#include "app/ZTApp.h"
 #include "ui/Modifiers.h"
 #include "ui/ToolPictures.h"
 #include "ui/ToolWindow.h"
+#include "ui/WindowState.h"
 
 std::vector<toolInfo> gToolList;
 int ZTToolModel::CurrentTool = kToolSelectPartial;
@@ -71,11 +71,11 @@ toolInfo* FindTool(int id) {
 }
 
 void ZTToolModel::DoSetTool(int id, bool updatePalette) {
-  if (updatePalette && ZTApp::sToolWindow) ZTApp::sToolWindow->DoToolSelected(id);
+  if (updatePalette && ZTWindowState::ToolWindow()) ZTWindowState::ToolWindow()->DoToolSelected(id);
   else CurrentTool = id;
 }
 
 void ZTToolModel::SetToolStatusText() {
   const toolInfo* tool = FindTool(CurrentTool);
-  ZTApp::SetCurrentStatusText(tool ? tool->help + tool->secondHelp : wxString(), wxString());
+  ZTWindowState::SetCurrentStatusText(tool ? tool->help + tool->secondHelp : wxString());
 }

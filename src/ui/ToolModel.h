@@ -2,7 +2,7 @@
 // The mouse tools of the graph view: the tool list (names, help texts,
 // pictures) and the current tool, shared by every document window.
 
-#include "app/CommandIds.h"
+#include "ui/CommandIds.h"
 
 #include <wx/bitmap.h>
 #include <wx/kbdstate.h>

@@ -1,6 +1,6 @@
 #include "ui/ToolPictures.h"
 
-#include "app/CommandIds.h"
+#include "ui/CommandIds.h"
 
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>

@@ -1,8 +1,8 @@
 #include "ui/ToolWindow.h"
 
-#include "app/WindowUtils.h"
-#include "app/ZTApp.h"
 #include "ui/ToolModel.h"
+#include "ui/WindowState.h"
+#include "ui/WindowUtils.h"
 
 #include <wx/settings.h>
 
@@ -37,8 +37,8 @@ ZTToolWindow::ZTToolWindow(wxWindow* parent)
                                             wxDefaultValidator, "button");
     tool.button->SetToolTip(tool.name);
   }
-  DoEnableTool(2213, false);
-  DoEnableTool(2214, false);
+  DoEnableTool(kToolSpare1, false);
+  DoEnableTool(kToolSpare2, false);
   int left = 0, top = 0;
   GetWindowPositionBounds(&left, &top, nullptr, nullptr);
   MoveOnScreen(this, left + 2, top + 2);
@@ -48,7 +48,7 @@ ZTToolWindow::ZTToolWindow(wxWindow* parent)
 
 ZTToolWindow::~ZTToolWindow() {
   for (toolInfo& tool : gToolList) tool.button = nullptr;
-  if (ZTApp::sToolWindow == this) ZTApp::sToolWindow = nullptr;
+  if (ZTWindowState::ToolWindow() == this) ZTWindowState::SetToolWindow(nullptr);
 }
 
 void ZTToolWindow::DoToolSelected(int id) {

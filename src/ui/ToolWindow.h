@@ -1,6 +1,6 @@
 #pragma once
 // The floating tool palette: one picture button per tool, the current one
-// highlighted. At most one exists (ZTApp::sToolWindow).
+// highlighted. At most one exists (ZTWindowState::ToolWindow()).
 
 #include <wx/bmpbuttn.h>
 #include <wx/minifram.h>

@@ -1,9 +1,9 @@
 #include "ui/TransportWindow.h"
 
-#include "app/WindowUtils.h"
-#include "app/ZTApp.h"
 #include "synthesis/SynthControls.h"
 #include "synthesis/SynthModel.h"
+#include "ui/WindowState.h"
+#include "ui/WindowUtils.h"
 
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -92,7 +92,7 @@ ZTTransportWindow::ZTTransportWindow()
 }
 
 ZTTransportWindow::~ZTTransportWindow() {
-  if (ZTApp::sTransportWindow == this) ZTApp::sTransportWindow = nullptr;
+  if (ZTWindowState::TransportWindow() == this) ZTWindowState::SetTransportWindow(nullptr);
 }
 
 void ZTTransportWindow::SpeedSet(float timeScale) {

@@ -5,7 +5,7 @@
 // buffer. The values live in the model: the window shows what the model
 // holds when it is made and follows the model after every command (the
 // speed menu changes the model only). At most one exists
-// (ZTApp::sTransportWindow).
+// (ZTWindowState::TransportWindow()).
 
 #include <wx/minifram.h>
 #include <wx/slider.h>

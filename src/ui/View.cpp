@@ -1,13 +1,13 @@
 #include "ui/View.h"
 
-#include "app/Desktop.h"
-#include "app/ZTApp.h"
+#include "ui/Desktop.h"
 #include "model/PartialSet.h"
-#include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/SpectrogramUnderlay.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
+#include "ui/ViewDocument.h"
+#include "ui/WindowState.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -25,7 +25,7 @@ wxBEGIN_EVENT_TABLE(ZTView, wxWindow)
   EVT_TIMER(wxID_ANY, ZTView::OnIdleTimer)
 wxEND_EVENT_TABLE()
 
-ZTView::ZTView(wxWindow* parent, wxWindowID id, ZTDocument* document, const wxPoint& pos, const wxSize& size,
+ZTView::ZTView(wxWindow* parent, wxWindowID id, ZTViewDocument* document, const wxPoint& pos, const wxSize& size,
                long style)
     : document_(document), idleTimer_(this) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -139,7 +139,7 @@ void ZTView::DrawContent(wxDC& dc, const wxRect& update, bool useSteadyLayer) {
   // The spectrogram goes under the partials (in the steady layer's bitmap
   // when there is one).
   ZTSpectrogramUnderlay* underlay = document_ ? document_->Underlay() : nullptr;
-  const bool drawUnderlay = !layered && underlay && underlay->shown;
+  const bool drawUnderlay = !layered && underlay && underlay->Shown();
   if (set_ || drawUnderlay) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
     if (gc && drawUnderlay) underlay->Paint(*gc, m, GetClientSize());
@@ -162,7 +162,7 @@ void ZTView::DrawContent(wxDC& dc, const wxRect& update, bool useSteadyLayer) {
 
 ZTPartialPainter::Backdrop ZTView::PartialBackdrop() const {
   const ZTSpectrogramUnderlay* underlay = document_ ? document_->Underlay() : nullptr;
-  return underlay && underlay->shown ? ZTPartialPainter::Backdrop::kPicture : ZTPartialPainter::Backdrop::kPlain;
+  return underlay && underlay->Shown() ? ZTPartialPainter::Backdrop::kPicture : ZTPartialPainter::Backdrop::kPlain;
 }
 
 int ZTView::MarkerX(float t) const { return Mapping().X(t); }
@@ -202,12 +202,12 @@ void ZTView::ShowCursorAt(const wxPoint& client) {
   const bool inside = client.x >= 0 && client.y >= 0 && client.x < size.x && client.y < size.y;
   const bool wasInside = reportedMouse_.x >= 0 && reportedMouse_.y >= 0 && reportedMouse_.x < size.x &&
                          reportedMouse_.y < size.y;
-  if (ZTApp::sStatusWindow) {
+  if (ZTWindowState::StatusWindow()) {
     if (inside) {
       const ZTViewMapping m = Mapping();
-      ZTApp::sStatusWindow->SetCursorLoc(m.Time(client.x), m.Frequency(client.y));
+      ZTWindowState::StatusWindow()->SetCursorLoc(m.Time(client.x), m.Frequency(client.y));
     } else if (wasInside) {
-      ZTApp::sStatusWindow->ClearCursorLoc();
+      ZTWindowState::StatusWindow()->ClearCursorLoc();
     }
   }
   reportedMouse_ = client;

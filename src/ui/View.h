@@ -19,7 +19,7 @@
 #include <vector>
 
 class ZT_ParSet;
-class ZTDocument;
+class ZTViewDocument;
 class ZTScroller;
 
 class ZTView : public wxWindow {
@@ -27,7 +27,7 @@ public:
   static constexpr int kBottomMargin = 32; // room for the time axis, pixels
   static constexpr int kLeftMargin = 48;   // room for the frequency axis, pixels
 
-  ZTView(wxWindow* parent, wxWindowID id, ZTDocument* document, const wxPoint& pos, const wxSize& size,
+  ZTView(wxWindow* parent, wxWindowID id, ZTViewDocument* document, const wxPoint& pos, const wxSize& size,
          long style);
   ~ZTView() override;
 
@@ -149,7 +149,7 @@ private:
   void RefreshMarkerAt(float t);
 
   ZT_ParSet* set_ = nullptr;
-  ZTDocument* document_;
+  ZTViewDocument* document_;
   ZTScroller* scroller_ = nullptr;
   float freqFloor_ = 0.0f;
   float freqCeiling_ = 22100.0f;

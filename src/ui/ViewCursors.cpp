@@ -3,8 +3,8 @@
 // data folder's cursors/ (NAME.png, and NAME@2x.png for screens of double
 // density), found once and shared by every view.
 
-#include "app/CommandIds.h"
 #include "host/DataFolders.h"
+#include "ui/CommandIds.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
 

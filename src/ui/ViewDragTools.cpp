@@ -3,17 +3,16 @@
 // transform drags, the breakpoint drag, scrubbing, the pencil, and the
 // auto-scroll of a drag past the view's edges.
 
-#include "app/CommandIds.h"
 #include "editing/SelectionCommands.h"
-#include "editing/UndoManager.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
 #include "synthesis/SynthModel.h"
-#include "ui/Document.h"
+#include "ui/CommandIds.h"
 #include "ui/Modifiers.h"
 #include "ui/Scroller.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
+#include "ui/ViewDocument.h"
 
 #include <wx/dcclient.h>
 #include <wx/log.h>
@@ -220,13 +219,7 @@ bool ZTView::HandleDragData(int x, int y) {
     if (breakpointDrag && (dragPartial_ < 0 || dragPartial_ >= set_->count)) return false;
     if (!dragStarted_) {
       if (breakpointDrag) {
-        ZTUndoManager* const previous = ZTUndoManager::Current();
-        ZTUndoManager::SetCurrentManager(document_->UndoManager());
-        if (ZTUndoManager* undo = ZTUndoManager::Current()) {
-          undo->StartRecord();
-          undo->DoRecordEditPartial(set_, dragPartial_, 0);
-        }
-        ZTUndoManager::SetCurrentManager(previous);
+        document_->RecordPartialEdit(dragPartial_, 0);
       } else {
         document_->RecordEditUndoRedo(0, dragTool_ == kToolTimeStretch && proportional_);
         stretchCollected_ = false;

@@ -10,10 +10,10 @@
 
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
-#include "ui/Document.h"
 #include "ui/SpectrogramUnderlay.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
+#include "ui/ViewDocument.h"
 
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
@@ -70,7 +70,7 @@ void ZTView::UpdateSteadyLayer(const ZTViewMapping& m) {
   key.zeroLength = gPrefDrawZeroLengthPartials;
   key.zeroAmplitude = gPrefHighlightZeroAmplitudePoints;
   ZTSpectrogramUnderlay* underlay = document_ ? document_->Underlay() : nullptr;
-  key.underlay = underlay && underlay->shown ? underlay->Stamp() : 0;
+  key.underlay = underlay && underlay->Shown() ? underlay->Stamp() : 0;
   key.colourMap = gPrefSpectrogramColourMap;
   key.floorDb = gPrefSpectrogramFloorDb;
   key.rangeDb = gPrefSpectrogramRangeDb;

@@ -3,18 +3,18 @@
 // idle processing carries the drag (ViewDragTools.cpp); a button up ends
 // it, closing the undo step of a drag that changed partials.
 
-#include "app/CommandIds.h"
-#include "app/ZTApp.h"
-#include "editing/UndoManager.h"
 #include "model/PartialSet.h"
 #include "synthesis/SynthModel.h"
-#include "ui/Document.h"
+#include "ui/CommandIds.h"
 #include "ui/Modifiers.h"
 #include "ui/Scroller.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
+#include "ui/ViewDocument.h"
+#include "ui/WindowState.h"
 
+#include <wx/app.h>
 #include <wx/log.h>
 #include <wx/time.h>
 
@@ -33,20 +33,6 @@ double LineDistance(double px, double py, double ax, double ay, double bx, doubl
   return std::fabs(dy * (px - ax) - dx * (py - ay)) / len;
 }
 
-// Records into the document's own history while alive.
-class StDocumentHistory {
-public:
-  explicit StDocumentHistory(ZTDocument* doc) : previous_(ZTUndoManager::Current()) {
-    if (doc) ZTUndoManager::SetCurrentManager(doc->UndoManager());
-  }
-  ~StDocumentHistory() { ZTUndoManager::SetCurrentManager(previous_); }
-  StDocumentHistory(const StDocumentHistory&) = delete;
-  StDocumentHistory& operator=(const StDocumentHistory&) = delete;
-
-private:
-  ZTUndoManager* previous_;
-};
-
 bool IsTransformTool(int tool) {
   return tool == kToolFrequencyShift || tool == kToolTranspose || tool == kToolMove ||
          tool == kToolTimeOffset || tool == kToolTimeStretch;
@@ -56,7 +42,7 @@ bool IsTransformTool(int tool) {
 
 void ZTView::OnMouse(wxMouseEvent& event) {
   if (event.Leaving() && !HasCapture()) {
-    if (ZTApp::sStatusWindow) ZTApp::sStatusWindow->ClearCursorLoc();
+    if (ZTWindowState::StatusWindow()) ZTWindowState::StatusWindow()->ClearCursorLoc();
     reportedMouse_ = wxPoint(-1, -1);
     return;
   }
@@ -260,14 +246,10 @@ void ZTView::FinishBreakpointDrag() {
   }
   set_->UpdateTimeSet();
   set_->UpdateSelectionStats();
-  {
-    StDocumentHistory history(document_);
-    if (ZTUndoManager* undo = ZTUndoManager::Current()) {
-      undo->DoRecordEditPartial(set_, dragPartial_, 1);
-      undo->StopRecord();
-    }
+  if (document_) {
+    document_->RecordPartialEdit(dragPartial_, 1);
+    document_->SetDirty(true);
   }
-  if (document_) document_->SetDirty(true);
   UpdateTimeLimits();
   Refresh(false);
 }

@@ -9,10 +9,10 @@
 #include "audio/AudioOutput.h"
 #include "model/PartialSet.h"
 #include "synthesis/SynthModel.h"
-#include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
+#include "ui/ViewDocument.h"
 
 #include <wx/dc.h>
 
@@ -56,7 +56,7 @@ bool ZTView::ProcessIdle() {
   // A stream that stopped on its own ends nothing by itself: the play ends
   // here, the wiper goes below and the window says why.
   if (PlayingThisSet() && EndPlaybackOfLostStream() && document_) {
-    document_->SetStatusText(kPlaybackDeviceLostText, 0);
+    document_->ShowStatusText(kPlaybackDeviceLostText);
     document_->DoEnableDisableUI();
   }
   if (!PlayingThisSet()) {

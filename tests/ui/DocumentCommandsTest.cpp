@@ -6,7 +6,6 @@
 
 #include "SoundFileReading.h"
 #include "SynthTestSets.h"
-#include "app/CommandIds.h"
 #include "app/GuiHost.h"
 #include "app/ZTApp.h"
 #include "audio/AudioOutput.h"
@@ -14,8 +13,10 @@
 #include "host/Progress.h"
 #include "synthesis/RenderToFile.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
 
 #include <boost/scoped_ptr.hpp>
 #include <gtest/gtest.h>
@@ -43,12 +44,13 @@ protected:
     model->pitchRatio = 1.0f;
     model->ampGain = 1.0f;
     model->noiseGain = 1.0f;
-    std::swap(clipboard_, ZTDocument::sClipboard);
+    clipboard_ = ZTDocument::TakeClipboard();
   }
   void TearDown() override {
     SynthModel::SynthStop(nullptr, false);
     CloseAllDocuments();
-    std::swap(clipboard_, ZTDocument::sClipboard);
+    ZTDocument::SetClipboard(clipboard_);
+    clipboard_ = nullptr;
   }
 
   // A fresh window holding partials, unmodified, with an empty history.
@@ -183,8 +185,8 @@ TEST_F(DocumentCommandsTest, EveryCommandStateFollowsPartialsSelectionAndPlaybac
   ASSERT_TRUE(SetupPortAudio(false));
   ZTDocument* doc = DocumentWith({});
   ASSERT_NE(doc, nullptr);
-  const int oldFormat = ZTApp::sCurrentExportFormat;
-  ZTApp::sCurrentExportFormat = kCmdExportSDIFExact;
+  const int oldFormat = ZTWindowState::ExportFormat();
+  ZTWindowState::SetExportFormat(kCmdExportSDIFExact);
   enum Phase { kEmpty, kPartials, kSelection, kPlaying };
   const char* phaseNames[] = {"empty", "partials", "selection", "playing"};
   for (int phase = kEmpty; phase <= kPlaying; ++phase) {
@@ -194,9 +196,9 @@ TEST_F(DocumentCommandsTest, EveryCommandStateFollowsPartialsSelectionAndPlaybac
       ASSERT_TRUE(doc->DoSynthRT(false, false, false));
       ASSERT_TRUE(WaitFor([] { return SynthBusy(); }));
     }
-    doc->synthMethod = 1;
-    doc->synthSelectionOnly = true;
-    doc->synthApplyControls = false;
+    doc->SetSynthMethod(1);
+    doc->SetSynthSelectionOnly(true);
+    doc->SetSynthApplyControls(false);
     for (const Row& row : rows) {
       const bool expected[] = {row.empty, row.partials, row.selection, row.playing};
       for (int id : row.ids) {
@@ -222,7 +224,7 @@ TEST_F(DocumentCommandsTest, EveryCommandStateFollowsPartialsSelectionAndPlaybac
     EXPECT_FALSE(StateOf(doc, wxID_UNDO).enabled);
   }
   SynthModel::SynthStop(nullptr, false);
-  ZTApp::sCurrentExportFormat = oldFormat;
+  ZTWindowState::SetExportFormat(oldFormat);
 }
 
 // Every breakpoint value of a set, bit for bit.
@@ -349,9 +351,9 @@ TEST_F(DocumentCommandsTest, SynthesisAndSubtractionWriteTheirFilesThroughTheDia
   const std::string dir = MakeTestDir("synthesis_commands");
   ZTDocument* doc = DocumentWith({SteadyPartial(441.0f, 0.5f, 0.0f, 0.5f, 0.01f)});
   ASSERT_NE(doc, nullptr);
-  doc->synthMethod = 0;
-  doc->synthApplyControls = false;
-  doc->sampleRate = 44100.0;
+  doc->SetSynthMethod(0);
+  doc->SetSynthApplyControls(false);
+  doc->SetSampleRate(44100.0);
   const std::string rendered = dir + "/tone.wav";
 
   // Synthesize To New File asks, proposing the window's title.
@@ -395,9 +397,9 @@ TEST_F(DocumentCommandsTest, SynthesisAndSubtractionWriteTheirFilesThroughTheDia
   ZTDocument* pair = DocumentWith(
       {SteadyPartial(441.0f, 0.5f, 0.0f, 0.5f, 0.01f), SteadyPartial(882.0f, 0.25f, 0.0f, 0.5f, 0.01f)});
   SelectPartial(pair, 1);
-  pair->synthMethod = 0;
-  pair->synthApplyControls = false;
-  pair->synthSelectionOnly = true;
+  pair->SetSynthMethod(0);
+  pair->SetSynthApplyControls(false);
+  pair->SetSynthSelectionOnly(true);
   const std::string upper = dir + "/upper.wav";
   wxTEST_DIALOG(Command(pair, kCmdSynthToFile), ExpectFile(upper));
   const std::vector<float> octave = ReadSound(upper);
@@ -407,12 +409,12 @@ TEST_F(DocumentCommandsTest, SynthesisAndSubtractionWriteTheirFilesThroughTheDia
 
   // Apply Controls takes the transport's transposition; Synthesize To New
   // File asks although a file is remembered.
-  pair->synthApplyControls = true;
+  pair->SetSynthApplyControls(true);
   SynthModel::SetupSynthModel()->pitchRatio = 2.0f;
   const std::string transposed = dir + "/transposed.wav";
   wxTEST_DIALOG(Command(pair, kCmdSynthToNewFile), ExpectFile(transposed));
   EXPECT_NEAR(AmplitudeOf(ReadSound(transposed), 1764.0), 0.25, 0.01);
-  EXPECT_EQ(pair->lastSynthPath.utf8_string(), transposed);
+  EXPECT_EQ(pair->LastSynthPath().utf8_string(), transposed);
 }
 
 // The desktop's host, except that the user has pressed Cancel on every
@@ -446,9 +448,9 @@ TEST_F(DocumentCommandsTest, CancelledRenderingKeepsAFinishedFileAndTheStatusBar
   const std::string dir = MakeTestDir("cancelled_synthesis");
   ZTDocument* doc = DocumentWith({SteadyPartial(441.0f, 0.5f, 0.0f, 20.0f, 0.05f)});
   ASSERT_NE(doc, nullptr);
-  doc->synthMethod = 0;
-  doc->synthApplyControls = false;
-  doc->sampleRate = 44100.0;
+  doc->SetSynthMethod(0);
+  doc->SetSynthApplyControls(false);
+  doc->SetSampleRate(44100.0);
   auto status = [doc] { return doc->GetStatusBar()->GetStatusText(0).utf8_string(); };
 
   const std::string take = dir + "/take.wav";
@@ -500,7 +502,7 @@ TEST_F(DocumentCommandsTest, PhaseVocoderSynthesisWritesOnlyAPhaseVocoderAnalysi
       wxTEST_DIALOG(Command(doc, kCmdPVOCSynthesis), ExpectFile(out));
       const std::vector<float> sound = ReadSound(out);
       EXPECT_NEAR(double(sound.size()), 0.5 * 44100.0, 64.0);
-      EXPECT_EQ(doc->lastSynthPath.utf8_string(), out);
+      EXPECT_EQ(doc->LastSynthPath().utf8_string(), out);
     } else {
       std::vector<SeenMessage> seen;
       wxTEST_DIALOG(Command(doc, kCmdPVOCSynthesis), ExpectMessageBox(wxID_OK, &seen));
@@ -591,7 +593,7 @@ TEST_F(DocumentCommandsTest, FailedSynthesisAndSubtractionSayWhyAndLeaveNoFile) 
     EXPECT_NE(seen[0].detail.find(c.reasonPart), std::string::npos) << seen[0].detail;
     EXPECT_FALSE(wxFileName::FileExists(c.output));
   }
-  EXPECT_TRUE(doc->lastSynthPath.empty()) << "a failed rendering is not remembered";
+  EXPECT_TRUE(doc->LastSynthPath().empty()) << "a failed rendering is not remembered";
   wxArrayString left;
   wxDir::GetAllFiles(dir, &left);
   EXPECT_EQ(left.size(), 3u) << "no temporary files are left";

@@ -6,9 +6,9 @@
 #include "GuiTestSupport.h"
 
 #include "app/AboutDialog.h"
-#include "app/CommandIds.h"
 #include "app/ZTApp.h"
 #include "model/ModelBuilders.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ protected:
     WithoutDialogs([&] { opened = wxGetApp().DoOpen(wxString::FromUTF8(CorpusFile(kAnalysis))); });
     EXPECT_TRUE(opened);
     if (!opened) return nullptr;
-    ZTDocument* doc = ZTDocument::sAllDocuments.back();
+    ZTDocument* doc = ZTDocument::AllDocuments().back();
     doc->SetDirty(true);
     return doc;
   }
@@ -69,8 +69,8 @@ TEST_F(DocumentFilesTest, AFailedWriteSaysWhichFileAndWhy) {
     EXPECT_FALSE(seen[0].detail.empty()) << c.command << ": the reason";
     EXPECT_TRUE(doc->IsDirty()) << c.command;
     EXPECT_EQ(doc->GetTitle(), title) << c.command;
-    EXPECT_TRUE(doc->filePath.empty()) << c.command;
-    EXPECT_TRUE(doc->exportPath.empty()) << c.command;
+    EXPECT_TRUE(doc->FilePath().empty()) << c.command;
+    EXPECT_TRUE(doc->ExportPath().empty()) << c.command;
     EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(c.target))) << c.command;
     CloseAllDocuments();
   }
@@ -135,12 +135,12 @@ TEST_F(DocumentFilesTest, AnUnusedNewWindowIsReplacedByTheOpenedFile) {
   // A new window that has been given a name (or anything else) is kept.
   wxCommandEvent newCommand(wxEVT_MENU, wxID_NEW);
   wxGetApp().OnNew(newCommand);
-  ZTDocument* used = ZTDocument::sAllDocuments.back();
+  ZTDocument* used = ZTDocument::AllDocuments().back();
   used->SetDirty(true);
   WithoutDialogs([&] { opened = wxGetApp().DoOpen(wxString::FromUTF8(CorpusFile(kAnalysis))); });
   ASSERT_TRUE(opened);
   PumpEvents();
-  EXPECT_EQ(ZTDocument::sAllDocuments.size(), 3u);
+  EXPECT_EQ(ZTDocument::AllDocuments().size(), 3u);
 }
 
 // The About box names the version that saved documents carry.

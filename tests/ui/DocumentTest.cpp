@@ -5,16 +5,17 @@
 #include "GuiTestSupport.h"
 
 #include "app/AnalyzeDialog.h"
-#include "app/CommandIds.h"
 #include "app/Console.h"
 #include "app/ZTApp.h"
 #include "host/Preferences.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/DocumentIO.h"
 #include "ui/Scroller.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -69,7 +70,7 @@ protected:
     bool made = false;
     wxTEST_DIALOG(made = wxGetApp().DoAnalyzeDialog(wxString(), false), answer);
     EXPECT_TRUE(made);
-    return made ? ZTDocument::sAllDocuments.back() : nullptr;
+    return made ? ZTDocument::AllDocuments().back() : nullptr;
   }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
@@ -123,10 +124,10 @@ TEST_F(DocumentTest, EveryCorpusAnalysisFileOpensIntoAWindowOrSaysWhy) {
       EXPECT_FALSE(doc->IsDirty()) << path;
       EXPECT_EQ(doc->GetTitle(), wxFileName(file).GetFullName()) << path;
       EXPECT_FALSE(doc->IsEmpty()) << path;
-      EXPECT_EQ(doc->dataPath, file);
-      EXPECT_TRUE(doc->filePath.empty()) << "written by another program: " << path;
+      EXPECT_EQ(doc->DataPath(), file);
+      EXPECT_TRUE(doc->FilePath().empty()) << "written by another program: " << path;
     } else {
-      EXPECT_TRUE(ZTDocument::sAllDocuments.empty()) << "a failed open leaves no window: " << path;
+      EXPECT_TRUE(ZTDocument::AllDocuments().empty()) << "a failed open leaves no window: " << path;
       EXPECT_EQ(seen.size(), 1u) << "a failed open says why: " << path;
     }
     CloseAllDocuments();
@@ -142,7 +143,7 @@ TEST_F(DocumentTest, CommandLineFilesOpenAndTheOnesThatCannotAreNamedInOneDialog
   std::vector<SeenMessage> seen;
   wxTEST_DIALOG(opened = wxGetApp().OpenLaunchFiles(files), ExpectMessageBox(wxID_OK, &seen));
   EXPECT_FALSE(opened);
-  EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+  EXPECT_TRUE(ZTDocument::AllDocuments().empty());
   ASSERT_EQ(seen.size(), 1u) << "one dialog for both";
   EXPECT_EQ(seen[0].message, "2 files named on the command line could not be opened.");
   EXPECT_EQ(seen[0].detail, Path("no-such-file.sdif") + ": no such file\n--gtest_like_flag: no such file");
@@ -154,8 +155,8 @@ TEST_F(DocumentTest, CommandLineFilesOpenAndTheOnesThatCannotAreNamedInOneDialog
   seen.clear();
   wxTEST_DIALOG(opened = wxGetApp().OpenLaunchFiles(files), ExpectMessageBox(wxID_OK, &seen));
   EXPECT_TRUE(opened);
-  ASSERT_EQ(ZTDocument::sAllDocuments.size(), 1u);
-  EXPECT_EQ(ZTDocument::sAllDocuments[0]->GetTitle(), "pluck_A2_hetro.sdif");
+  ASSERT_EQ(ZTDocument::AllDocuments().size(), 1u);
+  EXPECT_EQ(ZTDocument::AllDocuments()[0]->GetTitle(), "pluck_A2_hetro.sdif");
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].message, "A file named on the command line could not be opened.");
   EXPECT_EQ(seen[0].detail, dir_ + ": it is a folder");
@@ -182,7 +183,7 @@ TEST_F(DocumentTest, ASoundFileGivenToOpenGoesToTheAnalysisDialog) {
        }));
   EXPECT_EQ(chosen, wxString::FromUTF8(sound));
   EXPECT_EQ(channels, "Left;Right;Mix All Channels;");
-  EXPECT_TRUE(ZTDocument::sAllDocuments.empty()) << "a cancelled analysis makes no document";
+  EXPECT_TRUE(ZTDocument::AllDocuments().empty()) << "a cancelled analysis makes no document";
 }
 
 TEST_F(DocumentTest, AnalysisDialogShowsSizesKeyNumberAndChannels) {
@@ -261,9 +262,9 @@ TEST_F(DocumentTest, AnalysisFillsANewModifiedDocumentAndTheViewZooms) {
   ZTApp::sConsole->Destroy();
   EXPECT_EQ(doc->GetTitle(), "Analysis-chord_vibrato_mono_16bit_44k.wav");
   EXPECT_TRUE(doc->IsDirty());
-  EXPECT_EQ(doc->sampleRate, 44100.0);
+  EXPECT_EQ(doc->SampleRate(), 44100.0);
   EXPECT_GE(doc->Partials()->count, 3) << "three sines and their sidebands";
-  EXPECT_TRUE(doc->filePath.empty());
+  EXPECT_TRUE(doc->FilePath().empty());
   EXPECT_EQ(ZTAnalyzeDialog::minFreqStr, "40") << "the confirmed values stay for the next dialog";
   ZTView* view = doc->View();
   WaitFor([&] { return doc->IsShownOnScreen(); });
@@ -357,7 +358,7 @@ TEST_F(DocumentTest, AFailedAnalysisLeavesNoWindow) {
                 ExpectMessageBox(wxID_OK, &seen).Optional());
   EXPECT_FALSE(made);
   PumpEvents();
-  EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+  EXPECT_TRUE(ZTDocument::AllDocuments().empty());
 }
 
 // An analysis that finds nothing opens no empty window: it says so, as
@@ -385,7 +386,7 @@ TEST_F(DocumentTest, AnAnalysisThatFindsNoPartialsOpensNoWindowAndSaysSo) {
   wxTEST_DIALOG(made = wxGetApp().DoAnalyzeDialog(wxString(), false), answer, ExpectMessageBox(wxID_OK, &seen));
   EXPECT_FALSE(made);
   PumpEvents();
-  EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+  EXPECT_TRUE(ZTDocument::AllDocuments().empty());
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].message, "No partials found in \"silence.wav\"");
   EXPECT_EQ(seen[0].detail, "no document was opened; try lower thresholds");
@@ -402,18 +403,18 @@ TEST_F(DocumentTest, SaveAndReopenGiveIdenticalPartials) {
   EXPECT_EQ(seen.filename, "chord_vibrato_mono_16bit_44k.sdif");
   EXPECT_EQ(seen.wildcard, "*.sdif");
   EXPECT_FALSE(doc->IsDirty());
-  EXPECT_EQ(doc->filePath, wxString::FromUTF8(target));
+  EXPECT_EQ(doc->FilePath(), wxString::FromUTF8(target));
   EXPECT_EQ(doc->GetTitle(), "chord.sdif");
 
   // Save of an unmodified document does nothing (no dialog).
   WithoutDialogs([&] { doc->ProcessWindowEvent(save); });
 
   ASSERT_TRUE(Open(target));
-  ASSERT_EQ(ZTDocument::sAllDocuments.size(), 2u);
-  ZTDocument* reopened = ZTDocument::sAllDocuments.back();
-  EXPECT_EQ(reopened->filePath, wxString::FromUTF8(target)) << "a file this program wrote is the document's file";
+  ASSERT_EQ(ZTDocument::AllDocuments().size(), 2u);
+  ZTDocument* reopened = ZTDocument::AllDocuments().back();
+  EXPECT_EQ(reopened->FilePath(), wxString::FromUTF8(target)) << "a file this program wrote is the document's file";
   EXPECT_FALSE(reopened->IsDirty());
-  EXPECT_EQ(reopened->sampleRate, 44100.0);
+  EXPECT_EQ(reopened->SampleRate(), 44100.0);
   ExpectSamePartials(*doc->Partials(), *reopened->Partials());
 
   // Save A Copy As proposes "<name> copy" beside the file and leaves the
@@ -443,14 +444,14 @@ TEST_F(DocumentTest, ExportWritesEachFormatAndAsksAgainAfterAFormatChange) {
   for (const Case& c : cases) {
     wxCommandEvent format(wxEVT_MENU, c.format);
     doc->ProcessWindowEvent(format);
-    EXPECT_TRUE(doc->exportPath.empty()) << "a new format forgets the export file";
+    EXPECT_TRUE(doc->ExportPath().empty()) << "a new format forgets the export file";
     SeenFileDialog seen;
     wxCommandEvent exportCommand(wxEVT_MENU, kCmdExport);
     wxTEST_DIALOG(doc->ProcessWindowEvent(exportCommand), ExpectFile(Path(c.name), &seen));
     const wxString expectedExt = c.format <= kCmdExportTextPartials ? "txt" : "sdif";
     EXPECT_EQ(seen.filename, "chord_vibrato_mono_16bit_44k." + expectedExt);
     ASSERT_TRUE(wxFileName::FileExists(Path(c.name))) << c.name;
-    EXPECT_EQ(doc->exportPath, wxString::FromUTF8(Path(c.name)));
+    EXPECT_EQ(doc->ExportPath(), wxString::FromUTF8(Path(c.name)));
     // The same format again exports without a dialog.
     doc->ProcessWindowEvent(format);
     wxRemoveFile(Path(c.name));
@@ -459,7 +460,7 @@ TEST_F(DocumentTest, ExportWritesEachFormatAndAsksAgainAfterAFormatChange) {
 
     // Each export reads back into a document.
     ASSERT_TRUE(Open(Path(c.name))) << c.name;
-    ZTDocument* back = ZTDocument::sAllDocuments.back();
+    ZTDocument* back = ZTDocument::AllDocuments().back();
     EXPECT_FALSE(back->IsEmpty()) << c.name;
     back->Destroy();
     PumpEvents();
@@ -480,7 +481,7 @@ TEST_F(DocumentTest, ImportAsksBeforeReplacingAndRefusesSoundFiles) {
   EXPECT_EQ(seen[0].message, "Replace contents of current document \"Analysis-chord_vibrato_mono_16bit_44k.wav\"?");
   EXPECT_EQ(seen[0].detail, "Importing will replace the contents of the current document with the imported data.");
   EXPECT_EQ(doc->Partials()->count, analysed);
-  EXPECT_TRUE(doc->importPath.empty());
+  EXPECT_TRUE(doc->ImportPath().empty());
 
   // A sound file is refused with its explanation.
   seen.clear();
@@ -490,11 +491,11 @@ TEST_F(DocumentTest, ImportAsksBeforeReplacingAndRefusesSoundFiles) {
   EXPECT_EQ(seen[0].message, "Audio data must first be analyzed by chosing \"Open\" from the File menu.");
   EXPECT_EQ(seen[0].detail, "The import command is for importing analysis data in SDIF, SNDAN MQ, SNDAN AN, ATS, "
                             "or text format.");
-  EXPECT_TRUE(doc->importPath.empty());
+  EXPECT_TRUE(doc->ImportPath().empty());
 
   // An analysis file replaces the partials and leaves the document modified.
   wxTEST_DIALOG(doc->ProcessWindowEvent(importFrom), ExpectMessageBox(wxID_OK), ExpectFile(ats));
-  EXPECT_EQ(doc->importPath, wxString::FromUTF8(ats));
+  EXPECT_EQ(doc->ImportPath(), wxString::FromUTF8(ats));
   const int imported = doc->Partials()->count;
   EXPECT_GE(imported, 65) << "the ATS file has 65 partial slots";
   EXPECT_TRUE(doc->IsDirty());
@@ -515,7 +516,7 @@ TEST_F(DocumentTest, ImportAsksBeforeReplacingAndRefusesSoundFiles) {
   std::ofstream(junk) << "not an analysis of anything";
   wxTEST_DIALOG(doc->ProcessWindowEvent(importFrom), ExpectMessageBox(wxID_OK), ExpectFile(junk),
                 ExpectMessageBox(wxID_OK));
-  EXPECT_EQ(doc->importPath, wxString::FromUTF8(ats));
+  EXPECT_EQ(doc->ImportPath(), wxString::FromUTF8(ats));
   EXPECT_EQ(doc->Partials()->count, imported);
 }
 
@@ -542,16 +543,16 @@ TEST_F(DocumentTest, ClosingAModifiedDocumentAsksToSave) {
   wxTEST_DIALOG(doc->Close(false), ExpectMessageBox(wxID_CANCEL, &seen));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].message, "Save changes to document \"Analysis-chord_vibrato_mono_16bit_44k.wav\" before closing?");
-  EXPECT_EQ(ZTDocument::sAllDocuments.size(), 1u);
+  EXPECT_EQ(ZTDocument::AllDocuments().size(), 1u);
 
   // Yes with a cancelled file dialog keeps it too.
   wxTEST_DIALOG(doc->Close(false), ExpectMessageBox(wxID_YES), ExpectFile(""));
-  EXPECT_EQ(ZTDocument::sAllDocuments.size(), 1u);
+  EXPECT_EQ(ZTDocument::AllDocuments().size(), 1u);
 
   // Yes with a file saves, then closes.
   const std::string target = Path("closing.sdif");
   wxTEST_DIALOG(doc->Close(false), ExpectMessageBox(wxID_YES), ExpectFile(target));
-  EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+  EXPECT_TRUE(ZTDocument::AllDocuments().empty());
   EXPECT_TRUE(wxFileName::FileExists(target));
 
   // No closes without saving; Close All walks every window.
@@ -560,16 +561,16 @@ TEST_F(DocumentTest, ClosingAModifiedDocumentAsksToSave) {
   wxCommandEvent closeAll(wxEVT_MENU, wxID_CLOSE_ALL);
   wxTEST_DIALOG(second->ProcessWindowEvent(closeAll), ExpectMessageBox(wxID_NO));
   PumpEvents();
-  EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+  EXPECT_TRUE(ZTDocument::AllDocuments().empty());
 
   // Exit answered with Cancel leaves the window and the program running.
   ZTDocument* third = Analyze(kChord);
   ASSERT_NE(third, nullptr);
   wxCommandEvent exitCommand(wxEVT_MENU, wxID_EXIT);
   wxTEST_DIALOG(third->ProcessWindowEvent(exitCommand), ExpectMessageBox(wxID_CANCEL));
-  EXPECT_EQ(ZTDocument::sAllDocuments.size(), 1u);
-  EXPECT_FALSE(ZTApp::sQuitting);
-  EXPECT_NE(ZTApp::sToolWindow, nullptr) << "the floating windows stay";
+  EXPECT_EQ(ZTDocument::AllDocuments().size(), 1u);
+  EXPECT_FALSE(ZTWindowState::Quitting());
+  EXPECT_NE(ZTWindowState::ToolWindow(), nullptr) << "the floating windows stay";
 }
 
 TEST_F(DocumentTest, BadInputNeverLeavesAWindowAndSaysWhatWentWrong) {
@@ -592,7 +593,7 @@ TEST_F(DocumentTest, BadInputNeverLeavesAWindowAndSaysWhatWentWrong) {
     std::vector<SeenMessage> seen;
     const bool ok = Open(c.path, ExpectMessageBox(wxID_OK, &seen).Optional());
     EXPECT_FALSE(ok) << c.path;
-    EXPECT_TRUE(ZTDocument::sAllDocuments.empty()) << c.path;
+    EXPECT_TRUE(ZTDocument::AllDocuments().empty()) << c.path;
     ASSERT_EQ(seen.size(), 1u) << "a failure is always explained: " << c.path;
     if (!c.message.empty()) {
       EXPECT_EQ(seen[0].message, c.message);
@@ -607,7 +608,7 @@ TEST_F(DocumentTest, MouseOverTheViewShowsWhereItIs) {
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
   ZTView* view = doc->View();
-  ZTStatusWindow* status = ZTApp::sStatusWindow;
+  ZTStatusWindow* status = ZTWindowState::StatusWindow();
   ASSERT_NE(status, nullptr);
   status->ClearCursorLoc();
   const wxPoint inView(200, view->GetClientSize().y - 100);

@@ -5,12 +5,12 @@
 
 #include "GuiTestSupport.h"
 
-#include "app/CommandIds.h"
-#include "app/ModalDialog.h"
 #include "app/ZTApp.h"
 #include "editing/UndoManager.h"
 #include "model/PartialSet.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
+#include "ui/ModalDialog.h"
 #include "ui/Modifiers.h"
 #include "ui/ToolModel.h"
 #include "ui/View.h"
@@ -183,8 +183,7 @@ class EditCommandsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     CloseAllDocuments();
-    delete ZTDocument::sClipboard;
-    ZTDocument::sClipboard = nullptr;
+    ZTDocument::SetClipboard(nullptr);
   }
   void TearDown() override {
     ReleaseKeys();
@@ -405,8 +404,8 @@ TEST_F(EditCommandsTest, CommandsWithoutWhatTheyNeedDoNothingAndAskNothing) {
     RunCommand(doc, id);
     EXPECT_EQ(Take(*doc->Partials()), before);
   }
-  EXPECT_EQ(ZTDocument::sClipboard, nullptr) << "Cut and Copy without a selection leave the clipboard alone";
-  EXPECT_EQ(ZTDocument::sAllDocuments.size(), 1u);
+  EXPECT_EQ(ZTDocument::Clipboard(), nullptr) << "Cut and Copy without a selection leave the clipboard alone";
+  EXPECT_EQ(ZTDocument::AllDocuments().size(), 1u);
   EXPECT_FALSE(doc->IsDirty());
   EXPECT_FALSE(doc->UndoManager()->UndoAvailable());
 }
@@ -450,8 +449,8 @@ TEST_F(EditCommandsTest, ClipboardCarriesPartialsFromOneWindowToAnotherByKeys) {
   sim.Char('a', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] { return source->Partials()->hasSelection; })) << "Ctrl+A selects all";
   sim.Char('c', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor([&] { return ZTDocument::sClipboard != nullptr; })) << "Ctrl+C copies";
-  EXPECT_EQ(ZTDocument::sClipboard->count, 3);
+  ASSERT_TRUE(WaitFor([&] { return ZTDocument::Clipboard() != nullptr; })) << "Ctrl+C copies";
+  EXPECT_EQ(ZTDocument::Clipboard()->count, 3);
   EXPECT_TRUE(Enabled(target, wxID_PASTE)) << "the clipboard serves every window";
 
   ASSERT_TRUE(Focus(target));
@@ -482,7 +481,7 @@ TEST_F(EditCommandsTest, ClipboardCarriesPartialsFromOneWindowToAnotherByKeys) {
   ASSERT_TRUE(Focus(source));
   sim.Char('x', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] { return source->Partials()->count == 0; })) << "Ctrl+X cuts";
-  EXPECT_EQ(ZTDocument::sClipboard->count, 3);
+  EXPECT_EQ(ZTDocument::Clipboard()->count, 3);
   ASSERT_TRUE(Focus(target));
   target->Partials()->SelectAll();
   sim.Char(WXK_DELETE);
@@ -538,7 +537,7 @@ TEST_F(EditCommandsTest, MenuKeysReachEveryEditCommand) {
        },
        [&] { return set.count == 4; }},
       {"New From Selection", 'n', wxMOD_CONTROL | wxMOD_ALT, [&] { SelectRun(doc, 1, 0, 5); },
-       [&] { return ZTDocument::sAllDocuments.size() == 2; }},
+       [&] { return ZTDocument::AllDocuments().size() == 2; }},
   };
   for (const EditKey& k : editKeys) {
     set.SelectNone();
@@ -672,10 +671,10 @@ TEST_F(EditCommandsTest, NewFromSelectionOpensAWindowStartingAtZero) {
   SelectRun(doc, 1, 20, 40); // 1.2 s to 1.39 s
   SelectRun(doc, 2, 0, 10);  // 1.5 s to 1.59 s
   const Snapshot before = Take(*doc->Partials());
-  const size_t windows = ZTDocument::sAllDocuments.size();
+  const size_t windows = ZTDocument::AllDocuments().size();
   RunCommand(doc, kCmdNewFromSelection);
-  ASSERT_EQ(ZTDocument::sAllDocuments.size(), windows + 1);
-  ZTDocument* made = ZTDocument::sAllDocuments.back();
+  ASSERT_EQ(ZTDocument::AllDocuments().size(), windows + 1);
+  ZTDocument* made = ZTDocument::AllDocuments().back();
   ASSERT_NE(made, doc);
   EXPECT_TRUE(WaitFor([&] { return made->IsShownOnScreen(); }));
   ASSERT_EQ(made->Partials()->count, 2);
@@ -787,8 +786,7 @@ TEST_F(EditCommandsTest, EditCommandStatesFollowPartialsSelectionAndClipboard) {
     ASSERT_NE(doc, nullptr);
     if (s.partials) Fill(doc, {MakePartial(10, 0.0f, 0.01f, 100.0f, 0.1f)});
     if (s.selection) SelectRun(doc, 0, 2, 4);
-    delete ZTDocument::sClipboard;
-    ZTDocument::sClipboard = s.clipboard ? new ZT_ParSet : nullptr;
+    ZTDocument::SetClipboard(s.clipboard ? new ZT_ParSet : nullptr);
     doc->DoEnableDisableUI();
     for (const Row& r : rows) {
       const bool expected = r.need == kPartials    ? s.partials
@@ -802,8 +800,7 @@ TEST_F(EditCommandsTest, EditCommandStatesFollowPartialsSelectionAndClipboard) {
       EXPECT_EQ(doc->GetToolBar()->GetToolEnabled(id), expected) << "tool " << id;
     }
   }
-  delete ZTDocument::sClipboard;
-  ZTDocument::sClipboard = nullptr;
+  ZTDocument::SetClipboard(nullptr);
 }
 
 TEST_F(EditCommandsTest, ScreenshotsOfARedSelectionAndATransposition) {

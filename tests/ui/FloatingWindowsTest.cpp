@@ -4,14 +4,15 @@
 
 #include "GuiTestSupport.h"
 
-#include "app/CommandIds.h"
 #include "app/Console.h"
 #include "app/ZTApp.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
 #include "ui/ToolWindow.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
@@ -72,15 +73,15 @@ wxSize ContentsSize(wxWindow* window) {
 
 // Both floating windows, made afresh as the Window menu makes them.
 TEST(FloatingWindowsTest, ToolsAndCursorTakeTheSizeOfTheirContentsAndStayOnScreen) {
-  if (ZTApp::sToolWindow) ZTApp::sToolWindow->Destroy();
-  if (ZTApp::sStatusWindow) ZTApp::sStatusWindow->Destroy();
+  if (ZTWindowState::ToolWindow()) ZTWindowState::ToolWindow()->Destroy();
+  if (ZTWindowState::StatusWindow()) ZTWindowState::StatusWindow()->Destroy();
   PumpEvents();
   wxCommandEvent tools(wxEVT_MENU, kCmdShowTools), cursor(wxEVT_MENU, kCmdShowCursor);
   wxGetApp().OnShowToolWindow(tools);
   wxGetApp().OnShowStatusWindow(cursor);
   const wxRect usable = wxGetClientDisplayRect();
-  for (wxTopLevelWindow* window : {static_cast<wxTopLevelWindow*>(ZTApp::sToolWindow),
-                                   static_cast<wxTopLevelWindow*>(ZTApp::sStatusWindow)}) {
+  for (wxTopLevelWindow* window : {static_cast<wxTopLevelWindow*>(ZTWindowState::ToolWindow()),
+                                   static_cast<wxTopLevelWindow*>(ZTWindowState::StatusWindow())}) {
     ASSERT_NE(window, nullptr);
     const std::string name = window->GetTitle().utf8_string();
     ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); })) << name;
@@ -97,8 +98,8 @@ TEST(FloatingWindowsTest, ToolsAndCursorTakeTheSizeOfTheirContentsAndStayOnScree
     }
     EXPECT_TRUE(usable.Contains(window->GetScreenRect())) << name << " inside the usable display";
   }
-  SaveScreenshot(ZTApp::sToolWindow, "tool-palette-sized");
-  SaveScreenshot(ZTApp::sStatusWindow, "cursor-window-sized");
+  SaveScreenshot(ZTWindowState::ToolWindow(), "tool-palette-sized");
+  SaveScreenshot(ZTWindowState::StatusWindow(), "cursor-window-sized");
 }
 
 // Shift+S and Shift+C, shown in the Window menu, bring up the Cursor window
@@ -113,10 +114,10 @@ TEST(FloatingWindowsTest, WindowMenuKeysWorkInADocument) {
   ZTDocument* doc = OnlyDocument();
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
-  if (ZTApp::sStatusWindow) ZTApp::sStatusWindow->Destroy();
+  if (ZTWindowState::StatusWindow()) ZTWindowState::StatusWindow()->Destroy();
   if (ZTApp::sConsole) ZTApp::sConsole->Destroy();
   PumpEvents();
-  ASSERT_EQ(ZTApp::sStatusWindow, nullptr);
+  ASSERT_EQ(ZTWindowState::StatusWindow(), nullptr);
   ASSERT_EQ(ZTApp::sConsole, nullptr);
   ZTToolModel::DoSetTool(kToolSelectPartial, true);
 
@@ -128,7 +129,7 @@ TEST(FloatingWindowsTest, WindowMenuKeysWorkInADocument) {
   ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == doc->View(); }));
 
   sim.Char('s', wxMOD_SHIFT);
-  EXPECT_TRUE(WaitFor([] { return ZTApp::sStatusWindow != nullptr; })) << "Shift+S shows the Cursor window";
+  EXPECT_TRUE(WaitFor([] { return ZTWindowState::StatusWindow() != nullptr; })) << "Shift+S shows the Cursor window";
   EXPECT_EQ(ZTToolModel::CurrentTool, kToolSelectPartial) << "not the S tool key";
 
   doc->Raise();

@@ -80,8 +80,8 @@ void WithoutDialogs(const std::function<void()>& code) {
 }
 
 void CloseAllDocuments() {
-  while (!ZTDocument::sAllDocuments.empty()) {
-    ZTDocument* doc = ZTDocument::sAllDocuments.back();
+  while (!ZTDocument::AllDocuments().empty()) {
+    ZTDocument* doc = ZTDocument::AllDocuments().back();
     doc->SetDirty(false);
     doc->Destroy();
   }
@@ -89,8 +89,8 @@ void CloseAllDocuments() {
 }
 
 ZTDocument* OnlyDocument() {
-  EXPECT_EQ(ZTDocument::sAllDocuments.size(), 1u);
-  return ZTDocument::sAllDocuments.size() == 1 ? ZTDocument::sAllDocuments[0] : nullptr;
+  EXPECT_EQ(ZTDocument::AllDocuments().size(), 1u);
+  return ZTDocument::AllDocuments().size() == 1 ? ZTDocument::AllDocuments()[0] : nullptr;
 }
 
 ZTDocument* FreshDocument() {

@@ -5,18 +5,19 @@
 
 #include "GuiTestSupport.h"
 
-#include "app/CommandIds.h"
-#include "app/ModalDialog.h"
 #include "app/ZTApp.h"
-#include "editing/UndoManager.h"
 #include "audio/AudioOutput.h"
+#include "editing/UndoManager.h"
 #include "support/AudioCapture.h"
 #include "synthesis/SynthModel.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
+#include "ui/ModalDialog.h"
 #include "ui/Scroller.h"
 #include "ui/ToolModel.h"
 #include "ui/TransportWindow.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
 
 #include "SynthTestSets.h"
 
@@ -48,7 +49,7 @@ protected:
     model_->pitchRatio = 1.0f;
     model_->ampGain = 1.0f;
     model_->noiseGain = 1.0f;
-    if (ZTApp::sTransportWindow) ZTApp::sTransportWindow->SpeedSet(1.0f);
+    if (ZTWindowState::TransportWindow()) ZTWindowState::TransportWindow()->SpeedSet(1.0f);
   }
 
   // A shown document holding partials, with the keyboard focus in its view.
@@ -97,7 +98,7 @@ protected:
   }
 
   static void Scroll(ZTTransportWindow::Group group, int position) {
-    wxSlider* slider = ZTApp::sTransportWindow->Slider(group);
+    wxSlider* slider = ZTWindowState::TransportWindow()->Slider(group);
     slider->SetValue(position);
     wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), position, wxHORIZONTAL);
     event.SetEventObject(slider);
@@ -218,9 +219,9 @@ TEST_F(PlaybackTest, TheWiperFollowsThePlayAndTheViewScrollsWithIt) {
     // Another document: only its Close differs, as it is not the one playing.
     wxCommandEvent none;
     wxGetApp().OnNew(none);
-    ASSERT_EQ(ZTDocument::sAllDocuments.size(), 2u);
-    ZTDocument* other = ZTDocument::sAllDocuments.back() == doc ? ZTDocument::sAllDocuments.front()
-                                                                : ZTDocument::sAllDocuments.back();
+    ASSERT_EQ(ZTDocument::AllDocuments().size(), 2u);
+    ZTDocument* other = ZTDocument::AllDocuments().back() == doc ? ZTDocument::AllDocuments().front()
+                                                                : ZTDocument::AllDocuments().back();
     EXPECT_TRUE(Enabled(other, wxID_CLOSE));
     EXPECT_FALSE(Enabled(other, wxID_EXIT));
     EXPECT_TRUE(Enabled(other, kCmdSynthStop));
@@ -236,7 +237,7 @@ TEST_F(PlaybackTest, TheWiperFollowsThePlayAndTheViewScrollsWithIt) {
 }
 
 TEST_F(PlaybackTest, TransportSlidersSetTheControls) {
-  ASSERT_NE(ZTApp::sTransportWindow, nullptr) << "made at start-up";
+  ASSERT_NE(ZTWindowState::TransportWindow(), nullptr) << "made at start-up";
   using G = ZTTransportWindow;
   struct Case {
     G::Group group;
@@ -255,14 +256,14 @@ TEST_F(PlaybackTest, TransportSlidersSetTheControls) {
     SCOPED_TRACE(c.text);
     model_->repositionPending = false;
     Scroll(c.group, c.position);
-    EXPECT_EQ(ZTApp::sTransportWindow->ValueText(c.group), c.text);
+    EXPECT_EQ(ZTWindowState::TransportWindow()->ValueText(c.group), c.text);
     const float fields[] = {model_->timeScale, model_->pitchRatio, model_->ampGain, model_->noiseGain};
     EXPECT_NEAR(fields[c.group], c.value, 1e-5f * c.value);
     if (c.group == G::kSpeed) {
       EXPECT_TRUE(model_->repositionPending);
     }
   }
-  SaveScreenshot(ZTApp::sTransportWindow, "transport-window");
+  SaveScreenshot(ZTWindowState::TransportWindow(), "transport-window");
   for (auto g : {G::kSpeed, G::kPitch, G::kVolume, G::kNoise}) Scroll(g, g == G::kSpeed ? 32 : 48);
 }
 
@@ -270,14 +271,14 @@ TEST_F(PlaybackTest, TheSlidersChangeWhatIsHeard) {
   ZTDocument* doc = DocumentWith({SteadyPartial(440.0f, 0.5f, 0.0f, 0.5f, 0.01f)});
   ASSERT_NE(doc, nullptr);
   // A slider moved from the keyboard, as a user would.
-  wxSlider* pitch = ZTApp::sTransportWindow->Slider(ZTTransportWindow::kPitch);
+  wxSlider* pitch = ZTWindowState::TransportWindow()->Slider(ZTTransportWindow::kPitch);
   Scroll(ZTTransportWindow::kPitch, 71);
   pitch->SetFocus();
   ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pitch; }));
   wxUIActionSimulator sim;
   sim.Char(WXK_RIGHT);
   ASSERT_TRUE(WaitFor([&] { return pitch->GetValue() == 72; }));
-  EXPECT_EQ(ZTApp::sTransportWindow->ValueText(ZTTransportWindow::kPitch), "12.00 semitones");
+  EXPECT_EQ(ZTWindowState::TransportWindow()->ValueText(ZTTransportWindow::kPitch), "12.00 semitones");
   Scroll(ZTTransportWindow::kVolume, 36); // -6 dB
   Scroll(ZTTransportWindow::kSpeed, 64);  // 8 times
 
@@ -325,9 +326,9 @@ TEST_F(PlaybackTest, SpeedMenuChecksItsItemAndMovesTheSlider) {
       WithoutDialogs([&] { Command(doc, c.id); });
     }
     EXPECT_FLOAT_EQ(model_->timeScale, c.timeScale);
-    EXPECT_EQ(ZTApp::sTransportWindow->Slider(ZTTransportWindow::kSpeed)->GetValue(),
+    EXPECT_EQ(ZTWindowState::TransportWindow()->Slider(ZTTransportWindow::kSpeed)->GetValue(),
               std::min(c.position, 64));
-    EXPECT_EQ(ZTApp::sTransportWindow->ValueText(ZTTransportWindow::kSpeed), c.text);
+    EXPECT_EQ(ZTWindowState::TransportWindow()->ValueText(ZTTransportWindow::kSpeed), c.text);
     for (int id = kCmdSpeed1x; id <= kCmdSpeedOther; ++id) {
       bool checked = false;
       EXPECT_TRUE(Enabled(doc, id, &checked));
@@ -340,14 +341,14 @@ TEST_F(PlaybackTest, ControlsCommandMakesANewTransportWindowAfterAClose) {
   ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
   Command(doc, kCmdSpeedHalf);
-  ASSERT_NE(ZTApp::sTransportWindow, nullptr);
-  ZTApp::sTransportWindow->Close(true);
-  ASSERT_TRUE(WaitFor([] { return ZTApp::sTransportWindow == nullptr; }));
+  ASSERT_NE(ZTWindowState::TransportWindow(), nullptr);
+  ZTWindowState::TransportWindow()->Close(true);
+  ASSERT_TRUE(WaitFor([] { return ZTWindowState::TransportWindow() == nullptr; }));
   EXPECT_TRUE(Enabled(doc, kCmdShowControls));
   Command(doc, kCmdShowControls);
-  ASSERT_NE(ZTApp::sTransportWindow, nullptr);
-  EXPECT_EQ(ZTApp::sTransportWindow->ValueText(ZTTransportWindow::kSpeed), "0.500x") << "the model's speed";
-  EXPECT_EQ(ZTApp::sTransportWindow->ValueText(ZTTransportWindow::kPitch), "0.00 semitones");
+  ASSERT_NE(ZTWindowState::TransportWindow(), nullptr);
+  EXPECT_EQ(ZTWindowState::TransportWindow()->ValueText(ZTTransportWindow::kSpeed), "0.500x") << "the model's speed";
+  EXPECT_EQ(ZTWindowState::TransportWindow()->ValueText(ZTTransportWindow::kPitch), "0.00 semitones");
 }
 
 TEST_F(PlaybackTest, TheTransportWindowShowsTheModelsControls) {
@@ -358,11 +359,11 @@ TEST_F(PlaybackTest, TheTransportWindowShowsTheModelsControls) {
   Scroll(G::kVolume, 36); // -6 dB
   Scroll(G::kNoise, 60);  // +6 dB
   Command(doc, kCmdSpeedHalf);
-  ZTApp::sTransportWindow->Close(true);
-  ASSERT_TRUE(WaitFor([] { return ZTApp::sTransportWindow == nullptr; }));
+  ZTWindowState::TransportWindow()->Close(true);
+  ASSERT_TRUE(WaitFor([] { return ZTWindowState::TransportWindow() == nullptr; }));
   EXPECT_FLOAT_EQ(model_->pitchRatio, 2.0f) << "closing the window leaves the controls";
   Command(doc, kCmdShowControls);
-  ASSERT_NE(ZTApp::sTransportWindow, nullptr);
+  ASSERT_NE(ZTWindowState::TransportWindow(), nullptr);
   struct Case {
     G::Group group;
     int position;
@@ -370,8 +371,8 @@ TEST_F(PlaybackTest, TheTransportWindowShowsTheModelsControls) {
   };
   auto expectShown = [](const Case& c) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ZTApp::sTransportWindow->Slider(c.group)->GetValue(), c.position);
-    EXPECT_EQ(ZTApp::sTransportWindow->ValueText(c.group), c.text);
+    EXPECT_EQ(ZTWindowState::TransportWindow()->Slider(c.group)->GetValue(), c.position);
+    EXPECT_EQ(ZTWindowState::TransportWindow()->ValueText(c.group), c.text);
   };
   for (const Case& c : {Case{G::kSpeed, 27, "0.500x"}, Case{G::kPitch, 72, "12.00 semitones"},
                         Case{G::kVolume, 36, "-6.00 dB"}, Case{G::kNoise, 60, "6.00 dB"}})

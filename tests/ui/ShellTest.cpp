@@ -4,24 +4,25 @@
 
 #include "GuiTestSupport.h"
 
-#include "app/CommandIds.h"
-#include "app/Console.h"
-#include "app/LogBacklog.h"
 #include "app/AboutDialog.h"
 #include "app/AudioDevices.h"
+#include "app/Console.h"
 #include "app/MenuWindow.h"
-#include "app/Menus.h"
-#include "app/ModalDialog.h"
 #include "app/PrefsWindow.h"
-#include "app/ProgressDialog.h"
 #include "app/ZTApp.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
+#include "ui/LogBacklog.h"
+#include "ui/Menus.h"
+#include "ui/ModalDialog.h"
+#include "ui/ProgressDialog.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolModel.h"
 #include "ui/ToolPictures.h"
 #include "ui/ToolWindow.h"
+#include "ui/WindowState.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -44,8 +45,8 @@ TEST(ShellTest, StartUpOpensOneEmptyDocumentAndTheFloatingWindows) {
   EXPECT_TRUE(doc->IsShown());
   EXPECT_FALSE(doc->IsDirty());
   EXPECT_TRUE(doc->IsEmpty());
-  EXPECT_NE(ZTApp::sToolWindow, nullptr);
-  EXPECT_NE(ZTApp::sStatusWindow, nullptr);
+  EXPECT_NE(ZTWindowState::ToolWindow(), nullptr);
+  EXPECT_NE(ZTWindowState::StatusWindow(), nullptr);
   EXPECT_EQ(ZTApp::sConsole, nullptr);
   EXPECT_TRUE(wxLog::IsEnabled()) << "log lines are kept from start-up for the console";
   wxString device;
@@ -271,10 +272,10 @@ TEST(ShellTest, PreferencesWriteOnOkOnlyAndRefreshTheViewSettings) {
     auto* breakSpans = dynamic_cast<wxCheckBox*>(dialog->FindWindow("sdif_break_zero_spans"));
     EXPECT_TRUE(breakSpans && breakSpans->GetValue());
     if (breakSpans) breakSpans->SetValue(false);
-    EXPECT_TRUE(ZTApp::sModalDialogOpen);
+    EXPECT_TRUE(ZTWindowState::ModalDialogOpen());
     return dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
   });
-  EXPECT_FALSE(ZTApp::sModalDialogOpen);
+  EXPECT_FALSE(ZTWindowState::ModalDialogOpen());
   EXPECT_EQ(gPrefViewLineWidth, 1);
   double bandwidth = 0;
   ReadPref("syn_file_noise_bw", &bandwidth);
@@ -343,8 +344,8 @@ TEST(ShellTest, AmountDialogKeepsTheValueOnCancelAndTakesItOnOk) {
     wxTEST_DIALOG(dialog.ShowModal(), ExpectDialog<ZTAmountDialog>([](ZTAmountDialog* d) {
                     d->TransferDataToWindow();
                     d->TextControl()->SetValue("7");
-                    EXPECT_TRUE(ZTApp::sModalDialogOpen);
-                    EXPECT_FALSE(Enabled(ZTDocument::sAllDocuments.back(), wxID_EXIT))
+                    EXPECT_TRUE(ZTWindowState::ModalDialogOpen());
+                    EXPECT_FALSE(Enabled(ZTDocument::AllDocuments().back(), wxID_EXIT))
                         << "Exit is disabled while a dialog is up";
                     return wxID_CANCEL;
                   }));
@@ -359,7 +360,7 @@ TEST(ShellTest, AmountDialogKeepsTheValueOnCancelAndTakesItOnOk) {
                   }));
   }
   EXPECT_EQ(value, "-2.5");
-  EXPECT_FALSE(ZTApp::sModalDialogOpen);
+  EXPECT_FALSE(ZTWindowState::ModalDialogOpen());
 }
 
 TEST(ShellTest, ProgressDialogCancelsAndDisablesEveryCommand) {
@@ -388,8 +389,8 @@ TEST(ShellTest, ToolChoiceShowsItsHelpAndHighlight) {
   ZTDocument* doc = OnlyDocument();
   ASSERT_NE(doc, nullptr);
   doc->Raise();
-  WaitFor([&] { return ZTDocument::sCurrentDocument == doc; });
-  ZTDocument::sCurrentDocument = doc; // a window manager may not move focus under a bare X server
+  WaitFor([&] { return ZTDocument::Current() == doc; });
+  ZTDocument::SetCurrent(doc); // a window manager may not move focus under a bare X server
 
   ZTToolModel::DoSetTool(kToolSelectPartial, true);
   EXPECT_EQ(doc->GetStatusBar()->GetStatusText(0),
@@ -404,7 +405,7 @@ TEST(ShellTest, ToolChoiceShowsItsHelpAndHighlight) {
   ASSERT_NE(FindTool(kToolScrub)->button, nullptr);
   EXPECT_TRUE(FindTool(kToolScrub)->button->GetBitmapLabel().IsSameAs(FindTool(kToolScrub)->highlighted));
   EXPECT_TRUE(FindTool(kToolSelectPartial)->button->GetBitmapLabel().IsSameAs(FindTool(kToolSelectPartial)->picture));
-  SaveScreenshot(ZTApp::sToolWindow, "tool-palette");
+  SaveScreenshot(ZTWindowState::ToolWindow(), "tool-palette");
   ZTToolModel::DoSetTool(kToolSelectPartial, true);
 }
 
@@ -435,7 +436,7 @@ TEST(ShellTest, TheMoveDisplayPictureShowsTheFingersApart) {
 }
 
 TEST(ShellTest, CursorWindowShowsTimeFrequencyKeyAndNote) {
-  ZTStatusWindow* status = ZTApp::sStatusWindow;
+  ZTStatusWindow* status = ZTWindowState::StatusWindow();
   ASSERT_NE(status, nullptr);
   status->SetCursorLoc(1.5f, 440.0f);
   EXPECT_EQ(status->TimeText(), "1.500 sec.");
@@ -452,11 +453,11 @@ TEST(ShellTest, CursorWindowShowsTimeFrequencyKeyAndNote) {
 
   // Closing it clears the application's pointer so the command makes a new one.
   status->Close(true);
-  WaitFor([] { return ZTApp::sStatusWindow == nullptr; });
-  EXPECT_EQ(ZTApp::sStatusWindow, nullptr);
+  WaitFor([] { return ZTWindowState::StatusWindow() == nullptr; });
+  EXPECT_EQ(ZTWindowState::StatusWindow(), nullptr);
   wxCommandEvent show(wxEVT_MENU, kCmdShowCursor);
   wxGetApp().OnShowStatusWindow(show);
-  EXPECT_NE(ZTApp::sStatusWindow, nullptr);
+  EXPECT_NE(ZTWindowState::StatusWindow(), nullptr);
 }
 
 TEST(ShellTest, NewWindowsCascadeAndTakeUntitledNumbers) {
@@ -469,16 +470,16 @@ TEST(ShellTest, NewWindowsCascadeAndTakeUntitledNumbers) {
   wxCommandEvent command(wxEVT_MENU, wxID_NEW);
   wxGetApp().OnNew(command);
   wxGetApp().OnNew(command);
-  ASSERT_EQ(ZTDocument::sWindowList.size(), 3u);
-  EXPECT_EQ(ZTDocument::sWindowList[1]->GetTitle(), "Untitled 2");
-  EXPECT_EQ(ZTDocument::sWindowList[2]->GetTitle(), "Untitled 3");
-  ZTDocument::sWindowList[1]->Close(true);
+  ASSERT_EQ(ZTDocument::WindowList().size(), 3u);
+  EXPECT_EQ(ZTDocument::WindowList()[1]->GetTitle(), "Untitled 2");
+  EXPECT_EQ(ZTDocument::WindowList()[2]->GetTitle(), "Untitled 3");
+  ZTDocument::WindowList()[1]->Close(true);
   PumpEvents();
   wxGetApp().OnNew(command);
-  EXPECT_EQ(ZTDocument::sWindowList.back()->GetTitle(), "Untitled 4") << "closing never lowers the count";
+  EXPECT_EQ(ZTDocument::WindowList().back()->GetTitle(), "Untitled 4") << "closing never lowers the count";
 
   // Each window's Window menu lists every document on its next update.
-  ZTDocument* last = ZTDocument::sWindowList.back();
+  ZTDocument* last = ZTDocument::WindowList().back();
   last->UpdateWindowMenu();
   wxMenu* menu = last->WindowMenu();
   EXPECT_EQ(static_cast<int>(menu->GetMenuItemCount()) - gWindowMenuTrailingCount, 3);
@@ -489,7 +490,7 @@ TEST(ShellTest, NewWindowsCascadeAndTakeUntitledNumbers) {
 
 TEST(ShellTest, ClosingTheLastDocumentKeepsAMenuWindow) {
   CloseAllDocuments();
-  EXPECT_TRUE(ZTDocument::sAllDocuments.empty());
+  EXPECT_TRUE(ZTDocument::AllDocuments().empty());
   ASSERT_NE(ZTApp::sMenuWindow, nullptr);
   EXPECT_TRUE(ZTApp::sMenuWindow->IsShown());
   SaveScreenshot(ZTApp::sMenuWindow, "no-document");

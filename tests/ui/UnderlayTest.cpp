@@ -5,11 +5,11 @@
 #include "GuiTestSupport.h"
 
 #include "analysis/AnalysisParams.h"
-#include "app/CommandIds.h"
 #include "app/PrefsWindow.h"
 #include "app/ZTApp.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/SpectrogramUnderlay.h"
@@ -301,9 +301,9 @@ TEST_F(UnderlayTest, TheSourceIsFoundOrTheStatusBarSaysWhyNot) {
     SCOPED_TRACE(c.name);
     ZTDocument* doc = FreshDocument();
     ASSERT_NE(doc, nullptr);
-    doc->filePath = wxString::FromUTF8(dir_ + "/doc.sdif");
+    doc->SetFilePath(wxString::FromUTF8(dir_ + "/doc.sdif"));
     if (!c.inputFile.empty()) doc->InfoMap()["InputFile"] = wxVariant(c.inputFile);
-    doc->sourceSoundPath = c.analysedFrom;
+    doc->SetSourceSoundPath(c.analysedFrom);
     WithoutDialogs([&] { Command(doc, kCmdShowSpectrogram); });
     EXPECT_EQ(Checked(doc, kCmdShowSpectrogram), c.shown);
     if (c.shown) {
@@ -388,7 +388,7 @@ TEST_F(UnderlayTest, TheResidualIsQuietWhereThePartialsLie) {
 
   Command(doc, kCmdShowResidual);
   ASSERT_TRUE(Checked(doc, kCmdShowResidual)) << Status(doc);
-  const wxString residualPath = underlay->residualFile.Path();
+  const wxString residualPath = underlay->ResidualPath();
   ASSERT_FALSE(residualPath.empty());
   EXPECT_TRUE(wxFileExists(residualPath));
   ASSERT_TRUE(RenderSettled(doc));
@@ -410,7 +410,7 @@ TEST_F(UnderlayTest, TheResidualIsQuietWhereThePartialsLie) {
   ASSERT_TRUE(set->hasSelection);
   Command(doc, kCmdUpdateResidual);
   EXPECT_FALSE(wxFileExists(residualPath));
-  EXPECT_TRUE(wxFileExists(underlay->residualFile.Path()));
+  EXPECT_TRUE(wxFileExists(underlay->ResidualPath()));
   ASSERT_TRUE(RenderSettled(doc));
   // The columns' windows (16384 samples, 0.37 s) lie wholly outside and
   // wholly inside the selection's range.
@@ -425,7 +425,7 @@ TEST_F(UnderlayTest, TheResidualIsQuietWhereThePartialsLie) {
   EXPECT_NEAR(underlay->LevelAt(0.75, 440.0), source[0], 0.5);
 
   // The residual file goes with the document.
-  const wxString last = underlay->residualFile.Path();
+  const wxString last = underlay->ResidualPath();
   CloseAllDocuments();
   EXPECT_FALSE(wxFileExists(last));
 }

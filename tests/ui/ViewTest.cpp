@@ -3,11 +3,11 @@
 
 #include "GuiTestSupport.h"
 
-#include "app/CommandIds.h"
 #include "app/ZTApp.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
 #include "render/PartialPainter.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/View.h"
@@ -160,7 +160,7 @@ TEST(ViewTest, CommandStatesFollowTheDocument) {
   EXPECT_TRUE(doc->GetToolBar()->GetToolEnabled(wxID_SAVE));
   EXPECT_TRUE(doc->GetMenuBar()->IsEnabled(wxID_SAVE));
   EXPECT_FALSE(Enabled(doc, wxID_REVERT)) << "no file to revert to";
-  doc->dataPath = "/somewhere/file.sdif";
+  doc->SetDataPath("/somewhere/file.sdif");
   EXPECT_TRUE(Enabled(doc, wxID_REVERT));
 
   // The export format is one choice for all documents; choosing the same
@@ -171,13 +171,13 @@ TEST(ViewTest, CommandStatesFollowTheDocument) {
   bool checked = false;
   Enabled(doc, kCmdExportTextFrames, &checked);
   EXPECT_TRUE(checked);
-  doc->exportPath = "/somewhere/out.txt";
+  doc->SetExportPath("/somewhere/out.txt");
   wxCommandEvent same(wxEVT_MENU, kCmdExportTextFrames);
   doc->ProcessWindowEvent(same);
-  EXPECT_EQ(doc->exportPath, "/somewhere/out.txt");
+  EXPECT_EQ(doc->ExportPath(), "/somewhere/out.txt");
   wxCommandEvent other(wxEVT_MENU, kCmdExportSDIFRBEP);
   doc->ProcessWindowEvent(other);
-  EXPECT_TRUE(doc->exportPath.empty());
+  EXPECT_TRUE(doc->ExportPath().empty());
   Enabled(doc, kCmdExportSDIFRBEP, &checked);
   EXPECT_TRUE(checked);
   Enabled(doc, kCmdExportTextFrames, &checked);

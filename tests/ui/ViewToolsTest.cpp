@@ -6,11 +6,11 @@
 
 #include "GuiTestSupport.h"
 
-#include "app/CommandIds.h"
 #include "editing/UndoManager.h"
 #include "host/DataFolders.h"
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
+#include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/Scroller.h"
 #include "ui/ToolModel.h"

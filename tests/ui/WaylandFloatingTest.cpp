@@ -12,17 +12,18 @@
 
 #include "GuiTestSupport.h"
 
-#include "app/CommandIds.h"
-#include "app/Desktop.h"
-#include "app/FloatingOwner.h"
 #include "app/MenuWindow.h"
 #include "app/ZTApp.h"
 #include "render/ViewMath.h"
+#include "ui/CommandIds.h"
+#include "ui/Desktop.h"
 #include "ui/Document.h"
+#include "ui/FloatingOwner.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolWindow.h"
 #include "ui/TransportWindow.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -41,7 +42,7 @@
 namespace {
 
 std::vector<wxTopLevelWindow*> FloatingWindows() {
-  return {ZTApp::sToolWindow, ZTApp::sTransportWindow, ZTApp::sStatusWindow};
+  return {ZTWindowState::ToolWindow(), ZTWindowState::TransportWindow(), ZTWindowState::StatusWindow()};
 }
 
 std::string Title(wxTopLevelWindow* window) { return window ? window->GetTitle().utf8_string() : "(none)"; }
@@ -145,7 +146,7 @@ ZTDocument* NewDocument() {
   wxCommandEvent none;
   wxGetApp().OnNew(none);
   PumpEvents();
-  return ZTDocument::sAllDocuments.empty() ? nullptr : ZTDocument::sAllDocuments.back();
+  return ZTDocument::AllDocuments().empty() ? nullptr : ZTDocument::AllDocuments().back();
 }
 
 // What the desktop does when the user brings window to the front (the
@@ -159,8 +160,8 @@ void Activate(wxTopLevelWindow* window) {
 
 TEST_F(WaylandFloatingTest, FloatAboveTheDocumentWindowTheUserWorksIn) {
   // The program's start-up sequence opened one empty document.
-  ASSERT_FALSE(ZTDocument::sAllDocuments.empty());
-  ZTDocument* first = ZTDocument::sAllDocuments.back();
+  ASSERT_FALSE(ZTDocument::AllDocuments().empty());
+  ZTDocument* first = ZTDocument::AllDocuments().back();
   ASSERT_TRUE(WaitFor([&] { return first->IsShownOnScreen(); }));
   ExpectFloatingOn(first, "after start-up");
   SaveCompositorScreenshot("wayland-floating-windows");
@@ -189,7 +190,7 @@ TEST_F(WaylandFloatingTest, FloatAboveTheDocumentWindowTheUserWorksIn) {
        [&] { return first; }, nullptr},
       {"the Tools window is closed and shown again",
        [&] {
-         ZTApp::sToolWindow->Destroy();
+         ZTWindowState::ToolWindow()->Destroy();
          PumpEvents();
          wxCommandEvent show(wxEVT_MENU, kCmdShowTools);
          wxGetApp().OnShowToolWindow(show);
@@ -217,7 +218,7 @@ TEST_F(WaylandFloatingTest, CursorWindowFollowsTheViewsMouseEventsWithoutAPointe
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
   ZTView* view = doc->View();
-  ZTStatusWindow* status = ZTApp::sStatusWindow;
+  ZTStatusWindow* status = ZTWindowState::StatusWindow();
   ASSERT_NE(status, nullptr);
   const auto mouse = [&](wxEventType type, const wxPoint& at) {
     wxMouseEvent event(type);

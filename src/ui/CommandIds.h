@@ -96,6 +96,10 @@ enum ZTCommandId {
   kCmdExportSDIFExact = 7003,
   kCmdExportSDIFRBEP = 7004,
   kCmdExportColl = 7005,
+  // The ids the export format handler takes: the formats above and one
+  // spare on each side.
+  kCmdExportFormatFirst = 6999,
+  kCmdExportFormatLast = 7006,
 };
 
 // Tool ids (the tool palette and the tool keys).
@@ -113,4 +117,7 @@ enum ZTToolId {
   kToolFrequencyRegion = 2210,
   kToolMoveDisplay = 2211,
   kToolDrawPartial = 2212,
+  // Two palette ids that hold no tool; they stay disabled.
+  kToolSpare1 = 2213,
+  kToolSpare2 = 2214,
 };

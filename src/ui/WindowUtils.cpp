@@ -1,4 +1,4 @@
-#include "app/WindowUtils.h"
+#include "ui/WindowUtils.h"
 
 #include <wx/filename.h>
 #include <wx/gdicmn.h>

@@ -1,7 +1,5 @@
-#include "app/LogBacklog.h"
+#include "ui/LogBacklog.h"
 
-#include "app/Console.h"
-#include "app/ZTApp.h"
 
 ZTLogBacklog* ZTLogBacklog::sInstalled = nullptr;
 StLoggedProblems* StLoggedProblems::sCurrent = nullptr;
@@ -12,6 +10,8 @@ void ZTLogBacklog::Install() {
   delete wxLog::SetActiveTarget(sInstalled);
   wxLog::DisableTimestamp();
 }
+
+void ZTLogBacklog::SetEcho(std::function<void(const wxString&)> echo) { echo_ = std::move(echo); }
 
 ZTLogBacklog::~ZTLogBacklog() {
   if (sInstalled == this) sInstalled = nullptr;
@@ -25,7 +25,7 @@ void ZTLogBacklog::DoLogRecord(wxLogLevel level, const wxString& message, const 
 void ZTLogBacklog::DoLogText(const wxString& line) {
   if (lines_.size() >= kMaxLines) lines_.pop_front();
   lines_.push_back(line);
-  if (ZTApp::sConsole) ZTApp::sConsole->AppendLine(line);
+  if (echo_) echo_(line);
 }
 
 StLoggedProblems::StLoggedProblems() : outer_(sCurrent) { sCurrent = this; }

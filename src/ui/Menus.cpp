@@ -1,6 +1,6 @@
-#include "app/Menus.h"
+#include "ui/Menus.h"
 
-#include "app/CommandIds.h"
+#include "ui/CommandIds.h"
 
 #include <wx/defs.h>
 

@@ -6,7 +6,7 @@
 // The core's StProgressDialog reaches it through the GUI host (GuiHost),
 // which creates and destroys the one dialog held in gProgressDialog.
 
-#include "app/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 #include <wx/gauge.h>
 

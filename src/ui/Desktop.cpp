@@ -1,6 +1,6 @@
-#include "app/Desktop.h"
+#include "ui/Desktop.h"
 
-#include "app/GtkLookup.h"
+#include "ui/GtkLookup.h"
 
 #include <wx/utils.h>
 

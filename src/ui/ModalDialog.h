@@ -26,7 +26,7 @@ protected:
   void InstallDefaultAccelerators();
 
 private:
-  bool wasModalOpen_ = false; // ZTApp::sModalDialogOpen when ShowModal began
+  bool wasModalOpen_ = false; // ZTWindowState::ModalDialogOpen() when ShowModal began
   wxDECLARE_EVENT_TABLE();
 };
 

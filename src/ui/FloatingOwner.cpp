@@ -1,6 +1,6 @@
-#include "app/FloatingOwner.h"
+#include "ui/FloatingOwner.h"
 
-#include "app/GtkLookup.h"
+#include "ui/GtkLookup.h"
 
 #include <wx/app.h>
 #include <wx/toplevel.h>

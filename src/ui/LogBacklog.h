@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class ZTLogBacklog : public wxLog {
@@ -29,6 +30,9 @@ public:
   const std::deque<wxString>& Lines() const { return lines_; }
   // Forgets every kept line.
   void Clear() { lines_.clear(); }
+  // Where each new line goes as well as into the backlog (the console
+  // while it is open); none when empty.
+  void SetEcho(std::function<void(const wxString&)> echo);
 
 protected:
   void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
@@ -38,6 +42,7 @@ private:
   ZTLogBacklog() = default;
   static ZTLogBacklog* sInstalled;
   std::deque<wxString> lines_;
+  std::function<void(const wxString&)> echo_;
 };
 
 // Collects the text of every error and warning logged while it exists

@@ -1,6 +1,6 @@
-#include "app/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
-#include "app/ZTApp.h"
+#include "ui/WindowState.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -14,18 +14,18 @@ wxBEGIN_EVENT_TABLE(ZTModalDialog, wxDialog)
 wxEND_EVENT_TABLE()
 
 int ZTModalDialog::ShowModal() {
-  wasModalOpen_ = ZTApp::sModalDialogOpen;
-  ZTApp::sModalDialogOpen = true;
+  wasModalOpen_ = ZTWindowState::ModalDialogOpen();
+  ZTWindowState::SetModalDialogOpen(true);
   Centre(wxBOTH);
   const int result = wxDialog::ShowModal();
   // A dialog dismissed without EndModal (a testing hook answered for it)
   // still restores the flag.
-  ZTApp::sModalDialogOpen = wasModalOpen_;
+  ZTWindowState::SetModalDialogOpen(wasModalOpen_);
   return result;
 }
 
 void ZTModalDialog::EndModal(int retCode) {
-  ZTApp::sModalDialogOpen = wasModalOpen_;
+  ZTWindowState::SetModalDialogOpen(wasModalOpen_);
   wxDialog::EndModal(retCode);
 }
 
