@@ -1,10 +1,10 @@
 #include "cli/Commands.h"
 
-#include "analysis/SoundInput.h"
 #include "cli/TerminalHost.h"
 #include "formats/ImportData.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
+#include "soundfile/SoundInput.h"
 
 #include <cerrno>
 #include <cstdio>

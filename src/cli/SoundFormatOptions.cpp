@@ -1,7 +1,7 @@
 #include "cli/SoundFormatOptions.h"
 
 #include "host/HostServices.h"
-#include "synthesis/SoundFileFormats.h"
+#include "soundfile/SoundFileFormats.h"
 
 #include <wx/filename.h>
 

@@ -1,7 +1,6 @@
 // zolta-cli synth: an analysis file rendered into a sound file by one of
 // the four synthesis methods, with the transport controls as options.
 
-#include "analysis/SoundInput.h"
 #include "cli/Commands.h"
 #include "cli/SoundFormatOptions.h"
 #include "formats/ImportData.h"
@@ -9,10 +8,11 @@
 #include "host/HostServices.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundFileWriter.h"
+#include "soundfile/SoundInput.h"
 #include "synthesis/OscillatorSynth.h"
 #include "synthesis/PVOCSynth.h"
-#include "synthesis/SoundFileFormats.h"
-#include "synthesis/SoundFileWriter.h"
 #include "synthesis/SynthModel.h"
 
 #include <wx/filename.h>

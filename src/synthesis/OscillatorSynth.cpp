@@ -4,8 +4,8 @@
 #include "host/Preferences.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
-#include "synthesis/SoundFileFormats.h"
-#include "synthesis/SoundFileWriter.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundFileWriter.h"
 
 #include <wx/log.h>
 

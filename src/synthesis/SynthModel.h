@@ -16,7 +16,7 @@
 // only tries the set's lock and records why it stopped in statusText). The
 // main thread re-initialises the model only while no stream is running.
 
-#include "analysis/FFT.h"
+#include "dsp/FFT.h"
 #include "synthesis/FrameSynth.h"
 #include "synthesis/IndexHashTable.h"
 

@@ -3,7 +3,6 @@
 // writing are the core's (formats/ImportData.h, formats/SaveData.h); here
 // are the dialogs, questions, paths, title and modified state around them.
 
-#include "analysis/SoundInput.h"
 #include "app/GuiHost.h"
 #include "app/LogBacklog.h"
 #include "app/WindowUtils.h"
@@ -12,6 +11,7 @@
 #include "formats/ImportData.h"
 #include "formats/SaveData.h"
 #include "host/Progress.h"
+#include "soundfile/SoundInput.h"
 #include "ui/Document.h"
 #include "ui/DocumentIO.h"
 

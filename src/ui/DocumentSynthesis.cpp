@@ -8,17 +8,17 @@
 // failure is shown naming the file and the reason. A cancelled rendering
 // keeps what was rendered (a shorter, valid file).
 
-#include "analysis/SoundSubtraction.h"
 #include "app/CommandIds.h"
 #include "app/FileDialog.h"
 #include "formats/NTempFile.h"
 #include "host/HostServices.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundFileWriter.h"
+#include "soundfile/SoundSubtraction.h"
 #include "synthesis/OscillatorSynth.h"
 #include "synthesis/PVOCSynth.h"
-#include "synthesis/SoundFileFormats.h"
-#include "synthesis/SoundFileWriter.h"
 #include "synthesis/SynthModel.h"
 #include "ui/Document.h"
 

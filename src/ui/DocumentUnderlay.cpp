@@ -4,9 +4,9 @@
 // A sound that cannot be read is said once in the status bar and the
 // underlay goes off: never a dialog, so nothing can loop.
 
-#include "analysis/SoundInput.h"
 #include "app/FileDialog.h"
 #include "model/PropertyMap.h"
+#include "soundfile/SoundInput.h"
 #include "synthesis/Residual.h"
 #include "ui/Document.h"
 #include "ui/SpectrogramUnderlay.h"
