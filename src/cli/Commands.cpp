@@ -59,18 +59,6 @@ CLI::Option* AddInputFile(CLI::App* sub, const std::string& name, std::string& p
   return sub->add_option(name, path, description)->required();
 }
 
-void RegisterCommands(CLI::App& app) {
-  // Subcommands are added here as they arrive.
-  RegisterInfoCommand(app);
-  RegisterConvertCommand(app);
-  RegisterAnalyzeCommand(app);
-  RegisterSubtractCommand(app);
-  RegisterSynthCommand(app);
-  RegisterEditCommand(app);
-  RegisterPlayCommand(app);
-  RegisterPlotCommand(app);
-}
-
 ZTCommandOutput SelectedCommandOutput(CLI::App& app) {
   const Command* command = Selected(app);
   return command ? command->output : ZTCommandOutput::kReport;
