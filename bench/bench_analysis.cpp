@@ -11,8 +11,8 @@
 
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
-#include "analysis/AnalysisWindow.h"
-#include "analysis/FFT.h"
+#include "dsp/AnalysisWindow.h"
+#include "dsp/FFT.h"
 #include "support/BenchWav.h"
 #include "support/NoisyTone.h"
 

@@ -1,12 +1,12 @@
 #include "analysis/AnalysisRun.h"
 
 #include "analysis/AnalysisParams.h"
-#include "analysis/AnalysisWindow.h"
 #include "analysis/PVOCAnalysis.h"
-#include "analysis/PrintStatistics.h"
 #include "analysis/SinusoidalAnalysis.h"
-#include "analysis/SoundInput.h"
+#include "dsp/AnalysisWindow.h"
 #include "host/HostServices.h"
+#include "model/PrintStatistics.h"
+#include "soundfile/SoundInput.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>

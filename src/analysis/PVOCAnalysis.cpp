@@ -1,10 +1,10 @@
 #include "analysis/PVOCAnalysis.h"
 
-#include "analysis/AnalysisWindow.h"
-#include "analysis/FFT.h"
 #include "analysis/FastAtan.h"
 #include "analysis/SpectralPeaks.h"
 #include "analysis/WindowReader.h"
+#include "dsp/AnalysisWindow.h"
+#include "dsp/FFT.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
 

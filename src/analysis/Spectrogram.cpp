@@ -1,8 +1,8 @@
 #include "analysis/Spectrogram.h"
 
-#include "analysis/AnalysisWindow.h"
-#include "analysis/FFT.h"
-#include "analysis/SoundInput.h"
+#include "dsp/AnalysisWindow.h"
+#include "dsp/FFT.h"
+#include "soundfile/SoundInput.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "analysis/WindowReader.h"
 
-#include "analysis/SoundInput.h"
+#include "soundfile/SoundInput.h"
 
 #include <cstring>
 #include <limits>

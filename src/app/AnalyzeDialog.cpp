@@ -2,18 +2,17 @@
 
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
-#include "analysis/AnalysisWindow.h"
-#include "analysis/SoundInput.h"
+#include "dsp/AnalysisWindow.h"
 #include "host/HostServices.h"
 #include "render/ViewMath.h"
-#include "synthesis/SoundFileFormats.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundInput.h"
 #include "ui/WindowUtils.h"
 
 #include "ui/FileDialog.h"
 #include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
-#include <wx/datetime.h>
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 

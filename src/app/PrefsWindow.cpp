@@ -2,7 +2,7 @@
 
 #include "app/AudioDevices.h"
 #include "app/PrefsValidators.h"
-#include "synthesis/SoundFileFormats.h"
+#include "soundfile/SoundFileFormats.h"
 
 #include <algorithm>
 

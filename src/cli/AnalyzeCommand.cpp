@@ -3,15 +3,15 @@
 
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
-#include "analysis/AnalysisWindow.h"
-#include "analysis/SoundInput.h"
 #include "cli/Commands.h"
 #include "cli/PartialOutput.h"
 #include "cli/StatisticsJson.h"
 #include "cli/TerminalHost.h"
+#include "dsp/AnalysisWindow.h"
 #include "formats/SaveData.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
+#include "soundfile/SoundInput.h"
 
 #include <wx/filename.h>
 

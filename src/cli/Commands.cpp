@@ -1,10 +1,10 @@
 #include "cli/Commands.h"
 
-#include "analysis/SoundInput.h"
 #include "cli/TerminalHost.h"
 #include "formats/ImportData.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
+#include "soundfile/SoundInput.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -57,18 +57,6 @@ CLI::Option* AddInputFile(CLI::App* sub, const std::string& name, std::string& p
                           const std::string& description) {
   Commands()[sub].inputs.push_back({&path, kind});
   return sub->add_option(name, path, description)->required();
-}
-
-void RegisterCommands(CLI::App& app) {
-  // Subcommands are added here as they arrive.
-  RegisterInfoCommand(app);
-  RegisterConvertCommand(app);
-  RegisterAnalyzeCommand(app);
-  RegisterSubtractCommand(app);
-  RegisterSynthCommand(app);
-  RegisterEditCommand(app);
-  RegisterPlayCommand(app);
-  RegisterPlotCommand(app);
 }
 
 ZTCommandOutput SelectedCommandOutput(CLI::App& app) {

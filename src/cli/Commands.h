@@ -2,8 +2,9 @@
 // The subcommands of zolta-cli and the conventions they share.
 //
 // Each subcommand file adds its options to the app in a Register…
-// function and binds its run function with AddCommand; the run returns the
-// exit status. main() does the rest the same way for every subcommand:
+// function (main() calls them all) and binds its run function with
+// AddCommand; the run returns the exit status. main() does the rest the
+// same way for every subcommand:
 // - every error is one line "zolta-cli: …" on stderr;
 // - usage errors (unknown option, bad option value, no subcommand) exit
 //   with kExitUsage, every other failure with kExitFailure;
@@ -31,7 +32,6 @@ enum class ZTCommandOutput {
 
 enum class ZTInputKind { kSound, kAnalysis };
 
-void RegisterCommands(CLI::App& app);
 // Runs the selected subcommand after checking its inputs; its exit status.
 int RunSelectedCommand(CLI::App& app);
 ZTCommandOutput SelectedCommandOutput(CLI::App& app);

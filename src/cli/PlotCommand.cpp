@@ -2,7 +2,6 @@
 // spectrogram of a sound (or of the residual that its partials leave) when
 // one is given. Drawn by the same code as the graph view, without a display.
 
-#include "analysis/SoundInput.h"
 #include "analysis/Spectrogram.h"
 #include "cli/Commands.h"
 #include "formats/ImportData.h"
@@ -14,6 +13,7 @@
 #include "model/PartialSet.h"
 #include "render/PlotPicture.h"
 #include "render/SpectrogramImage.h"
+#include "soundfile/SoundInput.h"
 #include "synthesis/Residual.h"
 
 #include <wx/filename.h>

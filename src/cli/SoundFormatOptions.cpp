@@ -1,8 +1,8 @@
 #include "cli/SoundFormatOptions.h"
 
 #include "host/HostServices.h"
+#include "soundfile/SoundFileFormats.h"
 #include "synthesis/OutputSoundFormat.h"
-#include "synthesis/SoundFileFormats.h"
 
 #include <wx/filename.h>
 

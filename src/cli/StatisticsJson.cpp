@@ -1,7 +1,7 @@
 #include "cli/StatisticsJson.h"
 
-#include "analysis/PrintStatistics.h"
 #include "cli/TerminalHost.h"
+#include "model/PrintStatistics.h"
 
 #include <cmath>
 #include <cstdio>

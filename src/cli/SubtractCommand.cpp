@@ -1,12 +1,12 @@
 // zolta-cli subtract: the residual of one sound file minus another.
 
-#include "analysis/SoundSubtraction.h"
 #include "cli/Commands.h"
 #include "cli/SoundFormatOptions.h"
 #include "cli/TerminalHost.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
-#include "synthesis/SoundFileFormats.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundSubtraction.h"
 #include "synthesis/SubtractionInputs.h"
 
 #include <wx/filename.h>

@@ -1,6 +1,6 @@
 // zolta-cli: analyse, synthesise, convert, edit, subtract and inspect partial
-// files without a display. Each subcommand lives in its own file and
-// registers itself through Commands.h.
+// files without a display. Each subcommand lives in its own file with its
+// Register… function (Commands.h); RegisterCommands below calls them all.
 
 #include "cli/Commands.h"
 #include "cli/TerminalHost.h"
@@ -15,6 +15,18 @@
 #include <string>
 
 namespace {
+
+// Subcommands are added here as they arrive.
+void RegisterCommands(CLI::App& app) {
+  RegisterInfoCommand(app);
+  RegisterConvertCommand(app);
+  RegisterAnalyzeCommand(app);
+  RegisterSubtractCommand(app);
+  RegisterSynthCommand(app);
+  RegisterEditCommand(app);
+  RegisterPlayCommand(app);
+  RegisterPlotCommand(app);
+}
 
 // A command line that cannot be parsed: CLI11's reason as one line.
 int ReportUsageError(const CLI::ParseError& e) {

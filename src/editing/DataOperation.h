@@ -46,7 +46,6 @@ public:
   bool Record(ZT_ParSet* set, int index) override;
   bool Perform(ZT_ParSet* set) override;
   long FileOffset() const override { return offset_; }
-  int RecordCount() const { return count_; }
 
 protected:
   // Seeks to the records and reads them back, inserting (replace false) or

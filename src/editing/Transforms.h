@@ -41,12 +41,6 @@ ZTEditResult EditFadeAmp(ZT_ParSet& set, float seconds, bool fadeOut);
 // dataChanged false. With rebuildTimeIndex the index and selection summary
 // are rebuilt and timeLimitsChanged is set.
 ZTEditResult EditShiftTimeFreq(ZT_ParSet& set, float dt, float df, bool rebuildTimeIndex, bool all);
-inline ZTEditResult EditShiftFreq(ZT_ParSet& set, float df, bool all) {
-  return EditShiftTimeFreq(set, 0.0f, df, false, all);
-}
-inline ZTEditResult EditShiftTime(ZT_ParSet& set, float dt, bool rebuildTimeIndex, bool all) {
-  return EditShiftTimeFreq(set, dt, 0.0f, rebuildTimeIndex, all);
-}
 // Time scaling by factor (> 0): without a selection every time × factor
 // about 0; with one, the selected breakpoints scale about the selection's
 // start and, with shiftFollowing, the rest of each selected partial and the

@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-ZTUndoManager* ZTUndoManager::currentManager = nullptr;
-
 namespace {
 
 // Creates an empty temporary file whose name begins with prefix in the
@@ -80,16 +78,16 @@ ZTUndoManager::ZTUndoManager(ZTDocument* document) : document(document) {
 }
 
 ZTUndoManager::~ZTUndoManager() {
-  if (currentManager == this) currentManager = nullptr;
   CloseCacheFile(undoFile, undoPath);
   CloseCacheFile(redoFile, redoPath);
 }
 
 ZTUndoManager* ZTUndoManager::Current() {
-  return currentManager && currentManager->IsValid() ? currentManager : nullptr;
+  // Partial sets record into the same current recorder.
+  return dynamic_cast<ZTUndoManager*>(ZTUndoRecorder::Current());
 }
 
-void ZTUndoManager::SetCurrentManager(ZTUndoManager* manager) { currentManager = manager; }
+void ZTUndoManager::SetCurrentManager(ZTUndoManager* manager) { ZTUndoRecorder::SetCurrent(manager); }
 
 bool ZTUndoManager::UndoAvailable() const { return !undoGroups.empty() && undoPos != undoGroups.begin(); }
 

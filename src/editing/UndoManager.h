@@ -14,9 +14,11 @@
 // Recording: a caller brackets one change with StartRecord/StopRecord and,
 // in between, records each part of it twice, once per side, at the moment
 // it happens (see the DoRecord* calls). Only the current manager is
-// recorded into. Main thread only.
+// recorded into; partial sets reach it through ZTUndoRecorder. Main thread
+// only.
 
 #include "editing/DataOperation.h"
+#include "model/UndoRecorder.h"
 
 #include <boost/shared_ptr.hpp>
 #include <wx/string.h>
@@ -29,7 +31,7 @@
 class ZTDocument; // the owning document window; never dereferenced here
 class ZT_ParSet;
 
-class ZTUndoManager {
+class ZTUndoManager : public ZTUndoRecorder {
 public:
   using OpList = std::vector<boost::shared_ptr<ZTDataOperation>>;
   // The operations of one side of a step and the cache position where that
@@ -39,7 +41,7 @@ public:
   // Creates both cache files; a failure is logged and leaves the manager
   // invalid.
   explicit ZTUndoManager(ZTDocument* document);
-  ~ZTUndoManager();
+  ~ZTUndoManager() override;
   ZTUndoManager(const ZTUndoManager&) = delete;
   ZTUndoManager& operator=(const ZTUndoManager&) = delete;
 
@@ -63,12 +65,12 @@ public:
   // recording. A step belongs to the set of its first record: records of
   // another set in the same step (a clipboard filled by CopyFrom while the
   // step is open) are ignored, since undo replays the step on one set.
-  void DoRecordRemovePartial(ZT_ParSet* set, int index, int side);
-  void DoRecordInsertPartial(ZT_ParSet* set, int index, int side);
-  void DoRecordEditPartial(ZT_ParSet* set, int index, int side);
+  void DoRecordRemovePartial(ZT_ParSet* set, int index, int side) override;
+  void DoRecordInsertPartial(ZT_ParSet* set, int index, int side) override;
+  void DoRecordEditPartial(ZT_ParSet* set, int index, int side) override;
   void DoRecordEditSelection(ZT_ParSet* set, int side);
   void DoRecordEditAll(ZT_ParSet* set, int side);
-  void DoRecordDataSelection(ZT_ParSet* set, int side);
+  void DoRecordDataSelection(ZT_ParSet* set, int side) override;
   void AppendOp(boost::shared_ptr<ZTDataOperation>& op, int side);
 
   // Undo or redo one step under the set's lock; true when a step was done.
@@ -86,6 +88,7 @@ public:
   ZTDocument* Document() const { return document; }
 
 private:
+  bool CanRecord() const override { return IsValid(); }
   // Records op with index into the pending group of side, or ends the
   // recording when the capture fails.
   void RecordOp(boost::shared_ptr<ZTDataOperation> op, ZT_ParSet* set, int index, int side);
@@ -104,8 +107,6 @@ private:
   std::list<Group> redoGroups;
   std::list<Group>::iterator undoPos;
   std::list<Group>::iterator redoPos;
-
-  static ZTUndoManager* currentManager;
 };
 
 // The bracket around a value edit of set's partials: phase 0 before the

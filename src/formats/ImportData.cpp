@@ -1,12 +1,12 @@
 #include "formats/ImportData.h"
 
-#include "analysis/PrintStatistics.h"
 #include "formats/AtsReader.h"
 #include "formats/SdifPartials.h"
 #include "formats/SndanReader.h"
 #include "formats/TextFormats.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
+#include "model/PrintStatistics.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>

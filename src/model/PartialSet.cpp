@@ -1,6 +1,6 @@
 #include "model/PartialSet.h"
 
-#include "editing/UndoManager.h"
+#include "model/UndoRecorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,7 @@ double IndexRate(const ZT_ParSet& set) {
 }
 
 // Records that partial index was appended to set, on both sides.
-void RecordAppended(ZTUndoManager* undo, ZT_ParSet* set, int index) {
+void RecordAppended(ZTUndoRecorder* undo, ZT_ParSet* set, int index) {
   if (!undo) return;
   undo->DoRecordRemovePartial(set, index, 0);
   undo->DoRecordInsertPartial(set, index, 1);
@@ -289,7 +289,7 @@ void ZT_ParSet::CopyFrom(ZT_ParSet& src, bool selectedOnly, bool updateTimeSet, 
   StParSetLock guard(*this);
   if (!guard.Held()) return;
   if (selectCopies) SelectNone();
-  ZTUndoManager* undo = ZTUndoManager::Current();
+  ZTUndoRecorder* undo = ZTUndoRecorder::Current();
   std::vector<float> scratch(width);
   int added = 0;
   auto append = [&](ZT_Par* from, int first, int last) {
@@ -329,7 +329,7 @@ void ZT_ParSet::CopyFrom(ZT_ParSet& src, bool selectedOnly, bool updateTimeSet, 
 
 void ZT_ParSet::SplitSelectionInto(ZT_ParSet* dest, bool extendPieces) {
   if (count == 0 || !hasSelection) return;
-  ZTUndoManager* undo = ZTUndoManager::Current();
+  ZTUndoRecorder* undo = ZTUndoRecorder::Current();
   if (undo) undo->DoRecordDataSelection(this, 0);
   StParSetLock guard(*this);
   if (!guard.Held()) return;

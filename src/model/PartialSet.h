@@ -8,6 +8,13 @@
 // every change of partials, selections or the index; the audio thread only
 // try-acquires it and skips the set for a buffer when it is busy, so it
 // never waits.
+//
+// Undo: CopyFrom and SplitSelectionInto record what they change into the
+// current ZTUndoRecorder (each partial appended, removed or cut short, and
+// the selection after the change; SplitSelectionInto the selection before
+// it too), inside the step its caller opened. No other call records
+// anything: a caller that changes partials or selections otherwise records
+// the change itself.
 
 #include "model/MDataArray.h"
 #include "model/Partial.h"

@@ -16,7 +16,6 @@ public:
   const_iterator end() const { return ranges.end(); }
   bool empty() const { return ranges.empty(); }
   void clear() { ranges.clear(); }
-  std::size_t range_count() const { return ranges.size(); }
 
   void insert(T value) { insert(value, value + 1); }
 

@@ -1,6 +1,6 @@
 #include "synthesis/FrameSynth.h"
 
-#include "analysis/FFT.h"
+#include "dsp/FFT.h"
 #include "synthesis/NoiseTables.h"
 
 #include <wx/log.h>

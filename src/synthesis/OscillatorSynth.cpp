@@ -4,8 +4,8 @@
 #include "host/Preferences.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
-#include "synthesis/SoundFileFormats.h"
-#include "synthesis/SoundFileWriter.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundFileWriter.h"
 
 #include <wx/log.h>
 
@@ -214,10 +214,11 @@ constexpr double kMaxSlotSamples = 1 << 26;
 } // namespace
 
 ZTBiquadCascade DesignSynthNoiseFilter(double sampleRate) {
-  double bw = 250.0;
-  long order = 4;
-  if (!ReadPref("syn_file_noise_bw", &bw)) bw = 250.0;
-  if (!ReadPref("syn_file_noise_filter_order", &order)) order = 4;
+  // The registered defaults apply when the store has no value.
+  double bw = 0.0;
+  long order = 0;
+  ReadPref("syn_file_noise_bw", &bw);
+  ReadPref("syn_file_noise_filter_order", &order);
   bw = std::max(bw, 10.0);
   bw = std::min(bw, 0.75 * sampleRate);
   order = std::clamp(order, 2L, 20L);

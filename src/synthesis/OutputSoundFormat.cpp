@@ -1,7 +1,7 @@
 #include "synthesis/OutputSoundFormat.h"
 
 #include "host/HostServices.h"
-#include "synthesis/SoundFileFormats.h"
+#include "soundfile/SoundFileFormats.h"
 
 #include <wx/filename.h>
 

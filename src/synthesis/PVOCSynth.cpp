@@ -1,11 +1,11 @@
 #include "synthesis/PVOCSynth.h"
 
-#include "analysis/AnalysisWindow.h"
+#include "dsp/AnalysisWindow.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
-#include "synthesis/SoundFileFormats.h"
-#include "synthesis/SoundFileWriter.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundFileWriter.h"
 #include "synthesis/SynthModel.h"
 
 #include <wx/log.h>

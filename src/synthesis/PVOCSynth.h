@@ -11,7 +11,7 @@
 // magnitudes), phases in radians, positions in samples at the synthesis
 // rate. Main thread.
 
-#include "analysis/FFT.h"
+#include "dsp/FFT.h"
 
 #include <wx/string.h>
 

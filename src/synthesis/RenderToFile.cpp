@@ -1,15 +1,15 @@
 #include "synthesis/RenderToFile.h"
 
-#include "analysis/SoundInput.h"
 #include "formats/NTempFile.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundFileWriter.h"
+#include "soundfile/SoundInput.h"
 #include "synthesis/OscillatorSynth.h"
 #include "synthesis/OutputSoundFormat.h"
 #include "synthesis/PVOCSynth.h"
-#include "synthesis/SoundFileFormats.h"
-#include "synthesis/SoundFileWriter.h"
 #include "synthesis/SynthModel.h"
 
 #include <wx/filename.h>

@@ -1,12 +1,12 @@
 #include "synthesis/Residual.h"
 
-#include "analysis/SoundInput.h"
-#include "analysis/SoundSubtraction.h"
 #include "formats/NTempFile.h"
 #include "host/Progress.h"
 #include "model/PartialSet.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundInput.h"
+#include "soundfile/SoundSubtraction.h"
 #include "synthesis/OscillatorSynth.h"
-#include "synthesis/SoundFileFormats.h"
 
 #include <sndfile.h>
 #include <wx/filename.h>

@@ -1,7 +1,7 @@
 #include "synthesis/SubtractionInputs.h"
 
-#include "analysis/SoundInput.h"
 #include "host/HostServices.h"
+#include "soundfile/SoundInput.h"
 
 #include <wx/filename.h>
 

@@ -10,13 +10,14 @@
 // 64..447, hop H = 192 samples, 32-fold oversampled lobe table, 9 lobe
 // bins, up to 2048 partials per frame (512 while playing live).
 //
-// Threads: the GUI (main) thread calls Init, SetupSynthModel and
-// SynthToFile, and writes the control fields at any time; the audio thread
-// calls SynthesizeBuffer, which never allocates, waits, logs or throws (it
-// only tries the set's lock and records why it stopped in statusText). The
-// main thread re-initialises the model only while no stream is running.
+// Threads: the main thread (the window's or zolta-cli's) calls Init,
+// SetupSynthModel and SynthToFile, and writes the control fields at any
+// time; the audio thread calls SynthesizeBuffer, which never allocates,
+// waits, logs or throws (it only tries the set's lock and records why it
+// stopped in statusText). The main thread re-initialises the model only
+// while no stream is running.
 
-#include "analysis/FFT.h"
+#include "dsp/FFT.h"
 #include "synthesis/FrameSynth.h"
 #include "synthesis/IndexHashTable.h"
 
@@ -38,8 +39,8 @@ public:
   };
   using StateTable = index_hash_table<int, freqPhaseInfo>;
 
-  // Controls: single words written by the GUI at any time, read once per
-  // buffer by the audio thread.
+  // Controls: single words written by the main thread at any time, read
+  // once per buffer by the audio thread.
   std::atomic<float> startTime{-1.0f}; // s; negative = from 0. Written before a start
   std::atomic<float> timeScale{1.0f};  // output duration factor (1/speed)
   std::atomic<float> ampGain{1.0f};    // linear

@@ -1,8 +1,8 @@
 // The inverse-FFT method of synthesis to a sound file: the realtime model
 // driven offline, buffer by buffer, without an audio device.
 
-#include "synthesis/SoundFileFormats.h"
-#include "synthesis/SoundFileWriter.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundFileWriter.h"
 #include "synthesis/SynthModel.h"
 
 #include "host/Progress.h"

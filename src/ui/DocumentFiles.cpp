@@ -3,12 +3,12 @@
 // writing are the core's (formats/ImportData.h, formats/SaveData.h); here
 // are the dialogs, questions, paths, title and modified state around them.
 
-#include "analysis/SoundInput.h"
 #include "editing/UndoManager.h"
 #include "formats/ImportData.h"
 #include "formats/SaveData.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
+#include "soundfile/SoundInput.h"
 #include "ui/Document.h"
 #include "ui/DocumentIO.h"
 #include "ui/LogBacklog.h"

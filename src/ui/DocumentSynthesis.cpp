@@ -8,15 +8,15 @@
 // beside the target under a temporary name and rename over it once
 // complete, in the format the output's extension names.
 
-#include "analysis/SoundSubtraction.h"
 #include "host/HostServices.h"
 #include "host/Preferences.h"
 #include "host/Progress.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundFileWriter.h"
+#include "soundfile/SoundSubtraction.h"
 #include "synthesis/OutputSoundFormat.h"
 #include "synthesis/PVOCSynth.h"
 #include "synthesis/RenderToFile.h"
-#include "synthesis/SoundFileFormats.h"
-#include "synthesis/SoundFileWriter.h"
 #include "synthesis/SubtractionInputs.h"
 #include "synthesis/SynthModel.h"
 #include "ui/CommandIds.h"

@@ -4,8 +4,8 @@
 // A sound that cannot be read is said once in the status bar and the
 // underlay goes off: never a dialog, so nothing can loop.
 
-#include "analysis/SoundInput.h"
 #include "model/PropertyMap.h"
+#include "soundfile/SoundInput.h"
 #include "synthesis/Residual.h"
 #include "ui/Document.h"
 #include "ui/FileDialog.h"

@@ -1,7 +1,7 @@
 #include "analysis/SinusoidalAnalysis.h"
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
-#include "analysis/SoundInput.h"
+#include "soundfile/SoundInput.h"
 
 #include "SoundFixtures.h"
 #include "host/Progress.h"

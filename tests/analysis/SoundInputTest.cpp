@@ -1,4 +1,4 @@
-#include "analysis/SoundInput.h"
+#include "soundfile/SoundInput.h"
 #include "analysis/WindowReader.h"
 
 #include "SoundFixtures.h"

@@ -1,10 +1,10 @@
-#include "analysis/SoundSubtraction.h"
+#include "soundfile/SoundSubtraction.h"
 #include <wx/dir.h>
 
 #include "SoundFixtures.h"
 #include "host/Progress.h"
+#include "soundfile/SoundFileFormats.h"
 #include "support/RecordingHost.h"
-#include "synthesis/SoundFileFormats.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -1,9 +1,9 @@
-#include "analysis/PrintStatistics.h"
 #include "formats/ImportData.h"
 #include "formats/SaveData.h"
 #include "formats/SdifPartials.h"
 #include "formats/TextFormats.h"
 #include "host/Progress.h"
+#include "model/PrintStatistics.h"
 #include "support/RecordingHost.h"
 
 #include "FormatFixtures.h"

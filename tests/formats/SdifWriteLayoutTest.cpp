@@ -215,9 +215,10 @@ TEST(SdifWriteLateTimes, EveryFormatKeepsBreakpointsPastADay) {
     // Resampled frames run on from the start at the interval: the last is
     // within one interval (and one float step at this time) of the end.
     // Coll lines carry no times.
-    if (target.format != kExportColl)
+    if (target.format != kExportColl) {
       EXPECT_NEAR(partial.Elem(partial.count - 1)[0], lastTime, target.resampled ? 0.02f : 0.0f)
           << target.format;
+    }
   }
 }
 

@@ -6,9 +6,9 @@
 
 #include "SoundFileReading.h"
 #include "SynthTestSets.h"
+#include "soundfile/SoundFileFormats.h"
 #include "support/RecordingHost.h"
 #include "synthesis/OutputSoundFormat.h"
-#include "synthesis/SoundFileFormats.h"
 #include "synthesis/SynthModel.h"
 
 #include <gtest/gtest.h>

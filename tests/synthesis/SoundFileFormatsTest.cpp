@@ -1,4 +1,4 @@
-#include "synthesis/SoundFileFormats.h"
+#include "soundfile/SoundFileFormats.h"
 
 #include "support/RecordingHost.h"
 

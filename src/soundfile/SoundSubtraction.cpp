@@ -1,8 +1,8 @@
-#include "analysis/SoundSubtraction.h"
+#include "soundfile/SoundSubtraction.h"
 
-#include "analysis/SoundInput.h"
 #include "host/Progress.h"
-#include "synthesis/SoundFileFormats.h"
+#include "soundfile/SoundFileFormats.h"
+#include "soundfile/SoundInput.h"
 
 #include <wx/filename.h>
 

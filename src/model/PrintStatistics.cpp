@@ -1,4 +1,4 @@
-#include "analysis/PrintStatistics.h"
+#include "model/PrintStatistics.h"
 
 #include <wx/log.h>
 

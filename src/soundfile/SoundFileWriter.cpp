@@ -1,4 +1,4 @@
-#include "synthesis/SoundFileWriter.h"
+#include "soundfile/SoundFileWriter.h"
 
 #include "host/HostServices.h"
 

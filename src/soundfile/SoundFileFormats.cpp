@@ -1,4 +1,4 @@
-#include "synthesis/SoundFileFormats.h"
+#include "soundfile/SoundFileFormats.h"
 
 #include "host/HostServices.h"
 #include "host/Preferences.h"

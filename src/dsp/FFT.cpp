@@ -1,4 +1,4 @@
-#include "analysis/FFT.h"
+#include "dsp/FFT.h"
 
 #include <fftw3.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/AnalysisWindow.h"
+#include "dsp/AnalysisWindow.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "analysis/SoundInput.h"
+#include "soundfile/SoundInput.h"
 
 #include "host/HostServices.h"
 
