@@ -1,5 +1,6 @@
 cmake_minimum_required(VERSION 3.22)
-# cmake -DSOURCE_DIR=<tree> -DLAYERS_FILE=<file> -DTABLE_FILE=<markdown> -P CheckLayerIncludes.cmake
+# cmake -DSOURCE_DIR=<tree> -DLAYERS_FILE=<file> -DTABLE_FILE=<markdown>
+#       [-DUNBUILT_LAYERS=<folders>] -P CheckLayerIncludes.cmake
 #
 # Fails when a folder of SOURCE_DIR/src includes a header of a folder it may
 # not use, or when the table of TABLE_FILE and the libraries of the build
@@ -22,6 +23,9 @@ foreach(row IN LISTS rows)
   set(library ${CMAKE_MATCH_2})
   set(cell "${CMAKE_MATCH_3}")
   list(APPEND documented ${folder})
+  if(folder IN_LIST UNBUILT_LAYERS)
+    continue() # not built in this configuration: nothing to compare with
+  endif()
   if(NOT folder STREQUAL library)
     string(APPEND problems "table: `${folder}/` is built as zolta_${folder}, not zolta_${library}\n")
   endif()
