@@ -63,7 +63,7 @@ void RegisterSynthCommand(CLI::App& app) {
   sub->add_option("--method", o->method,
                   "osc (oscillators), phase (oscillators with phase), ifft (inverse FFT), pvoc (phase-vocoder "
                   "overlap-add); default: the preference syn_file_method_default")
-      ->check(CLI::IsMember({"osc", "phase", "ifft", "pvoc"}));
+      ->check(CLI::IsMember(SynthMethodNames()));
   sub->add_option("--speed", o->speed, "Playback speed, times the original (0.01 to 100; 0.5 lasts twice as long)")
       ->check(CLI::Range(0.01, 100.0));
   sub->add_option("--pitch", o->pitch, "Transposition in semitones (-48 to 48)")->check(CLI::Range(-48.0, 48.0));

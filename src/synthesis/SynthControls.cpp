@@ -40,11 +40,21 @@ bool SynthMethodFromName(const wxString& name, ZTSynthMethod* method) {
   return false;
 }
 
+std::vector<std::string> SynthMethodNames() {
+  std::vector<std::string> names;
+  for (const MethodName& m : kMethodNames) names.emplace_back(m.name);
+  return names;
+}
+
 float TimeScaleForSpeed(double speed) { return static_cast<float>(1.0 / speed); }
 
 float PitchRatioForSemitones(double semitones) { return static_cast<float>(std::pow(2.0, semitones / 12.0)); }
 
 float GainForDecibels(double decibels) { return static_cast<float>(std::pow(10.0, decibels / 20.0)); }
+
+double SemitonesForPitchRatio(float ratio) { return 12.0 * std::log2(double(ratio)); }
+
+double DecibelsForGain(float gain) { return 20.0 * std::log10(double(gain)); }
 
 ZTSynthControls ZTSynthControls::FromUserUnits(double speed, double semitones, double gainDecibels,
                                                double noiseDecibels) {
@@ -66,7 +76,7 @@ ZTSynthControls ZTSynthControls::OfModel(const SynthModel& model) {
 }
 
 void ZTSynthControls::ApplyTo(SynthModel& model) const {
-  model.timeScale = timeScale;
+  if (model.timeScale != timeScale) model.SetTimeScale(timeScale);
   model.pitchRatio = pitchRatio;
   model.ampGain = ampGain;
   model.noiseGain = noiseGain;

@@ -6,6 +6,9 @@
 
 #include <wx/string.h>
 
+#include <string>
+#include <vector>
+
 class SynthModel;
 
 // The methods of synthesis to a sound file. The first three values are the
@@ -24,12 +27,17 @@ ZTSynthMethod SynthMethodFromSetting(long setting);
 const char* SynthMethodName(ZTSynthMethod method);
 // The method of a command-line name; false for a name that is none of them.
 bool SynthMethodFromName(const wxString& name, ZTSynthMethod* method);
+// Every method's command-line name, in the order of the enum.
+std::vector<std::string> SynthMethodNames();
 
 // The model's field values of the transport controls (Speed, Pitch, Volume,
 // Noise).
 float TimeScaleForSpeed(double speed);       // speed: times the original (> 0); 1/speed
 float PitchRatioForSemitones(double semitones); // 2^(semitones / 12)
 float GainForDecibels(double decibels);      // 10^(dB / 20), for Volume and Noise
+// Back to the units the user sets: what the transport window shows.
+double SemitonesForPitchRatio(float ratio);  // 12 log2(ratio)
+double DecibelsForGain(float gain);          // 20 log10(gain)
 
 // The four controls as the model holds them; all 1 is neutral.
 struct ZTSynthControls {
@@ -44,7 +52,7 @@ struct ZTSynthControls {
   // The controls the model holds now (the transport window's settings).
   static ZTSynthControls OfModel(const SynthModel& model);
   // Writes the four fields into model (main thread; any time, the audio
-  // thread reads them once per buffer).
+  // thread reads them once per buffer). A new speed goes through
+  // SynthModel::SetTimeScale, so that a running play follows it.
   void ApplyTo(SynthModel& model) const;
-  bool IsNeutral() const { return timeScale == 1.0f && pitchRatio == 1.0f && ampGain == 1.0f && noiseGain == 1.0f; }
 };

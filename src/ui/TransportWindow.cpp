@@ -133,7 +133,7 @@ void ZTTransportWindow::FollowModel() {
 }
 
 void ZTTransportWindow::ShowRatio(Group group, float ratio) {
-  double v = group == kPitch ? 12.0 * std::log2(double(ratio)) : 20.0 * std::log10(double(ratio));
+  double v = group == kPitch ? SemitonesForPitchRatio(ratio) : DecibelsForGain(ratio);
   if (std::fabs(v) < 0.005) v = 0.0; // a ratio a rounding away from 1 shows 0.00, not -0.00
   const int h = groups_[group].range / 2;
   // A ratio of 0 (silence) or one beyond the ends stops at the ends.

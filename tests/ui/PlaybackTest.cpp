@@ -421,18 +421,26 @@ TEST_F(PlaybackTest, AStreamThatStopsOnItsOwnEndsThePlayAndTheStatusBarSaysWhy) 
   EXPECT_FALSE(SynthBusy());
 }
 
+// A shown document of one long steady partial, with the Scrub tool chosen;
+// null when it does not come on screen.
+ZTDocument* ScrubDocument() {
+  ZTDocument* doc = FreshDocument();
+  if (!doc) return nullptr;
+  boost::scoped_ptr<ZT_ParSet> set(MakeSet({SteadyPartial(440.0f, 0.01f, 0.0f, 20000.0f, 1.0f)}).release());
+  doc->SetPartials(set, true);
+  if (!WaitFor([&] { return doc->IsShownOnScreen(); })) return nullptr;
+  ZTToolModel::DoSetTool(kToolScrub, true);
+  return doc;
+}
+
 } // namespace
 
 TEST(PlaybackScrubTest, TheScrubToolHoldsThePlayUnderTheMouseAndSetsThePitchByHeight) {
   SynthModel* model = SynthModel::SetupSynthModel();
   model->pitchRatio = 1.0f;
-  ZTDocument* doc = FreshDocument();
+  ZTDocument* doc = ScrubDocument();
   ASSERT_NE(doc, nullptr);
-  boost::scoped_ptr<ZT_ParSet> set(MakeSet({SteadyPartial(440.0f, 0.01f, 0.0f, 20000.0f, 1.0f)}).release());
-  doc->SetPartials(set, true);
-  ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
   ZTView* view = doc->View();
-  ZTToolModel::DoSetTool(kToolScrub, true);
   wxCommandEvent play(wxEVT_MENU, kCmdSynthPlay);
   play.SetEventObject(doc);
   doc->ProcessWindowEvent(play);
@@ -489,13 +497,9 @@ TEST(PlaybackScrubTest, TheScrubToolHoldsThePlayUnderTheMouseAndSetsThePitchByHe
 TEST(PlaybackScrubTest, TheScrubPitchLastsOnlyWhileThisDocumentPlaysAndTheButtonIsDown) {
   SynthModel* model = SynthModel::SetupSynthModel();
   model->pitchRatio = 2.0f; // the transport's +12 semitones
-  ZTDocument* doc = FreshDocument();
+  ZTDocument* doc = ScrubDocument();
   ASSERT_NE(doc, nullptr);
-  boost::scoped_ptr<ZT_ParSet> set(MakeSet({SteadyPartial(440.0f, 0.01f, 0.0f, 20000.0f, 1.0f)}).release());
-  doc->SetPartials(set, true);
-  ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
   ZTView* view = doc->View();
-  ZTToolModel::DoSetTool(kToolScrub, true);
   wxUIActionSimulator sim;
   struct Case {
     const char* what;
