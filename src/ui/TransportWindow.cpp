@@ -122,7 +122,8 @@ float ZTTransportWindow::ModelValue(Group group) {
 
 void ZTTransportWindow::FollowModel() {
   if (!gSynthControl) return;
-  for (Group g : {kSpeed, kPitch, kVolume, kNoise}) {
+  for (int i = 0; i < kGroupCount; ++i) {
+    const Group g = static_cast<Group>(i);
     const float value = ModelValue(g);
     if (value == shown_[g]) continue;
     if (g == kSpeed)
