@@ -6,7 +6,7 @@
 // frequencies) go to stdout, warnings and progress to stderr.
 
 #include "cli/Commands.h"
-#include "cli/EditOperations.h"
+#include "editing/EditOperations.h"
 #include "cli/PartialOutput.h"
 #include "cli/TerminalHost.h"
 #include "formats/ImportData.h"

@@ -1,4 +1,4 @@
-#include "cli/EditOperations.h"
+#include "editing/EditOperations.h"
 
 #include "editing/SelectionCommands.h"
 #include "editing/StructuralEdits.h"
@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -30,6 +29,11 @@ struct EditOperationKind {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A one-line notice through the host: a warning line in zolta-cli.
+void Warn(const std::string& text) {
+  HostServices().ShowMessage(wxString::FromUTF8(text.c_str()), wxEmptyString, wxOK | wxICON_WARNING);
+}
 
 // A selection command without a mode of its own, combined with the
 // selection before it by the operation's mode.
@@ -129,8 +133,7 @@ const std::vector<EditOperationKind>& Kinds() {
        "Add the clipboard's partials, selected (from SECONDS on, 0 or later; else at their own times)",
        [](EditSession& s, const EditOperation& op) {
          if (!s.clipboard) {
-           std::fprintf(stderr, "zolta-cli: warning: %s: nothing was cut or copied; nothing changed\n",
-                        op.text.c_str());
+           Warn(op.text + ": nothing was cut or copied; nothing changed");
            return ZTEditResult();
          }
          const float at = op.values.empty() ? -1.0f : static_cast<float>(op.values[0]);
@@ -300,8 +303,7 @@ std::string EditOperationsHelp() {
 bool ApplyEditOperation(const EditOperation& op, EditSession& session) {
   const EditOperationKind& kind = *op.kind;
   if (kind.needsSelection && (session.set->count == 0 || !session.set->hasSelection)) {
-    std::fprintf(stderr, "zolta-cli: warning: %s needs a selection and there is none; nothing changed\n",
-                 op.text.c_str());
+    Warn(op.text + " needs a selection and there is none; nothing changed");
     return true;
   }
   ZTEditResult r;

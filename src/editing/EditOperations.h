@@ -1,6 +1,7 @@
 #pragma once
-// The operations of zolta-cli edit: each names one edit command of the
-// document window and runs it through the same core function.
+// The edit operations of zolta-cli edit and the Python module: each names
+// one edit command of the document window and runs it through the same
+// core function.
 //
 // An operation is written NAME, NAME=VALUE[,VALUE...] or, for a selection
 // operation, NAME:MODE[=VALUES] with MODE one of replace (the default),
