@@ -19,6 +19,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADI
 
 if(TARGET zolta)
   install(TARGETS zolta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The user guide of Help > ZOLTA Help, made from the README.
+  install(FILES ${ZOLTA_HELP_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/zolta/help)
   install(FILES ${_zolta_data}/desktop/zolta.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${_zolta_data}/mime/zolta.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
   install(FILES ${_zolta_data}/icons/zolta.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

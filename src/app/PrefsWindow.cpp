@@ -92,6 +92,7 @@ wxWindow* ZTPrefsWindow::MakeGeneralPage() {
   box->Add(Check(box->GetStaticBox(), "Draw all partials at all zoom levels", "view_draw_all_partials"), 0, wxALL, 4);
   box->Add(Check(box->GetStaticBox(), "Highlight zero amplitude breakpoints", "view_highlight_zeroamp_points"), 0,
            wxALL, 4);
+  box->Add(Check(box->GetStaticBox(), "Open new documents zoomed to fit", "view_open_zoomed_to_fit"), 0, wxALL, 4);
   auto* viewGrid = new wxFlexGridSizer(3, 6, 6);
   AddRow(viewGrid, box->GetStaticBox(), "Minimum amplitude shading intensity:",
          NumberField<int>(box->GetStaticBox(), "view_min_amp_shading"), "0..255 (default 235)");

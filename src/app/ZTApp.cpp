@@ -16,7 +16,9 @@
 #include "ui/CommandIds.h"
 #include "ui/Document.h"
 #include "ui/DocumentIO.h"
+#include "ui/HelpGuide.h"
 #include "ui/LogBacklog.h"
+#include "ui/ShortcutsWindow.h"
 #include "ui/StatusWindow.h"
 #include "ui/ToolWindow.h"
 #include "ui/TransportWindow.h"
@@ -54,6 +56,8 @@ bool sMainLoopEntered = false;
 wxBEGIN_EVENT_TABLE(ZTApp, wxApp)
   EVT_KEY_DOWN(ZTApp::OnKeyDown)
   EVT_MENU(wxID_ABOUT, ZTApp::OnAbout)
+  EVT_MENU(wxID_HELP, ZTApp::OnHelpGuide)
+  EVT_MENU(wxID_HELP_COMMANDS, ZTApp::OnKeyboardShortcuts)
   EVT_MENU(wxID_PREFERENCES, ZTApp::OnPreferences)
   EVT_MENU(wxID_NEW, ZTApp::OnNew)
   EVT_MENU(wxID_OPEN, ZTApp::OnOpen)
@@ -257,7 +261,7 @@ void ShowInPlaceOf(ZTDocument* doc, ZTDocument* replaced) {
     doc->SetSize(replaced->GetRect());
     replaced->Destroy();
   }
-  doc->Show(true);
+  doc->ShowNewDocument();
   ZTApp::UpdateMenuWindow();
 }
 
@@ -310,6 +314,10 @@ void ZTApp::OnAbout(wxCommandEvent&) {
   ZTAboutDialog dialog;
   dialog.ShowModal();
 }
+
+void ZTApp::OnHelpGuide(wxCommandEvent&) { ShowHelpGuide(); }
+
+void ZTApp::OnKeyboardShortcuts(wxCommandEvent&) { ZTShortcutsWindow::ShowWindow(); }
 
 void ZTApp::OnPreferences(wxCommandEvent&) {
   {
@@ -398,6 +406,7 @@ void ZTApp::CloseExtras() {
     sMenuWindow->Destroy();
     sMenuWindow = nullptr;
   }
+  if (ZTShortcutsWindow* shortcuts = ZTShortcutsWindow::Instance()) shortcuts->Close(true);
 }
 
 namespace {

@@ -35,6 +35,10 @@ public:
   void OnOpen(wxCommandEvent& event);
   void OnQuit(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
+  // Help > ZOLTA Help (the user guide in the browser) and Help > Keyboard
+  // Shortcuts.
+  void OnHelpGuide(wxCommandEvent& event);
+  void OnKeyboardShortcuts(wxCommandEvent& event);
   void OnPreferences(wxCommandEvent& event);
   void OnAnalyze(wxCommandEvent& event);
   void OnShowToolWindow(wxCommandEvent& event);

@@ -48,6 +48,9 @@ std::vector<wxString> DataFoldersFor(const wxString& executablePath) {
 #if defined(ZOLTA_BUILD_DIR) && defined(ZOLTA_SOURCE_DATA_DIR)
   if (IsInside(executablePath, ZOLTA_BUILD_DIR)) add(ZOLTA_SOURCE_DATA_DIR);
 #endif
+#if defined(ZOLTA_BUILD_DIR) && defined(ZOLTA_BUILD_DATA_DIR)
+  if (IsInside(executablePath, ZOLTA_BUILD_DIR)) add(ZOLTA_BUILD_DATA_DIR);
+#endif
   return folders;
 }
 

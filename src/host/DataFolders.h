@@ -14,8 +14,10 @@
 //      installation finds its own data;
 //   4. each entry of $XDG_DATA_DIRS (default /usr/local/share:/usr/share)
 //      followed by /zolta;
-//   5. the source tree's resources folder, only while the program runs from
-//      the build folder it was built in (never once installed).
+//   5. the source tree's resources folder and then the build folder's
+//      share/zolta (what the build makes, such as the user guide), only
+//      while the program runs from the build folder it was built in (never
+//      once installed).
 // The current directory is never searched. Folders that do not exist are
 // listed too; callers test for the file they want.
 std::vector<wxString> DataFolders();

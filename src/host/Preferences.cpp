@@ -34,6 +34,7 @@ void SetupDefaultPrefs() {
   reg("view_spectrogram_colour_map", wxVariant(1L));
   reg("view_spectrogram_floor_db", wxVariant(-100.0));
   reg("view_spectrogram_range_db", wxVariant(90.0));
+  reg("view_open_zoomed_to_fit", wxVariant(true));
   reg("sdif_exclude_zero_amplitudes", wxVariant(true));
   reg("sdif_break_zero_spans", wxVariant(true));
   reg("sdif_check_duplicate_index", wxVariant(false));

@@ -17,17 +17,37 @@ int AmplitudeGrey(double amp, long shading) {
 
 bool ZoomScales(float& hScale, float& vScale, float xFactor, float yFactor) {
   bool changed = false;
-  if (xFactor > 0.0f && xFactor != 1.0f && !(hScale >= 32768.0f && xFactor > 1.0f) &&
-      !(hScale <= 8.0f && xFactor < 1.0f)) {
+  if (xFactor > 0.0f && xFactor != 1.0f && !(hScale >= kMaxHScale && xFactor > 1.0f) &&
+      !(hScale <= kMinHScale && xFactor < 1.0f)) {
     hScale *= xFactor;
     changed = true;
   }
-  if (yFactor > 0.0f && yFactor != 1.0f && !(vScale >= 25.0f && yFactor > 1.0f) &&
-      !(vScale <= 0.035f && yFactor < 1.0f)) {
+  if (yFactor > 0.0f && yFactor != 1.0f && !(vScale >= kMaxVScale && yFactor > 1.0f) &&
+      !(vScale <= kMinVScale && yFactor < 1.0f)) {
     vScale *= yFactor;
     changed = true;
   }
   return changed;
+}
+
+bool FitZoom(float startTime, float endTime, float maxFreq, int viewWidth, int viewHeight, ZTFitZoom& fit) {
+  if (!std::isfinite(startTime) || !std::isfinite(endTime) || endTime < startTime) return false;
+  if (!std::isfinite(maxFreq) || !(maxFreq > 0.0f) || viewWidth <= 0 || viewHeight <= 0) return false;
+  const double start = std::max(0.0, static_cast<double>(startTime));
+  const double span = static_cast<double>(endTime) - start;
+  if (span < 0.0) return false;
+  // A span of 0 (one instant) takes the largest scale.
+  const double wanted = span > 0.0 ? viewWidth / span : kMaxHScale;
+  const double hScale = std::min<double>(kMaxHScale, std::max<double>(kMinHScale, wanted));
+  const double top = static_cast<double>(maxFreq) * (1.0 + kFitFrequencyHeadroom);
+  const double vScale = std::min<double>(kMaxVScale, std::max<double>(kMinVScale, viewHeight / top));
+  // Centre the range when the limit leaves room around it.
+  const double slack = viewWidth - span * hScale;
+  const double left = start * hScale - std::max(0.0, slack) / 2.0;
+  fit.hScale = static_cast<float>(hScale);
+  fit.vScale = static_cast<float>(vScale);
+  fit.scrollX = std::max(0, PixelOf(std::floor(left + 0.5)));
+  return true;
 }
 
 namespace {

@@ -52,6 +52,30 @@ int AmplitudeGrey(double amp, long shading);
 // Returns whether either scale changed.
 bool ZoomScales(float& hScale, float& vScale, float xFactor, float yFactor);
 
+// The zoom limits ZoomScales stops at.
+constexpr float kMinHScale = 8.0f;      // pixels per second
+constexpr float kMaxHScale = 32768.0f;  // pixels per second
+constexpr float kMinVScale = 0.035f;    // pixels per Hz
+constexpr float kMaxVScale = 25.0f;     // pixels per Hz
+// Room left above the highest partial by a fitted view, as a fraction of
+// its frequency, so that its line is not drawn on the view's top edge.
+constexpr float kFitFrequencyHeadroom = 0.05f;
+
+// Scales and scroll position that show the times startTime .. endTime
+// across viewWidth pixels and the frequencies 0 .. maxFreq (with the
+// headroom above) over viewHeight pixels, held within the zoom limits.
+// Where a limit stops the time scale the range is centred; where it stops
+// the frequency scale the view shows more than asked. scrollX is in
+// virtual pixels from the time origin 0 (never negative).
+struct ZTFitZoom {
+  float hScale = 200.0f;
+  float vScale = 0.25f;
+  int scrollX = 0;
+};
+// False (and fit untouched) when there is nothing to fit: no finite time
+// range, no positive finite top frequency or an empty view.
+bool FitZoom(float startTime, float endTime, float maxFreq, int viewWidth, int viewHeight, ZTFitZoom& fit);
+
 // One tick of an axis: its position in scroller pixels, whether it is a
 // major tick, and its label.
 struct ZTAxisTick {

@@ -56,6 +56,7 @@ enum ZTCommandId {
   kCmdZoomOut = 53,
   kCmdZoomReset = 54,
   kCmdRewindMark = 55,
+  kCmdZoomToFit = 56,
   kCmdAverageFrequencies = 59,
   kCmdScrollRight = 60,
   kCmdScrollLeft = 61,

@@ -75,7 +75,8 @@ const ToolbarRow gToolbarList[] = {
     {"actions/edit-delete.png", "edit-delete", "Clear", wxID_CLEAR, true},
     {"actions/zoom-out.png", "zoom-out", "Zoom Out", kCmdZoomOut, false},
     {"actions/zoom-in.png", "zoom-in", "Zoom In", kCmdZoomIn, false},
-    {"actions/viewmag1.png", "zoom-original", "Reset Zoom", kCmdZoomReset, true},
+    {"actions/viewmag1.png", "zoom-original", "Reset Zoom", kCmdZoomReset, false},
+    {"actions/zoom-fit-best.png", "zoom-fit-best", "Zoom To Fit", kCmdZoomToFit, true},
     {"apps/package-utilities.png", "preferences-system", "Preferences", wxID_PREFERENCES, true},
     {"actions/media-skip-backward.png", "media-skip-backward", "Rewind To Start", kCmdRewindMark, false},
     {"actions/media-playback-start.png", "media-playback-start", "Play Sound", kCmdSynthPlay, false},
@@ -137,6 +138,7 @@ wxBEGIN_EVENT_TABLE(ZTDocument, wxFrame)
   EVT_MENU(kCmdZoomIn, ZTDocument::OnZoom)
   EVT_MENU(kCmdZoomOut, ZTDocument::OnZoom)
   EVT_MENU(kCmdZoomReset, ZTDocument::OnZoom)
+  EVT_MENU(kCmdZoomToFit, ZTDocument::OnZoom)
   EVT_MENU(kCmdRewindMark, ZTDocument::OnRewindMark)
   EVT_MENU_RANGE(kCmdScrollRight, kCmdScrollDown, ZTDocument::OnScrollStep)
   EVT_MENU_RANGE(kCmdPageLeft, kCmdPageRight, ZTDocument::OnScrollStep)
@@ -360,6 +362,15 @@ void ZTDocument::SetPartials(boost::scoped_ptr<ZT_ParSet>& set, bool resetView) 
     scroller->SetScroll(0, std::max(0, view->VirtualHeight() - view->GetClientSize().y), true);
   }
   RefreshContent();
+}
+
+void ZTDocument::ShowNewDocument() {
+  bool fit = true;
+  ReadPref("view_open_zoomed_to_fit", &fit);
+  // Fitted before it shows, so the first picture is the fitted one; the
+  // fit follows the size the desktop then gives the window.
+  if (fit) scroller->ZoomToFit(true);
+  Show(true);
 }
 
 bool ZTDocument::IsEmpty() const { return !partials || partials->count == 0; }

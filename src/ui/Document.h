@@ -93,6 +93,10 @@ public:
   static wxString UntitledTitle(int count);
 
   void InitToolbar();
+  // Shows a document just filled by an analysis, an opened file or a
+  // selection: fitted to its partials when the preference
+  // "view_open_zoomed_to_fit" is on, else at the fixed default zoom.
+  void ShowNewDocument();
   // Takes the set (set is empty on return); the old set is destroyed.
   void SetPartials(boost::scoped_ptr<ZT_ParSet>& set, bool resetView);
   bool IsEmpty() const;

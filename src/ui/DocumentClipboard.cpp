@@ -68,7 +68,7 @@ void ZTDocument::OnNewFromSelection(wxCommandEvent&) {
   boost::scoped_ptr<ZT_ParSet> set(copy.release());
   doc->SetPartials(set, true);
   doc->SetDirty(true);
-  doc->Show(true);
+  doc->ShowNewDocument();
   ZTWindowState::UpdateMenuWindow();
 }
 

@@ -5,6 +5,7 @@
 #include <wx/defs.h>
 
 #include <algorithm>
+#include <memory>
 
 int gWindowMenuTrailingCount = 0;
 
@@ -139,6 +140,7 @@ wxMenu* MakeViewMenu() {
               {"Zoom Out Time\tCtrl+Left", kCmdZoomOutTime, Kind::Normal},
               {"Zoom In Frequency\tCtrl+Up", kCmdZoomInFreq, Kind::Normal},
               {"Zoom Out Frequency\tCtrl+Down", kCmdZoomOutFreq, Kind::Normal},
+              {"Zoom To &Fit\tCtrl+F", kCmdZoomToFit, Kind::Normal},
               kSep,
               {"Return Mark to &Zero\tCtrl+0", kCmdRewindMark, Kind::Normal},
               {"Print &Average Frequencies", kCmdAverageFrequencies, Kind::Normal},
@@ -147,6 +149,7 @@ wxMenu* MakeViewMenu() {
               {"Show &Residual", kCmdShowResidual, Kind::Check},
               {"&Update Residual", kCmdUpdateResidual, Kind::Normal},
               {"&Choose Spectrogram Sound...", kCmdChooseSpectrogramSound, Kind::Normal}});
+  menu->SetHelpString(kCmdZoomToFit, "Zoom so that the partials fill the view");
   menu->SetHelpString(kCmdShowSpectrogram, "Show the spectrogram of the source sound under the partials");
   menu->SetHelpString(kCmdShowResidual,
                       "Show the spectrogram of the source minus the resynthesised partials instead of the source");
@@ -182,55 +185,72 @@ wxMenu* MakeWindowMenu(bool forDocument) {
   return menu;
 }
 
+// The accelerators no menu item shows, with what each does for the
+// keyboard shortcuts window. Letter keys are matched by their upper-case
+// key code, as the toolkit reports them in key-down events.
+struct Accel {
+  int flags, key, command;
+  bool documentOnly;
+  const char* what;
+};
+const Accel kAccelerators[] = {
+    {wxACCEL_NORMAL, WXK_DELETE, wxID_CLEAR, false, "Clear"},
+    {wxACCEL_NORMAL, WXK_BACK, wxID_CLEAR, false, "Clear"},
+    {wxACCEL_CMD, ']', kCmdZoomIn, false, "Zoom In"},
+    {wxACCEL_CMD, '[', kCmdZoomOut, false, "Zoom Out"},
+    {wxACCEL_CMD, WXK_RIGHT, kCmdZoomInTime, false, "Zoom In Time"},
+    {wxACCEL_CMD, WXK_LEFT, kCmdZoomOutTime, false, "Zoom Out Time"},
+    {wxACCEL_CMD, WXK_UP, kCmdZoomInFreq, false, "Zoom In Frequency"},
+    {wxACCEL_CMD, WXK_DOWN, kCmdZoomOutFreq, false, "Zoom Out Frequency"},
+    {wxACCEL_NORMAL, WXK_LEFT, kCmdScrollLeft, true, "Scroll left"},
+    {wxACCEL_NORMAL, WXK_RIGHT, kCmdScrollRight, true, "Scroll right"},
+    {wxACCEL_NORMAL, WXK_UP, kCmdScrollUp, true, "Scroll up"},
+    {wxACCEL_NORMAL, WXK_DOWN, kCmdScrollDown, true, "Scroll down"},
+    {wxACCEL_ALT, WXK_LEFT, kCmdPageLeft, true, "Scroll left by a page"},
+    {wxACCEL_ALT, WXK_RIGHT, kCmdPageRight, true, "Scroll right by a page"},
+    {wxACCEL_ALT, WXK_UP, kCmdPageUp, true, "Scroll up by a page"},
+    {wxACCEL_ALT, WXK_DOWN, kCmdPageDown, true, "Scroll down by a page"},
+    {wxACCEL_NORMAL, WXK_PAGEUP, kCmdPageUp, true, "Scroll up by a page"},
+    {wxACCEL_NORMAL, WXK_PAGEDOWN, kCmdPageDown, true, "Scroll down by a page"},
+    {wxACCEL_NORMAL, WXK_HOME, kCmdScrollHome, true, "Scroll to the start"},
+    {wxACCEL_NORMAL, WXK_END, kCmdScrollEnd, true, "Scroll to the end"},
+    {wxACCEL_NORMAL, 'A', kToolSelectPartial, true, "Select Partial tool"},
+    {wxACCEL_NORMAL, 'D', kToolMoveDisplay, true, "Move Display tool"},
+    {wxACCEL_NORMAL, 'I', kToolTimeRegion, true, "Time Region Selection + Playback Marker tool"},
+    {wxACCEL_NORMAL, 'H', kToolFrequencyRegion, true, "Frequency Region Selection tool"},
+    {wxACCEL_NORMAL, 'S', kToolRectangle, true, "Rectangular Selection tool"},
+    {wxACCEL_NORMAL, 'O', kToolLasso, true, "Lasso Selection tool"},
+    {wxACCEL_NORMAL, 'F', kToolFrequencyShift, true, "Frequency Shift tool"},
+    {wxACCEL_NORMAL, 'T', kToolTranspose, true, "Frequency Transpose tool"},
+    {wxACCEL_NORMAL, 'M', kToolMove, true, "Move tool"},
+    {wxACCEL_NORMAL, 'L', kToolTimeOffset, true, "Time Offset tool"},
+    {wxACCEL_NORMAL, 'E', kToolTimeStretch, true, "Time Stretch tool"},
+    {wxACCEL_NORMAL, 'B', kToolScrub, true, "Playback Scrub tool"},
+    {wxACCEL_NORMAL, 'P', kToolDrawPartial, true, "Draw Partial tool"},
+    // The floating windows' keys shown in the Window menu.
+    {wxACCEL_SHIFT, 'T', kCmdShowTools, false, "Tools"},
+    {wxACCEL_SHIFT, 'R', kCmdShowControls, false, "Controls"},
+    {wxACCEL_SHIFT, 'S', kCmdShowCursor, false, "Cursor"},
+    {wxACCEL_SHIFT, 'C', kCmdShowConsole, false, "Console"},
+};
+
 void AddAccelerators(bool forDocument, std::vector<wxAcceleratorEntry>& out) {
-  struct Accel {
-    int flags, key, command;
-    bool documentOnly;
-  };
-  // Letter keys are matched by their upper-case key code, as the toolkit
-  // reports them in key-down events.
-  static const Accel kTable[] = {
-      {wxACCEL_NORMAL, WXK_DELETE, wxID_CLEAR, false},
-      {wxACCEL_NORMAL, WXK_BACK, wxID_CLEAR, false},
-      {wxACCEL_CMD, ']', kCmdZoomIn, false},
-      {wxACCEL_CMD, '[', kCmdZoomOut, false},
-      {wxACCEL_CMD, WXK_RIGHT, kCmdZoomInTime, false},
-      {wxACCEL_CMD, WXK_LEFT, kCmdZoomOutTime, false},
-      {wxACCEL_CMD, WXK_UP, kCmdZoomInFreq, false},
-      {wxACCEL_CMD, WXK_DOWN, kCmdZoomOutFreq, false},
-      {wxACCEL_NORMAL, WXK_LEFT, kCmdScrollLeft, true},
-      {wxACCEL_NORMAL, WXK_RIGHT, kCmdScrollRight, true},
-      {wxACCEL_NORMAL, WXK_UP, kCmdScrollUp, true},
-      {wxACCEL_NORMAL, WXK_DOWN, kCmdScrollDown, true},
-      {wxACCEL_ALT, WXK_LEFT, kCmdPageLeft, true},
-      {wxACCEL_ALT, WXK_RIGHT, kCmdPageRight, true},
-      {wxACCEL_ALT, WXK_UP, kCmdPageUp, true},
-      {wxACCEL_ALT, WXK_DOWN, kCmdPageDown, true},
-      {wxACCEL_NORMAL, WXK_PAGEUP, kCmdPageUp, true},
-      {wxACCEL_NORMAL, WXK_PAGEDOWN, kCmdPageDown, true},
-      {wxACCEL_NORMAL, WXK_HOME, kCmdScrollHome, true},
-      {wxACCEL_NORMAL, WXK_END, kCmdScrollEnd, true},
-      {wxACCEL_NORMAL, 'A', 2200, true},
-      {wxACCEL_NORMAL, 'D', 2211, true},
-      {wxACCEL_NORMAL, 'I', 2201, true},
-      {wxACCEL_NORMAL, 'H', 2210, true},
-      {wxACCEL_NORMAL, 'S', 2202, true},
-      {wxACCEL_NORMAL, 'O', 2203, true},
-      {wxACCEL_NORMAL, 'F', 2204, true},
-      {wxACCEL_NORMAL, 'T', 2205, true},
-      {wxACCEL_NORMAL, 'M', 2206, true},
-      {wxACCEL_NORMAL, 'L', 2207, true},
-      {wxACCEL_NORMAL, 'E', 2208, true},
-      {wxACCEL_NORMAL, 'B', 2209, true},
-      {wxACCEL_NORMAL, 'P', 2212, true},
-      // The floating windows' keys shown in the Window menu.
-      {wxACCEL_SHIFT, 'T', kCmdShowTools, false},
-      {wxACCEL_SHIFT, 'R', kCmdShowControls, false},
-      {wxACCEL_SHIFT, 'S', kCmdShowCursor, false},
-      {wxACCEL_SHIFT, 'C', kCmdShowConsole, false},
-  };
-  for (const Accel& a : kTable)
+  for (const Accel& a : kAccelerators)
     if (forDocument || !a.documentOnly) out.emplace_back(a.flags, a.key, a.command);
+}
+
+// The menu items of menu (and its submenus) that carry a shortcut.
+void CollectMenuShortcuts(wxMenu* menu, const wxString& where, std::vector<ZTShortcut>& out) {
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    if (wxMenu* sub = item->GetSubMenu()) {
+      CollectMenuShortcuts(sub, where + wxString(L" \u25B8 ") + item->GetItemLabelText(), out);
+      continue;
+    }
+    std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+    if (!accel || !accel->IsOk()) continue;
+    out.push_back({accel->ToString(), item->GetItemLabelText(), where, accel->GetFlags(), accel->GetKeyCode()});
+  }
 }
 
 } // namespace
@@ -267,10 +287,35 @@ wxMenuBar* ZTMakeMenus(bool forDocument, wxMenu*& windowMenu, std::vector<wxAcce
   bar->Append(windowMenu, "&Window");
 
   auto* help = new wxMenu;
-  help->Append(wxID_ABOUT, "&About ZOLTA...");
+  Fill(help, {{"ZOLTA &Help\tF1", wxID_HELP, Kind::Normal},
+              {"&Keyboard Shortcuts", wxID_HELP_COMMANDS, Kind::Normal},
+              kSep,
+              {"&About ZOLTA...", wxID_ABOUT, Kind::Normal}});
+  help->SetHelpString(wxID_HELP, "Open the user guide in the web browser");
+  help->SetHelpString(wxID_HELP_COMMANDS, "List the keys of every command and the modifier keys");
   bar->Append(help, "&Help");
 
   AddAccelerators(forDocument, accelerators);
   bar->Enable(wxID_EXIT, true);
   return bar;
+}
+
+std::vector<ZTShortcut> ListShortcuts() {
+  std::vector<ZTShortcut> shortcuts;
+  wxMenu* windowMenu = nullptr;
+  std::vector<wxAcceleratorEntry> accelerators;
+  std::unique_ptr<wxMenuBar> bar(ZTMakeMenus(true, windowMenu, accelerators));
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+    CollectMenuShortcuts(bar->GetMenu(i), bar->GetMenuLabelText(i) + " menu", shortcuts);
+  // The accelerators a menu item already shows are listed once, there.
+  for (const Accel& a : kAccelerators) {
+    const wxAcceleratorEntry entry(a.flags, a.key, a.command);
+    const bool shown = std::any_of(shortcuts.begin(), shortcuts.end(), [&](const ZTShortcut& s) {
+      return s.flags == entry.GetFlags() && s.keyCode == entry.GetKeyCode();
+    });
+    if (!shown)
+      shortcuts.push_back({entry.ToString(), a.what, a.documentOnly ? "Document window" : "Every window",
+                           entry.GetFlags(), entry.GetKeyCode()});
+  }
+  return shortcuts;
 }

@@ -70,6 +70,20 @@ inline bool NudgeFrequencyDown(const wxKeyboardState& keys) {
   return NudgeDown(keys) && keys.RawControlDown();
 }
 
+// The mapping above as the keyboard shortcuts window lists it: each
+// modifier's name, the keys that stand for it here and what it does.
+struct ModifierKeys {
+  const char* name;
+  const char* keys;
+  const char* use;
+};
+inline constexpr ModifierKeys kModifierKeys[] = {
+    {"Shift", "Shift", "adds to the selection; with the nudge keys, five times the step"},
+    {"Command", "Ctrl+Alt", "de-selects"},
+    {"Option", "Ctrl+Shift", "intersects with the selection; with Scrub, the height sets the pitch"},
+    {"Control", "Ctrl alone", "takes whole partials (Edit \u25B8 Area Tools Take Whole Partials for the others)"},
+};
+
 // The modifier keys held at this moment.
 inline wxKeyboardState HeldKeys() {
   return wxKeyboardState(wxGetKeyState(WXK_CONTROL), wxGetKeyState(WXK_SHIFT), wxGetKeyState(WXK_ALT), false);

@@ -68,6 +68,7 @@ void ZTScroller::AdjustScrollbars(bool keepCentre) {
 void ZTScroller::DoScroll(int dx, int dy, bool updateBars, bool noRedraw) {
   ZTView* view = View();
   if (!view || (dx == 0 && dy == 0)) return;
+  fitFollowsSize_ = false;
   auto clamp = [](wxScrollBar* bar, int& pos, int& delta) {
     const int maximum = bar ? std::max(bar->GetRange() - bar->GetThumbSize(), 0) : 0;
     int next = pos + delta;
@@ -110,6 +111,7 @@ void ZTScroller::SetScroll(int x, int y, bool redraw) {
 }
 
 void ZTScroller::ZoomXY(float xFactor, float yFactor) {
+  fitFollowsSize_ = false;
   ZTView* view = View();
   if (!view || !view->ZoomXY(xFactor, yFactor)) return;
   AdjustScrollbars(true);
@@ -119,10 +121,27 @@ void ZTScroller::ZoomXY(float xFactor, float yFactor) {
 }
 
 void ZTScroller::ZoomReset() {
+  fitFollowsSize_ = false;
   ZTView* view = View();
   if (!view || !view->ZoomReset()) return;
   AdjustScrollbars(true);
   Refresh(true);
+}
+
+bool ZTScroller::ZoomToFit(bool followSize) {
+  fitFollowsSize_ = false;
+  ZTView* view = View();
+  int x = 0;
+  if (!view || !view->ZoomToFit(&x)) return false;
+  fitFollowsSize_ = followSize;
+  AdjustScrollbars(false);
+  // The fitted range from its left edge, and frequency 0 at the bottom.
+  const wxSize client = view->GetClientSize();
+  x = std::min(x, std::max(0, view->VirtualWidth() - client.x));
+  SetScroll(x, std::max(0, view->VirtualHeight() - client.y), false);
+  Refresh(true);
+  view->Refresh(false);
+  return true;
 }
 
 void ZTScroller::ResetLineSteps() {
@@ -194,6 +213,7 @@ void ZTScroller::OnSize(wxSizeEvent&) {
                   std::max(0, size.y - view->BottomMargin()));
   }
   AdjustScrollbars(true);
+  if (fitFollowsSize_) ZoomToFit(true);
 }
 
 void ZTScroller::OnPaint(wxPaintEvent&) {

@@ -29,6 +29,13 @@ public:
   void SetScroll(int x, int y, bool redraw);
   void ZoomXY(float xFactor, float yFactor);
   void ZoomReset();
+  // Zooms and scrolls the view so its partials fill it (ZTView::ZoomToFit);
+  // false, with nothing changed, when there is nothing to fit. With
+  // followSize the view is fitted again whenever its size changes, until
+  // the next zoom or scroll: a new window takes its final size from the
+  // desktop only after it is shown.
+  bool ZoomToFit(bool followSize = false);
+  bool FitFollowsSize() const { return fitFollowsSize_; }
 
   void OnScroll(wxScrollEvent& event);
   int HorizontalPosition() const { return hPos_; }
@@ -53,5 +60,6 @@ private:
   wxWindow* view_ = nullptr;
   int hPos_ = 0;
   int vPos_ = 0;
+  bool fitFollowsSize_ = false;
   wxDECLARE_EVENT_TABLE();
 };

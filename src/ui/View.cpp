@@ -104,6 +104,39 @@ bool ZTView::ZoomReset() {
   return true;
 }
 
+namespace {
+
+// The time range and highest frequency of the set's partials; partials
+// with values that are not numbers (a broken file) are left out.
+bool PartialsExtent(const ZT_ParSet& set, float& start, float& end, float& maxFreq) {
+  bool any = false;
+  for (int i = 0; i < set.count; ++i) {
+    const ZT_Par* p = set.Partial(i);
+    if (!p || !std::isfinite(p->startTime) || !std::isfinite(p->endTime) || !std::isfinite(p->maxFreq)) continue;
+    start = any ? std::min(start, p->startTime) : p->startTime;
+    end = any ? std::max(end, p->endTime) : p->endTime;
+    maxFreq = any ? std::max(maxFreq, p->maxFreq) : p->maxFreq;
+    any = true;
+  }
+  return any;
+}
+
+} // namespace
+
+bool ZTView::ZoomToFit(int* scrollX) {
+  float start = 0.0f, end = 0.0f, maxFreq = 0.0f;
+  if (!set_ || !PartialsExtent(*set_, start, end, maxFreq)) return false;
+  const wxSize client = GetClientSize();
+  ZTFitZoom fit;
+  if (!FitZoom(start, end, maxFreq, client.x, client.y, fit)) return false;
+  hScale_ = fit.hScale;
+  vScale_ = fit.vScale;
+  if (scrollX) *scrollX = fit.scrollX;
+  UpdateVirtualSize();
+  Refresh(true);
+  return true;
+}
+
 int ZTView::GetDrawStride(const ZT_ParSet* set, bool& showPoints) const {
   const int stride = DrawStride(set ? set->minTimeSpan : 0.0f, hScale_);
   showPoints = stride < 2;

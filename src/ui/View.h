@@ -38,6 +38,11 @@ public:
   void UpdateTimeLimits();
   bool ZoomXY(float xFactor, float yFactor);
   bool ZoomReset();
+  // Scales that show the partials' time range across the view and their
+  // frequencies up to just above the highest partial (FitZoom); *scrollX
+  // receives the virtual x to scroll to. False, with nothing changed, when
+  // there are no partials to fit or the view has no size yet.
+  bool ZoomToFit(int* scrollX);
 
   // The drawing stride for set at the current scale; showPoints when dots
   // are drawn (stride 1).

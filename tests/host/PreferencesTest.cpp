@@ -35,6 +35,7 @@ TEST_F(PreferencesTest, FreshStoreYieldsEveryRegisteredDefault) {
       {"view_spectrogram_colour_map", 1L},
       {"view_spectrogram_floor_db", -100.0},
       {"view_spectrogram_range_db", 90.0},
+      {"view_open_zoomed_to_fit", true},
       {"sdif_exclude_zero_amplitudes", true},
       {"sdif_break_zero_spans", true},
       {"sdif_check_duplicate_index", false},
