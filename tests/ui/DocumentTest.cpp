@@ -271,10 +271,12 @@ TEST_F(DocumentTest, AnalysisFillsANewModifiedDocumentAndTheViewZooms) {
   SaveScreenshot(doc, "partials-full-view");
   EXPECT_GT(view->Painter().SegmentCount(), 0u) << "the paint drew the partials";
 
-  // Zoom in twice in time and frequency: the scales grow by 1.25 each.
+  // Zoom in six times in time and frequency: the scales grow by 1.25 each
+  // from the zoom the document opened at (fitted to its partials).
+  const float opened = view->HScale();
   wxCommandEvent zoom(wxEVT_MENU, kCmdZoomIn);
   for (int i = 0; i < 6; ++i) doc->ProcessWindowEvent(zoom);
-  EXPECT_NEAR(view->HScale(), 200.0f * std::pow(1.25f, 6), 0.01f) << "float products of 1.25";
+  EXPECT_NEAR(view->HScale(), opened * std::pow(1.25f, 6), opened * 0.0001f) << "float products of 1.25";
   // Bring the lowest partials into view.
   doc->Scroller()->SetScroll(0, view->VirtualHeight() - view->GetClientSize().y - 100, true);
   SaveScreenshot(doc, "partials-zoomed-in");

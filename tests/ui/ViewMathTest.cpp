@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(ViewMathTest, DrawStrideFollowsSpacingAndScale) {
@@ -62,6 +64,61 @@ std::vector<std::string> Labels(const std::vector<ZTAxisTick>& ticks, bool major
   for (const ZTAxisTick& t : ticks)
     if (t.major == major) out.push_back(t.label.utf8_string());
   return out;
+}
+
+TEST(ViewMathTest, FitZoomShowsTheRangeWithinTheZoomLimits) {
+  struct Case {
+    const char* what;
+    float start, end, maxFreq;
+    int width, height;
+    float hScale, vScale;
+    int scrollX;
+  };
+  const Case cases[] = {
+      {"3 s from 0 across 600 pixels, 8 kHz and 5 % over 420", 0.0f, 3.0f, 8000.0f, 600, 420, 200.0f, 0.05f, 0},
+      {"a range that starts later scrolls to its start", 1.0f, 2.0f, 4000.0f, 500, 420, 500.0f, 0.1f, 500},
+      {"an hour is held at the widest zoom, 8 pixels per second", 0.0f, 3600.0f, 1000.0f, 800, 1050, 8.0f, 1.0f,
+       0},
+      {"an instant takes the narrowest zoom, centred", 2.0f, 2.0f, 1000.0f, 800, 1050, 32768.0f, 1.0f, 65136},
+      {"a few hertz are held at 25 pixels per Hz", 0.0f, 1.0f, 2.0f, 100, 420, 100.0f, 25.0f, 0},
+      {"30 kHz on a short view is held at 0.035 pixels per Hz", 0.0f, 1.0f, 30000.0f, 100, 100, 100.0f, 0.035f,
+       0},
+      {"a range before 0 shows from 0", -1.0f, 1.0f, 1000.0f, 100, 1050, 100.0f, 1.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZTFitZoom fit;
+    ASSERT_TRUE(FitZoom(c.start, c.end, c.maxFreq, c.width, c.height, fit));
+    EXPECT_FLOAT_EQ(fit.hScale, c.hScale);
+    EXPECT_NEAR(fit.vScale, c.vScale, 1e-6f);
+    EXPECT_EQ(fit.scrollX, c.scrollX);
+  }
+}
+
+TEST(ViewMathTest, FitZoomRefusesWhatCannotBeFitted) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float start, end, maxFreq;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"end before start", 2.0f, 1.0f, 1000.0f, 100, 100},
+      {"ends before 0", -3.0f, -1.0f, 1000.0f, 100, 100},
+      {"no frequency above 0", 0.0f, 1.0f, 0.0f, 100, 100},
+      {"a time that is not a number", nan, 1.0f, 1000.0f, 100, 100},
+      {"an infinite end", 0.0f, inf, 1000.0f, 100, 100},
+      {"an infinite frequency", 0.0f, 1.0f, inf, 100, 100},
+      {"a view of no width", 0.0f, 1.0f, 1000.0f, 0, 100},
+      {"a view of no height", 0.0f, 1.0f, 1000.0f, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZTFitZoom fit;
+    fit.hScale = 123.0f;
+    EXPECT_FALSE(FitZoom(c.start, c.end, c.maxFreq, c.width, c.height, fit));
+    EXPECT_EQ(fit.hScale, 123.0f) << "left untouched";
+  }
 }
 
 TEST(ViewMathTest, TimeAxisTicksAt200And1000PixelsPerSecond) {
