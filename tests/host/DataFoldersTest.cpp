@@ -101,6 +101,15 @@ TEST(DataFoldersTest, SourceResourcesServeOnlyProgramsInTheBuildFolder) {
   EXPECT_FALSE(Contains(DataFoldersFor("/usr/bin/zolta"), source));
   // A sibling folder whose name merely starts like the build folder.
   EXPECT_FALSE(Contains(DataFoldersFor(build + "-staging/usr/bin/zolta"), source));
+  // What the build makes for the data folder (the user guide) is served the
+  // same way, after the source's resources.
+  const wxString made = build + "/share/zolta";
+  const std::vector<wxString> fromBuild = DataFoldersFor(build + "/src/app/zolta");
+  const auto madeAt = std::find(fromBuild.begin(), fromBuild.end(), made);
+  ASSERT_NE(madeAt, fromBuild.end());
+  EXPECT_GT(madeAt - std::find(fromBuild.begin(), fromBuild.end(), source), 0);
+  EXPECT_FALSE(Contains(DataFoldersFor("/usr/bin/zolta"), made));
+  EXPECT_FALSE(Contains(DataFoldersFor(build + "-staging/usr/bin/zolta"), made));
 }
 
 TEST(DataFoldersTest, FindsTheFirstFolderHoldingTheFile) {

@@ -3,11 +3,13 @@
 # temporary folder and checks it: its name and version, that its Depends
 # name the package of every shared library the programs link directly
 # (what dpkg-shlibdeps is there for), and that it carries the programs and
-# desktop files but no cache a package manager's trigger would build.
-# Usage: debian-package.sh BUILD_DIR VERSION PROGRAM...
+# desktop files but no cache a package manager's trigger would build, and
+# that the desktop program of the unpacked package finds its user guide
+# (PROBE, copied beside it, looks as it does).
+# Usage: debian-package.sh BUILD_DIR VERSION PROBE PROGRAM...
 set -euo pipefail
-build=$1 version=$2
-shift 2
+build=$1 version=$2 probe=$3
+shift 3
 
 fail() {
   echo "FAIL: $*" >&2
@@ -56,9 +58,16 @@ for file in ./usr/bin/zolta-cli ./usr/share/man/man1/zolta-cli.1.gz \
 done
 if grep -q '^./usr/bin/zolta$' <<<"$contents"; then
   for file in ./usr/share/applications/zolta.desktop ./usr/share/mime/packages/zolta.xml \
-    ./usr/share/icons/hicolor/scalable/apps/zolta.svg; do
+    ./usr/share/icons/hicolor/scalable/apps/zolta.svg ./usr/share/zolta/help/index.html; do
     grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
   done
+  unpacked=$root/unpacked
+  dpkg-deb -x "$deb" "$unpacked"
+  cp "$probe" "$unpacked/usr/bin/data-file-probe"
+  found=$(env -u ZOLTA_DATA_DIR HOME="$root" XDG_DATA_HOME="$root/none" XDG_DATA_DIRS="$root/none" \
+    "$unpacked/usr/bin/data-file-probe" help/index.html) || fail "the packaged program does not find help/index.html"
+  [ "$found" = "$(realpath "$unpacked/usr/share/zolta/help/index.html")" ] ||
+    fail "the packaged program finds the guide at $found"
 fi
 cache=$(grep -E 'mime/mime\.cache|mimeinfo\.cache|icon-theme\.cache' <<<"$contents" || true)
 [ -z "$cache" ] || fail "the package carries caches: $cache"

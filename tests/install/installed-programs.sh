@@ -2,10 +2,12 @@
 # Installs the build into a temporary DESTDIR and runs the installed
 # zolta-cli from an unrelated folder, with a private home and nothing of
 # the build on PATH: its version, and an analysis of a sound that it then
-# reads back. Checks that every installed piece lands under the prefix.
-# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui
+# reads back. Checks that every installed piece lands under the prefix, and
+# that the desktop program finds its installed user guide (PROBE, copied
+# beside it, looks as it does).
+# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui PROBE
 set -euo pipefail
-build=$1 sound=$2 version=$3 gui=$4
+build=$1 sound=$2 version=$3 gui=$4 probe=$5
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/zolta-install-XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -23,7 +25,7 @@ extra=$(find "$root/stage" -mindepth 1 -maxdepth 1 ! -name usr)
 expected=(bin/zolta-cli share/bash-completion/completions/zolta-cli share/doc/zolta/README.md)
 if [ "$gui" = gui ]; then
   expected+=(bin/zolta share/applications/zolta.desktop share/mime/packages/zolta.xml
-    share/icons/hicolor/scalable/apps/zolta.svg)
+    share/icons/hicolor/scalable/apps/zolta.svg share/zolta/help/index.html)
   for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/zolta.png"); done
 fi
 for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "not installed: $file"; done
@@ -54,4 +56,14 @@ out=$("$prefix/bin/zolta-cli" --version)
 info=$("$prefix/bin/zolta-cli" info analysis.sdif)
 grep -Eq "Total partials: [1-9]" <<<"$info" || fail "info found no partials: $info"
 [ -f "$XDG_CONFIG_HOME/zolta/zolta.conf" ] || fail "no preference file under XDG_CONFIG_HOME"
+if [ "$gui" = gui ]; then
+  guide=$prefix/share/zolta/help/index.html
+  grep -q 'A first session with <code>zolta</code>' "$guide" || fail "the installed guide lacks the first session"
+  grep -q 'The mouse tools' "$guide" || fail "the installed guide lacks the mouse tools"
+  cp "$probe" "$prefix/bin/data-file-probe"
+  found=$(env -u ZOLTA_DATA_DIR XDG_DATA_DIRS="$root/none" "$prefix/bin/data-file-probe" help/index.html) ||
+    fail "an installed program does not find help/index.html"
+  rm "$prefix/bin/data-file-probe"
+  [ "$found" = "$(realpath "$guide")" ] || fail "the installed program finds the guide at $found, not $guide"
+fi
 echo "installed zolta-cli $version ran from $prefix"
