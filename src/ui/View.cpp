@@ -112,7 +112,7 @@ bool PartialsExtent(const ZT_ParSet& set, float& start, float& end, float& maxFr
   bool any = false;
   for (int i = 0; i < set.count; ++i) {
     const ZT_Par* p = set.Partial(i);
-    if (!p || !std::isfinite(p->startTime) || !std::isfinite(p->endTime) || !std::isfinite(p->maxFreq)) continue;
+    if (!p || p->count == 0 || !std::isfinite(p->startTime) || !std::isfinite(p->endTime) || !std::isfinite(p->maxFreq)) continue;
     start = any ? std::min(start, p->startTime) : p->startTime;
     end = any ? std::max(end, p->endTime) : p->endTime;
     maxFreq = any ? std::max(maxFreq, p->maxFreq) : p->maxFreq;
