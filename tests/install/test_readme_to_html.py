@@ -2,21 +2,19 @@
 the Markdown the README uses becomes the right HTML, every text is escaped,
 and a section that is missing stops the build."""
 
-import importlib.util
 import os
+import runpy
 import subprocess
 import sys
 
 import pytest
 
 SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "readme-to-html.py")
-spec = importlib.util.spec_from_file_location("readme_to_html", SCRIPT)
-converter = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(converter)
+convert = runpy.run_path(SCRIPT)["convert"]
 
 
 def body(markdown, *sections):
-    page = converter.convert(markdown, list(sections) or ["Guide"])
+    page = convert(markdown, list(sections) or ["Guide"])
     return page.split("</nav>\n", 1)[1].split("\n</body>", 1)[0]
 
 
@@ -76,7 +74,7 @@ def test_sections_end_at_the_next_heading_of_their_level_and_are_not_repeated():
         "# Top", "intro", "## A first session", "steps", "### The mouse tools", "tools",
         "```", "## not a heading inside code", "```", "## Benchmarks", "numbers",
     ])
-    page = converter.convert(markdown, ["A first session", "The mouse tools"])
+    page = convert(markdown, ["A first session", "The mouse tools"])
     assert page.count("The mouse tools</h3>") == 1
     assert "not a heading inside code" in page
     assert "Benchmarks" not in page and "intro" not in page
