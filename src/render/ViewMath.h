@@ -53,10 +53,10 @@ int AmplitudeGrey(double amp, long shading);
 bool ZoomScales(float& hScale, float& vScale, float xFactor, float yFactor);
 
 // The zoom limits ZoomScales stops at.
-constexpr float kMinHScale = 8.0f;      // pixels per second
-constexpr float kMaxHScale = 32768.0f;  // pixels per second
-constexpr float kMinVScale = 0.035f;    // pixels per Hz
-constexpr float kMaxVScale = 25.0f;     // pixels per Hz
+constexpr float kMinHScale = 8.0f;     // pixels per second
+constexpr float kMaxHScale = 32768.0f; // pixels per second
+constexpr float kMinVScale = 0.035f;   // pixels per Hz
+constexpr float kMaxVScale = 25.0f;    // pixels per Hz
 // Room left above the highest partial by a fitted view, as a fraction of
 // its frequency, so that its line is not drawn on the view's top edge.
 constexpr float kFitFrequencyHeadroom = 0.05f;

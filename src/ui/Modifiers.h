@@ -81,7 +81,8 @@ inline constexpr ModifierKeys kModifierKeys[] = {
     {"Shift", "Shift", "adds to the selection; with the nudge keys, five times the step"},
     {"Command", "Ctrl+Alt", "de-selects"},
     {"Option", "Ctrl+Shift", "intersects with the selection; with Scrub, the height sets the pitch"},
-    {"Control", "Ctrl alone", "takes whole partials (Edit \u25B8 Area Tools Take Whole Partials for the others)"},
+    {"Control", "Ctrl alone",
+     "takes whole partials (Edit \u25B8 Area Tools Take Whole Partials for the others)"},
 };
 
 // The modifier keys held at this moment.

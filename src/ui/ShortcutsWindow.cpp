@@ -79,16 +79,18 @@ ZTShortcutsWindow::ZTShortcutsWindow()
   column->Add(new wxStaticText(panel, wxID_ANY, "Keys (Ctrl, Alt and Shift as on the keyboard):"), 0,
               wxLEFT | wxRIGHT | wxTOP, 10);
   keys_ = MakeList(panel, "shortcuts", {"Keys", "Command", "Where"});
-  for (const ZTShortcut& shortcut : ListShortcuts()) AddRow(keys_, {shortcut.keys, shortcut.command, shortcut.where});
+  for (const ZTShortcut& shortcut : ListShortcuts())
+    AddRow(keys_, {shortcut.keys, shortcut.command, shortcut.where});
   for (const CodeKey& key : kDocumentKeys)
     AddRow(keys_, {wxString::FromUTF8(key.keys), wxString::FromUTF8(key.what), "Document window"});
   FitColumns(keys_);
   column->Add(keys_, 1, wxEXPAND | wxALL, 10);
 
-  column->Add(new wxStaticText(panel, wxID_ANY,
-                               "Modifier keys of the commands and mouse tools, held while choosing a command or "
-                               "dragging:"),
-              0, wxLEFT | wxRIGHT, 10);
+  column->Add(
+      new wxStaticText(panel, wxID_ANY,
+                       "Modifier keys of the commands and mouse tools, held while choosing a command or "
+                       "dragging:"),
+      0, wxLEFT | wxRIGHT, 10);
   modifiers_ = MakeList(panel, "modifiers", {"Modifier", "Keys held", "What it does"});
   for (const ZTModifiers::ModifierKeys& m : ZTModifiers::kModifierKeys)
     AddRow(modifiers_, {wxString::FromUTF8(m.name), wxString::FromUTF8(m.keys), wxString::FromUTF8(m.use)});

@@ -80,7 +80,8 @@ TEST_F(HelpTest, TheGuideIsMadeFromTheReadmeAndFoundInTheBuildFolder) {
   ASSERT_TRUE(wxFFile(path).ReadAll(&page, wxConvUTF8));
   // The README's sections, with their steps and tools.
   for (const char* text :
-       {"<title>ZOLTA Help</title>", "<h2 id=\"a-first-session-with-zolta\">A first session with <code>zolta</code>",
+       {"<title>ZOLTA Help</title>",
+        "<h2 id=\"a-first-session-with-zolta\">A first session with <code>zolta</code>",
         "<h3 id=\"the-mouse-tools\">The mouse tools</h3>", "<h3 id=\"modifier-keys\">Modifier keys</h3>",
         "<strong>Select Partial</strong> (A)", "<th>Modifier</th>", "Zoom To Fit"})
     EXPECT_TRUE(page.Contains(wxString::FromUTF8(text))) << text;
