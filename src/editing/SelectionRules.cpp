@@ -4,6 +4,7 @@
 #include "model/PartialSet.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +23,9 @@ bool ParseFinite(const std::string& word, double& value) {
 
 // The shortest text strtod reads back to value exactly.
 std::string ShortestText(double value) {
-  char text[40];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*g", precision, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
+  char text[64];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, r.ptr);
 }
 
 const ZTRuleKindInfo* KindNamed(const std::string& key) {
