@@ -397,7 +397,7 @@ bool ParseEditOperation(const std::string& text, EditOperation& op, std::string&
   const std::vector<std::string> words =
       equals == std::string::npos ? std::vector<std::string>() : SplitValues(text.substr(equals + 1));
   const int n = static_cast<int>(words.size());
-  if (n < kind.minValues || n > kind.maxValues || (kind.maxValues == 4 && n == 3)) {
+  if (n < kind.minValues || n > kind.maxValues || (!kind.parse && kind.maxValues == 4 && n == 3)) {
     error = kind.maxValues == 0 ? std::string(kind.name) + " takes no value"
                                 : std::string("usage: ") + kind.name + "=" + kind.values;
     return false;
