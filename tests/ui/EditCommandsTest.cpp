@@ -766,6 +766,8 @@ TEST_F(EditCommandsTest, EditCommandStatesFollowPartialsSelectionAndClipboard) {
       {kCmdTimeOffset, kPartials},
       {kCmdFrequencyShift, kPartials},
       {kCmdFrequencyFlip, kPartials},
+      {kCmdFrequencyWarp, kPartials},
+      {kCmdSelectByRule, kPartials},
       {wxID_SELECTALL, kPartials},
       {wxID_PASTE, kClipboard},
       {kCmdInsert, kClipboard},
