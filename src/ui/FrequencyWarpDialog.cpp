@@ -12,6 +12,9 @@
 
 namespace {
 
+// How far the fields of a choice sit in from its button, pixels.
+constexpr int kIndent = 36;
+
 // The texts of the fields as last confirmed, for the whole run.
 struct Remembered {
   int target = 1; // 0 curve, 1 equal temperament, 2 Scala file
@@ -78,14 +81,17 @@ ZTFrequencyWarpDialog::ZTFrequencyWarpDialog() {
   column->Add(new wxStaticText(panel, wxID_ANY, "Move the selected frequencies (or all of them):"), 0,
               wxLEFT | wxRIGHT | wxTOP, 16);
 
-  curve_ = new wxRadioButton(panel, wxID_ANY, "Through a curve, one pair of frequencies (Hz) per line, FROM → TO:",
+  curve_ = new wxRadioButton(panel, wxID_ANY,
+                             wxString::FromUTF8("Through a curve, one pair of frequencies (Hz) per line, FROM → TO:"),
                              wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   column->Add(curve_, 0, wxLEFT | wxRIGHT | wxTOP, 16);
   curveText_ = new wxTextCtrl(panel, wxID_ANY, last.curve, wxDefaultPosition, wxSize(360, 90), wxTE_MULTILINE);
-  column->Add(curveText_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  column->AddSpacer(6);
+  column->Add(curveText_, 0, wxLEFT, kIndent);
+  column->AddSpacer(4);
   column->Add(new wxStaticText(panel, wxID_ANY,
                                "Between points on a log-frequency scale; beyond the ends by the end point's ratio."),
-              0, wxLEFT | wxRIGHT, 16);
+              0, wxLEFT | wxRIGHT, kIndent);
 
   equal_ = new wxRadioButton(panel, wxID_ANY, "To the nearest pitch of equal temperament:");
   column->Add(equal_, 0, wxLEFT | wxRIGHT | wxTOP, 16);
@@ -96,7 +102,8 @@ ZTFrequencyWarpDialog::ZTFrequencyWarpDialog() {
   equalRow->Add(new wxStaticText(panel, wxID_ANY, " steps per octave, A4 = "), 0, wxALIGN_CENTER_VERTICAL);
   equalRow->Add(a4_, 0, wxALIGN_CENTER_VERTICAL);
   equalRow->Add(new wxStaticText(panel, wxID_ANY, " Hz"), 0, wxALIGN_CENTER_VERTICAL);
-  column->Add(equalRow, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  column->AddSpacer(6);
+  column->Add(equalRow, 0, wxLEFT, kIndent);
 
   scala_ = new wxRadioButton(panel, wxID_ANY, "To the nearest pitch of a Scala scale (.scl):");
   column->Add(scala_, 0, wxLEFT | wxRIGHT | wxTOP, 16);
@@ -104,15 +111,18 @@ ZTFrequencyWarpDialog::ZTFrequencyWarpDialog() {
   scalaPath_ = new wxTextCtrl(panel, wxID_ANY, last.scalaPath, wxDefaultPosition, wxSize(260, -1));
   auto* choose = new wxButton(panel, wxID_ANY, "Choose...");
   scalaRow->Add(scalaPath_, 1, wxALIGN_CENTER_VERTICAL);
-  scalaRow->Add(choose, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 6);
-  column->Add(scalaRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  scalaRow->Add(choose, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 6);
+  scalaRow->AddSpacer(10);
+  column->AddSpacer(6);
+  column->Add(scalaRow, 0, wxEXPAND | wxLEFT, kIndent);
   auto* referenceRow = new wxBoxSizer(wxHORIZONTAL);
   scalaReference_ =
       new wxTextCtrl(panel, wxID_ANY, last.scalaReference, wxDefaultPosition, wxSize(80, -1), wxTE_RIGHT);
   referenceRow->Add(new wxStaticText(panel, wxID_ANY, "its 1/1 = "), 0, wxALIGN_CENTER_VERTICAL);
   referenceRow->Add(scalaReference_, 0, wxALIGN_CENTER_VERTICAL);
   referenceRow->Add(new wxStaticText(panel, wxID_ANY, " Hz"), 0, wxALIGN_CENTER_VERTICAL);
-  column->Add(referenceRow, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  column->AddSpacer(6);
+  column->Add(referenceRow, 0, wxLEFT, kIndent);
   (last.target == 0 ? curve_ : last.target == 2 ? scala_ : equal_)->SetValue(true);
 
   auto* strengthRow = new wxBoxSizer(wxHORIZONTAL);
@@ -125,8 +135,9 @@ ZTFrequencyWarpDialog::ZTFrequencyWarpDialog() {
                             wxRB_GROUP);
   mean_ = new wxRadioButton(panel, wxID_ANY, "Move each partial by its mean frequency (keeps its shape)");
   (last.mean ? mean_ : each_)->SetValue(true);
-  column->Add(each_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  column->Add(mean_, 0, wxLEFT | wxRIGHT | wxTOP, 4);
+  column->Add(each_, 0, wxLEFT | wxRIGHT | wxTOP, 16);
+  column->AddSpacer(4);
+  column->Add(mean_, 0, wxLEFT | wxRIGHT, 16);
 
   problem_ = new wxStaticText(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(420, 36),
                               wxST_NO_AUTORESIZE);

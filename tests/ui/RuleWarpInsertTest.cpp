@@ -5,6 +5,7 @@
 
 #include "GuiTestSupport.h"
 
+#include "editing/SelectionCommands.h"
 #include "editing/UndoManager.h"
 #include "model/PartialSet.h"
 #include "ui/CommandIds.h"
@@ -362,6 +363,32 @@ TEST_F(RuleWarpInsertTest, CommandStates) {
   doc->DoEnableDisableUI();
   EXPECT_TRUE(doc->GetMenuBar()->IsEnabled(kCmdFrequencyWarp));
   EXPECT_TRUE(doc->GetMenuBar()->IsEnabled(kCmdInsert));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RuleWarpInsertTest, ScreenshotsOfTheDialogs) {
+  ZTDocument* doc = Four();
+  ASSERT_NE(doc, nullptr);
+  ZTSelectionRules rules;
+  std::string error;
+  ASSERT_TRUE(ParseSelectionRules("time=0.5..2.5,db=-50..", rules, error));
+  auto* rulesDialog = new ZTSelectByRuleDialog(*doc->Partials(), rules, kSelectAdd);
+  rulesDialog->Show();
+  ASSERT_TRUE(WaitFor([&] { return rulesDialog->IsShownOnScreen(); }));
+  PumpEvents();
+  EXPECT_EQ(rulesDialog->PreviewText(), "3 partials match");
+  SaveScreenshot(rulesDialog, "select-by-rule");
+  rulesDialog->Destroy();
+  auto* warpDialog = new ZTFrequencyWarpDialog;
+  warpDialog->Show();
+  ASSERT_TRUE(WaitFor([&] { return warpDialog->IsShownOnScreen(); }));
+  PumpEvents();
+  SaveScreenshot(warpDialog, "frequency-warp");
+  warpDialog->Destroy();
+  PumpEvents();
 }
 
 } // namespace
