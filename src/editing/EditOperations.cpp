@@ -20,7 +20,8 @@
 using EditRun = std::function<ZTEditResult(EditSession&, const EditOperation&)>;
 // Reads the words after '=' of a kind whose values are not plain numbers
 // into op.argument; false with a one-line error.
-using EditParse = std::function<bool(const std::vector<std::string>& words, EditOperation& op, std::string& error)>;
+using EditParse =
+    std::function<bool(const std::vector<std::string>& words, EditOperation& op, std::string& error)>;
 
 struct EditOperationKind {
   const char* name;
@@ -114,8 +115,9 @@ bool ParseWarpOption(const std::string& word, bool tuning, ZTFrequencyWarp& warp
   std::string number = word;
   if (!number.empty() && number.back() == '%') number.pop_back();
   if (!ParseFiniteWord(number, warp.strengthPercent)) {
-    error = "\"" + word + "\" is not " + (tuning ? "a strength (0 to 100), mean, each or ref=HZ"
-                                                    : "a point FROM:TO, a strength (0 to 100), mean or each");
+    error = "\"" + word + "\" is not " +
+            (tuning ? "a strength (0 to 100), mean, each or ref=HZ"
+                    : "a point FROM:TO, a strength (0 to 100), mean or each");
     return false;
   }
   return true;
@@ -137,7 +139,8 @@ bool ParseWarpCurve(const std::vector<std::string>& words, EditOperation& op, st
       continue;
     }
     ZTWarpPoint point;
-    if (!ParseFiniteWord(word.substr(0, colon), point.from) || !ParseFiniteWord(word.substr(colon + 1), point.to)) {
+    if (!ParseFiniteWord(word.substr(0, colon), point.from) ||
+        !ParseFiniteWord(word.substr(colon + 1), point.to)) {
       error = "\"" + word + "\" is not a point FROM:TO of two frequencies in Hz";
       return false;
     }
@@ -240,7 +243,8 @@ const std::vector<EditOperationKind>& Kinds() {
        Transform(ZTTransform::ScaleTime)},
       {"frequency-flip", "", 0, 0, false, true, "Mirror the selected frequencies within the band they occupy",
        [](EditSession& s, const EditOperation&) { return RunFlipFrequencies(*s.set); }},
-      {"warp", "FROM:TO[,FROM:TO...][,STRENGTH][,mean|each]", 1, std::numeric_limits<int>::max(), false, false,
+      {"warp", "FROM:TO[,FROM:TO...][,STRENGTH][,mean|each]", 1, std::numeric_limits<int>::max(), false,
+       false,
        "Map the selected frequencies (or all) through the curve of FROM:TO points (Hz, log-frequency "
        "interpolation); STRENGTH 0-100 % of the way (100), mean: move each partial by its mean",
        Warp(), ParseWarpCurve},
@@ -249,8 +253,8 @@ const std::vector<EditOperationKind>& Kinds() {
        "(261.6256, middle C)",
        Warp(), ParseTuneScala},
       {"tune-equal", "[DIVISIONS[,STRENGTH][,mean|each][,ref=HZ]]", 0, 4, false, false,
-       "Pull them toward equal temperament of DIVISIONS steps per octave (12) from ref (A4, 440 Hz)",
-       Warp(), ParseTuneEqual},
+       "Pull them toward equal temperament of DIVISIONS steps per octave (12) from ref (A4, 440 Hz)", Warp(),
+       ParseTuneEqual},
       {"clear", "", 0, 0, false, true, "Delete the selected breakpoints",
        [](EditSession& s, const EditOperation&) { return ClearSelection(*s.set); }},
       {"cut", "", 0, 0, false, true, "Move the selected breakpoints to the clipboard",
@@ -347,9 +351,9 @@ std::vector<std::string> SplitValues(const std::string& text) {
 // The amount command an operation runs, if it is one.
 bool TransformOf(const std::string& name, ZTTransform& command) {
   static const std::pair<const char*, ZTTransform> transforms[] = {
-      {"transpose", ZTTransform::Transpose},       {"change-amplitude", ZTTransform::ChangeAmplitude},
-      {"fade-in", ZTTransform::FadeIn},            {"fade-out", ZTTransform::FadeOut},
-      {"time-shift", ZTTransform::TimeShift},      {"frequency-shift", ZTTransform::FrequencyShift},
+      {"transpose", ZTTransform::Transpose},    {"change-amplitude", ZTTransform::ChangeAmplitude},
+      {"fade-in", ZTTransform::FadeIn},         {"fade-out", ZTTransform::FadeOut},
+      {"time-shift", ZTTransform::TimeShift},   {"frequency-shift", ZTTransform::FrequencyShift},
       {"time-stretch", ZTTransform::ScaleTime},
   };
   for (const auto& t : transforms)

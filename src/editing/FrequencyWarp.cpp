@@ -132,8 +132,8 @@ std::string CheckFrequencyWarp(ZTFrequencyWarp& warp) {
   if (warp.curve.empty()) return "The warp curve needs at least one point (from → to).";
   for (const ZTWarpPoint& p : warp.curve)
     if (!Positive(p.from) || !Positive(p.to))
-      return "Every frequency of the warp curve must be a finite number of Hz above 0 (" + Hz(p.from) + " → " +
-             Hz(p.to) + " is not).";
+      return "Every frequency of the warp curve must be a finite number of Hz above 0 (" + Hz(p.from) +
+             " → " + Hz(p.to) + " is not).";
   std::stable_sort(warp.curve.begin(), warp.curve.end(),
                    [](const ZTWarpPoint& a, const ZTWarpPoint& b) { return a.from < b.from; });
   for (size_t i = 1; i < warp.curve.size(); ++i)

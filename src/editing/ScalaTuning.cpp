@@ -97,7 +97,8 @@ bool ParsePitch(const std::string& line, double& cents, std::string& why) {
 
 } // namespace
 
-bool ParseScalaTuning(const std::string& text, const std::string& name, ZTTuning& tuning, std::string& error) {
+bool ParseScalaTuning(const std::string& text, const std::string& name, ZTTuning& tuning,
+                      std::string& error) {
   const std::string where = "\"" + name + "\"";
   if (static_cast<long>(text.size()) > kScalaMaxFileBytes) {
     error = where + " is larger than 1 MiB; it is not a Scala tuning.";
@@ -141,15 +142,16 @@ bool ParseScalaTuning(const std::string& text, const std::string& name, ZTTuning
     return false;
   }
   if (count > kScalaMaxPitches) {
-    error = where + " line " + std::to_string(countLine.number) + ": " + countText + " pitches are more than " +
-            std::to_string(kScalaMaxPitches) + ".";
+    error = where + " line " + std::to_string(countLine.number) + ": " + countText +
+            " pitches are more than " + std::to_string(kScalaMaxPitches) + ".";
     return false;
   }
   const int available = static_cast<int>(lines.size()) - 2;
   if (available < count) {
     // Trailing blank lines are not pitches: say how many pitch lines there are.
-    error = where + " declares " + std::to_string(count) + " pitches on line " + std::to_string(countLine.number) +
-            " but has only " + std::to_string(available) + " lines after it.";
+    error = where + " declares " + std::to_string(count) + " pitches on line " +
+            std::to_string(countLine.number) + " but has only " + std::to_string(available) +
+            " lines after it.";
     return false;
   }
   std::vector<double> cents(count);

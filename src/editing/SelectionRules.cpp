@@ -105,8 +105,8 @@ std::string CheckRuleRange(ZTRuleKind kind, const ZTRuleRange& range) {
   if (std::isinf(range.min) && range.min < 0 && std::isinf(range.max) && range.max > 0)
     return name + " needs a minimum, a maximum or both.";
   if (range.min > range.max)
-    return name + "'s minimum " + ShortestText(range.min) + " is above its maximum " + ShortestText(range.max) +
-           ".";
+    return name + "'s minimum " + ShortestText(range.min) + " is above its maximum " +
+           ShortestText(range.max) + ".";
   if (range.min == range.max)
     return name + "'s range from " + ShortestText(range.min) + " up to " + ShortestText(range.max) +
            " is empty (the maximum is not included).";
@@ -117,7 +117,8 @@ bool ParseRuleRange(ZTRuleKind kind, const std::string& text, ZTRuleRange& range
   const ZTRuleKindInfo& info = RuleKinds()[static_cast<int>(kind)];
   const size_t dots = text.find("..");
   if (dots == std::string::npos) {
-    error = std::string(info.key) + "=\"" + text + "\" is not a range MIN..MAX (MIN.. or ..MAX for an open end)";
+    error =
+        std::string(info.key) + "=\"" + text + "\" is not a range MIN..MAX (MIN.. or ..MAX for an open end)";
     return false;
   }
   const std::string lo = text.substr(0, dots), hi = text.substr(dots + 2);

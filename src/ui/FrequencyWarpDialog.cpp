@@ -59,11 +59,14 @@ bool ReadCurve(const wxString& text, std::vector<ZTWarpPoint>& points, wxString&
     std::vector<double> values;
     while (words.HasMoreTokens()) {
       double v = 0.0;
-      if (!words.GetNextToken().ToCDouble(&v)) values.push_back(NAN);
-      else values.push_back(v);
+      if (!words.GetNextToken().ToCDouble(&v))
+        values.push_back(NAN);
+      else
+        values.push_back(v);
     }
     if (values.size() != 2 || std::isnan(values[0]) || std::isnan(values[1])) {
-      problem = wxString::Format("Curve line %d, \"%s\", is not a pair of frequencies FROM TO.", number, original);
+      problem =
+          wxString::Format("Curve line %d, \"%s\", is not a pair of frequencies FROM TO.", number, original);
       return false;
     }
     points.push_back({values[0], values[1]});
@@ -81,17 +84,20 @@ ZTFrequencyWarpDialog::ZTFrequencyWarpDialog() {
   column->Add(new wxStaticText(panel, wxID_ANY, "Move the selected frequencies (or all of them):"), 0,
               wxLEFT | wxRIGHT | wxTOP, 16);
 
-  curve_ = new wxRadioButton(panel, wxID_ANY,
-                             wxString::FromUTF8("Through a curve, one pair of frequencies (Hz) per line, FROM → TO:"),
-                             wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  curve_ = new wxRadioButton(
+      panel, wxID_ANY,
+      wxString::FromUTF8("Through a curve, one pair of frequencies (Hz) per line, FROM → TO:"),
+      wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   column->Add(curve_, 0, wxLEFT | wxRIGHT | wxTOP, 16);
-  curveText_ = new wxTextCtrl(panel, wxID_ANY, last.curve, wxDefaultPosition, wxSize(360, 90), wxTE_MULTILINE);
+  curveText_ =
+      new wxTextCtrl(panel, wxID_ANY, last.curve, wxDefaultPosition, wxSize(360, 90), wxTE_MULTILINE);
   column->AddSpacer(6);
   column->Add(curveText_, 0, wxLEFT, kIndent);
   column->AddSpacer(4);
-  column->Add(new wxStaticText(panel, wxID_ANY,
-                               "Between points on a log-frequency scale; beyond the ends by the end point's ratio."),
-              0, wxLEFT | wxRIGHT, kIndent);
+  column->Add(
+      new wxStaticText(panel, wxID_ANY,
+                       "Between points on a log-frequency scale; beyond the ends by the end point's ratio."),
+      0, wxLEFT | wxRIGHT, kIndent);
 
   equal_ = new wxRadioButton(panel, wxID_ANY, "To the nearest pitch of equal temperament:");
   column->Add(equal_, 0, wxLEFT | wxRIGHT | wxTOP, 16);

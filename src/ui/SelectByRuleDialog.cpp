@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* const kModeLabels[] = {"Replace the selection", "Add to the selection", "Remove from the selection",
-                                   "Keep only what is also selected"};
+const char* const kModeLabels[] = {"Replace the selection", "Add to the selection",
+                                   "Remove from the selection", "Keep only what is also selected"};
 
 // One end of a range from its field: empty leaves it open (*value
 // untouched), else a number; false with the reason.
@@ -47,8 +47,10 @@ ZTSelectByRuleDialog::ZTSelectByRuleDialog(const ZT_ParSet& set, const ZTSelecti
     // The range as its text, split at "..": each end empty when open.
     const wxString range = wxString::FromUTF8(FormatRuleRange(rules.Range(info.kind)).c_str());
     const int dots = range.Find("..");
-    min_[k] = new wxTextCtrl(panel, wxID_ANY, range.Left(dots), wxDefaultPosition, wxSize(80, -1), wxTE_RIGHT);
-    max_[k] = new wxTextCtrl(panel, wxID_ANY, range.Mid(dots + 2), wxDefaultPosition, wxSize(80, -1), wxTE_RIGHT);
+    min_[k] =
+        new wxTextCtrl(panel, wxID_ANY, range.Left(dots), wxDefaultPosition, wxSize(80, -1), wxTE_RIGHT);
+    max_[k] =
+        new wxTextCtrl(panel, wxID_ANY, range.Mid(dots + 2), wxDefaultPosition, wxSize(80, -1), wxTE_RIGHT);
     grid->Add(tick_[k], 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(min_[k], 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(panel, wxID_ANY, "up to"), 0, wxALIGN_CENTER_VERTICAL);
@@ -56,8 +58,9 @@ ZTSelectByRuleDialog::ZTSelectByRuleDialog(const ZT_ParSet& set, const ZTSelecti
     grid->Add(new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(info.units)), 0, wxALIGN_CENTER_VERTICAL);
   }
   column->Add(grid, 0, wxALL, 16);
-  column->Add(new wxStaticText(panel, wxID_ANY, "An empty field leaves its end open; the maximum is not included."),
-              0, wxLEFT | wxRIGHT, 16);
+  column->Add(
+      new wxStaticText(panel, wxID_ANY, "An empty field leaves its end open; the maximum is not included."),
+      0, wxLEFT | wxRIGHT, 16);
 
   auto* modeRow = new wxBoxSizer(wxHORIZONTAL);
   modeRow->Add(new wxStaticText(panel, wxID_ANY, "Selection: "), 0, wxALIGN_CENTER_VERTICAL);

@@ -287,10 +287,10 @@ TEST_F(EditCommandTest, RulesInsertWarpAndTuningsGiveWhatTheEditFunctionsGive) {
   const std::string scale =
       WriteFile(sDir, "just.scl", "! just.scl\nJust major\n7\n9/8\n5/4\n4/3\n3/2\n5/3\n15/8\n2/1\n");
   const std::string out = sDir + "/tuned.sdif";
-  const CliResult r =
-      RunCli(sDir, {"edit", sInput, "-o", out, "select-by-rule=freq=100..400,dur=0.1..",
-                    "select-by-rule:add=db=-30..", "copy", "insert=0.5", "tune-equal=12,50", "select-none",
-                    "warp=100:110,1000:900,mean", "select-by-rule=freq-any=500..", "tune=" + scale + ",75,ref=261.63"});
+  const CliResult r = RunCli(sDir, {"edit", sInput, "-o", out, "select-by-rule=freq=100..400,dur=0.1..",
+                                    "select-by-rule:add=db=-30..", "copy", "insert=0.5", "tune-equal=12,50",
+                                    "select-none", "warp=100:110,1000:900,mean",
+                                    "select-by-rule=freq-any=500..", "tune=" + scale + ",75,ref=261.63"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const SetSnapshot expected = EditedHere([&](std::unique_ptr<ZT_ParSet>& set) {
@@ -341,9 +341,11 @@ TEST_F(EditCommandTest, BadRulesWarpsAndTuningsFailWithOneLineAndWriteNothing) {
     std::vector<std::string> operations;
     std::string message;
   } cases[] = {
-      {{"select-by-rule=time=2..1"}, "zolta-cli: select-by-rule: The time rule's minimum 2 is above its maximum 1."},
+      {{"select-by-rule=time=2..1"},
+       "zolta-cli: select-by-rule: The time rule's minimum 2 is above its maximum 1."},
       {{"select-by-rule:add=dur=0.5..0.5"}, "The dur rule's range from 0.5 up to 0.5 is empty"},
-      {{"select-by-rule=pitch=1..2"}, "unknown rule \"pitch=1..2\" (the rules are time, freq, freq-any, db, dur)"},
+      {{"select-by-rule=pitch=1..2"},
+       "unknown rule \"pitch=1..2\" (the rules are time, freq, freq-any, db, dur)"},
       {{"select-by-rule"}, "usage: select-by-rule=RULE[,RULE...]"},
       {{"insert=-1"}, "zolta-cli: insert: the time must be 0 seconds or later, not \"-1\""},
       {{"warp=100"}, "zolta-cli: warp: The warp curve needs at least one point"},

@@ -29,12 +29,12 @@ TEST(Tunings, NearestPitchOfEqualTemperaments) {
     double hz, pitch;
   } cases[] = {
       {twelve, 440.0, 440.0},
-      {twelve, 450.0, 440.0},                                // 39 cents above A4
-      {twelve, 455.0, 466.1638},                             // 58 cents: B flat
+      {twelve, 450.0, 440.0},    // 39 cents above A4
+      {twelve, 455.0, 466.1638}, // 58 cents: B flat
       {twelve, 430.0, 440.0},
-      {twelve, 415.0, 415.3047},                             // G sharp
-      {twelve, 27.0, 27.5},                                  // far below the reference
-      {twelve, 7040.5, 7040.0},                              // far above
+      {twelve, 415.0, 415.3047}, // G sharp
+      {twelve, 27.0, 27.5},      // far below the reference
+      {twelve, 7040.5, 7040.0},  // far above
       {nineteen, 440.0 * std::pow(2.0, 1.0 / 19) * 1.001, 440.0 * std::pow(2.0, 1.0 / 19)},
   };
   for (const auto& c : cases) EXPECT_NEAR(Cents(NearestPitch(c.tuning, c.hz), c.pitch), 0.0, 1e-3) << c.hz;
@@ -45,8 +45,8 @@ TEST(Tunings, CurveInterpolatesOnALogFrequencyScale) {
   EXPECT_NEAR(WarpCurveAt(curve, 100), 200, 1e-9);
   EXPECT_NEAR(WarpCurveAt(curve, 1000), 1000, 1e-9);
   EXPECT_NEAR(WarpCurveAt(curve, std::sqrt(100.0 * 1000.0)), std::sqrt(200.0 * 1000.0), 1e-9); // halfway
-  EXPECT_NEAR(WarpCurveAt(curve, 50), 100, 1e-9);     // the first point's ratio below it
-  EXPECT_NEAR(WarpCurveAt(curve, 3000), 3000, 1e-9);  // the last point's above it
+  EXPECT_NEAR(WarpCurveAt(curve, 50), 100, 1e-9);         // the first point's ratio below it
+  EXPECT_NEAR(WarpCurveAt(curve, 3000), 3000, 1e-9);      // the last point's above it
   EXPECT_NEAR(WarpCurveAt({{100, 150}}, 440), 660, 1e-9); // one point: a transposition
 }
 
@@ -65,8 +65,8 @@ protected:
       set.RemoveElem(0);
     }
     set.AppendElem(MakePartial({{0, 450, 0.1f}, {0.1f, 450, 0.1f}, {0.2f, 450, 0.1f}}).release());
-    set.AppendElem(MakePartial({{0, 430, 0.1f}, {0.1f, 450, 0.1f}, {0.2f, 430, 0.1f}, {0.3f, 450, 0.1f}})
-                       .release());
+    set.AppendElem(
+        MakePartial({{0, 430, 0.1f}, {0.1f, 450, 0.1f}, {0.2f, 430, 0.1f}, {0.3f, 450, 0.1f}}).release());
     Settle();
   }
   static ZTFrequencyWarp Equal(double strength, ZTWarpMove move) {
@@ -90,14 +90,19 @@ TEST_F(WarpTest, EachBreakpointOrEachPartialByItsMean) {
     std::vector<float> first, second;
   } cases[] = {
       {"each, full", 100, ZTWarpMove::EachBreakpoint, {440, 440, 440}, {440, 440, 440, 440}},
-      {"each, half", 50, ZTWarpMove::EachBreakpoint, {halfway, halfway, halfway}, {low, halfway, low, halfway}},
+      {"each, half",
+       50,
+       ZTWarpMove::EachBreakpoint,
+       {halfway, halfway, halfway},
+       {low, halfway, low, halfway}},
       // The second partial's mean is A4 already: it keeps its vibrato.
       {"mean, full", 100, ZTWarpMove::PartialMean, {440, 440, 440}, {430, 450, 430, 450}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Build();
-    ExpectUndoRedoRestores([&] { ASSERT_TRUE(RunFrequencyWarp(set, Equal(c.strength, c.move)).done); }, false);
+    ExpectUndoRedoRestores([&] { ASSERT_TRUE(RunFrequencyWarp(set, Equal(c.strength, c.move)).done); },
+                           false);
     for (size_t k = 0; k < c.first.size(); ++k) EXPECT_FLOAT_EQ(Freqs(0)[k], c.first[k]);
     if (c.move == ZTWarpMove::PartialMean && c.strength == 100) {
       EXPECT_EQ(Freqs(1), c.second) << "ratio 1: untouched";
@@ -127,7 +132,8 @@ TEST_F(WarpTest, RefusalsAndZeroStrengthChangeNothing) {
   } cases[] = {
       {"no point", ZTFrequencyWarp{}, "at least one point"},
       {"zero from", ZTFrequencyWarp{false, {{0, 100}}, {}, 100, ZTWarpMove::EachBreakpoint}, "Hz above 0"},
-      {"twice", ZTFrequencyWarp{false, {{100, 110}, {100, 120}}, {}, 100, ZTWarpMove::EachBreakpoint}, "twice"},
+      {"twice", ZTFrequencyWarp{false, {{100, 110}, {100, 120}}, {}, 100, ZTWarpMove::EachBreakpoint},
+       "twice"},
       {"strength", ZTFrequencyWarp{false, {{100, 110}}, {}, 150, ZTWarpMove::EachBreakpoint}, "0 to 100"},
       {"reference", ZTFrequencyWarp{true, {}, EqualTemperament(12, -1), 100, ZTWarpMove::EachBreakpoint},
        "reference"},

@@ -45,28 +45,35 @@ void PrintTo(const InsertCase& c, std::ostream* out) { *out << c.name; }
 const InsertCase kCases[] = {
     {"OnABreakpoint",
      1.0f,
-     {{0, 1, 9, false},            // A ends at the marker: stays
-      {2.5f, 3.5f, 9, false},      // B moves
-      {0.5f, 1, 5, false},         // C's head, ending on its row at 1 s
-      {1.5f, 1.75f, 3, false},     // D starts at the marker: moves whole
-      {1.5f, 2, 5, false},         // C's tail from its row at 1 s
-      {1, 1.5f, 5, true}}},        // the clipboard, selected
+     {{0, 1, 9, false},        // A ends at the marker: stays
+      {2.5f, 3.5f, 9, false},  // B moves
+      {0.5f, 1, 5, false},     // C's head, ending on its row at 1 s
+      {1.5f, 1.75f, 3, false}, // D starts at the marker: moves whole
+      {1.5f, 2, 5, false},     // C's tail from its row at 1 s
+      {1, 1.5f, 5, true}}},    // the clipboard, selected
     {"BetweenBreakpoints",
      1.0625f,
      {{0, 1, 9, false},
       {2.5f, 3.5f, 9, false},
-      {0.5f, 1.0625f, 6, false},   // C's rows to 1 s and one at the marker
-      {1, 1.0625f, 2, false},      // D is split too
-      {1.5625f, 2, 5, false},      // C's tail: the marker's row, then 1.125 s on
-      {1.5625f, 1.75f, 3, false},  // D's tail
+      {0.5f, 1.0625f, 6, false},  // C's rows to 1 s and one at the marker
+      {1, 1.0625f, 2, false},     // D is split too
+      {1.5625f, 2, 5, false},     // C's tail: the marker's row, then 1.125 s on
+      {1.5625f, 1.75f, 3, false}, // D's tail
       {1.0625f, 1.5625f, 5, true}}},
     {"AtZeroEverythingMoves",
      0.0f,
-     {{0.5f, 1.5f, 9, false}, {2.5f, 3.5f, 9, false}, {1, 2, 9, false}, {1.5f, 1.75f, 3, false},
+     {{0.5f, 1.5f, 9, false},
+      {2.5f, 3.5f, 9, false},
+      {1, 2, 9, false},
+      {1.5f, 1.75f, 3, false},
       {0, 0.5f, 5, true}}},
     {"AfterEverythingNothingMoves",
      10.0f,
-     {{0, 1, 9, false}, {2, 3, 9, false}, {0.5f, 1.5f, 9, false}, {1, 1.25f, 3, false}, {10, 10.5f, 5, true}}},
+     {{0, 1, 9, false},
+      {2, 3, 9, false},
+      {0.5f, 1.5f, 9, false},
+      {1, 1.25f, 3, false},
+      {10, 10.5f, 5, true}}},
 };
 
 class InsertTest : public UndoTest, public ::testing::WithParamInterface<InsertCase> {

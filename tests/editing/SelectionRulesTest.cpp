@@ -2,8 +2,8 @@
 // the four selection modes, the preview count, the rules' text both ways
 // and the ranges refused.
 
-#include "editing/SelectionCommands.h"
 #include "editing/SelectionRules.h"
+#include "editing/SelectionCommands.h"
 #include "model/ModelBuilders.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +29,11 @@ std::unique_ptr<ZT_Par> Line(int n, float t0, float t1, float f0, float f1, floa
 class RulesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    set.AppendElem(Line(11, 0.0f, 1.0f, 100, 100, 0.5f).release());      // 0: -6 dB, 1 s
-    set.AppendElem(Line(6, 1.5f, 2.0f, 400, 400, 0.01f).release());      // 1: -40 dB, 0.5 s
-    set.AppendElem(Line(3, 3.0f, 3.25f, 1000, 1000, 0.001f).release());  // 2: -60 dB, 0.25 s
-    set.AppendElem(Line(11, 0.5f, 4.0f, 200, 2000, 0.1f).release());     // 3: sweep, mean 1100 Hz
-    set.AppendElem(Line(2, 2.0f, 2.0625f, 50, 50, 0.0f).release());      // 4: silent, 1/16 s
+    set.AppendElem(Line(11, 0.0f, 1.0f, 100, 100, 0.5f).release());     // 0: -6 dB, 1 s
+    set.AppendElem(Line(6, 1.5f, 2.0f, 400, 400, 0.01f).release());     // 1: -40 dB, 0.5 s
+    set.AppendElem(Line(3, 3.0f, 3.25f, 1000, 1000, 0.001f).release()); // 2: -60 dB, 0.25 s
+    set.AppendElem(Line(11, 0.5f, 4.0f, 200, 2000, 0.1f).release());    // 3: sweep, mean 1100 Hz
+    set.AppendElem(Line(2, 2.0f, 2.0625f, 50, 50, 0.0f).release());     // 4: silent, 1/16 s
     set.UpdateTimeSet();
   }
   std::vector<int> Selected() const {
@@ -61,18 +61,18 @@ struct RuleCase {
 
 TEST_F(RulesTest, EachRuleAndTheirCombinations) {
   const RuleCase cases[] = {
-      {"time=0.9..1.6", {0, 1, 3}},          // sounding at some moment of the range
-      {"time=..0.5", {0}},                   // the sweep starts at 0.5: not before it
-      {"time=3.25..", {2, 3}},               // 2 ends at 3.25, a moment the range holds
+      {"time=0.9..1.6", {0, 1, 3}}, // sounding at some moment of the range
+      {"time=..0.5", {0}},          // the sweep starts at 0.5: not before it
+      {"time=3.25..", {2, 3}},      // 2 ends at 3.25, a moment the range holds
       {"time=3.26..", {3}},
       {"freq=90..110", {0}},
-      {"freq=1500..2500", {}},               // the sweep's mean is 1100 Hz
-      {"freq-any=1500..2500", {3}},          // but some of its breakpoints are there
+      {"freq=1500..2500", {}},      // the sweep's mean is 1100 Hz
+      {"freq-any=1500..2500", {3}}, // but some of its breakpoints are there
       {"freq=1100..1101", {3}},
       {"db=-61..-39", {1, 2}},
-      {"db=..-100", {4}},                    // silence is -inf dB
+      {"db=..-100", {4}}, // silence is -inf dB
       {"db=-6.5..", {0}},
-      {"dur=..0.25", {4}},                   // 0.25 s is not below 0.25
+      {"dur=..0.25", {4}}, // 0.25 s is not below 0.25
       {"dur=0.25..0.5", {2}},
       {"time=0..5,db=-50..,dur=0.4..", {0, 1, 3}},
       {"freq-any=..150,dur=0.1..", {0}},
