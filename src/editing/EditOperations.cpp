@@ -93,7 +93,8 @@ bool ParseRules(const std::vector<std::string>& words, EditOperation& op, std::s
   return true;
 }
 
-// A finite number filling the whole word.
+// A number filling the whole word ("nan" and "inf" too), and a finite one.
+bool ParseNumber(const std::string& word, double& value);
 bool ParseFiniteWord(const std::string& word, double& value);
 
 // The options a warp and a tuning share, each a word of its own: a number
@@ -170,8 +171,13 @@ bool ParseTuneEqual(const std::vector<std::string>& words, EditOperation& op, st
   warp.toTuning = true;
   double divisions = 12.0;
   size_t first = 0;
-  if (!words.empty() && !words[0].empty() && words[0].find_first_not_of("0123456789") == std::string::npos) {
-    if (!ParseFiniteWord(words[0], divisions) || divisions < 1.0 || divisions > 1200.0) {
+  // A first word that is a number (without %) is the divisions: the
+  // strength comes after it.
+  double number = 0.0;
+  if (!words.empty() && ParseNumber(words[0], number)) {
+    divisions = number;
+    if (!std::isfinite(divisions) || divisions < 1.0 || divisions > 1200.0 ||
+        divisions != std::floor(divisions)) {
       error = "\"" + words[0] + "\": the divisions of the octave must be a whole number from 1 to 1200";
       return false;
     }

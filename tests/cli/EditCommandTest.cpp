@@ -356,6 +356,7 @@ TEST_F(EditCommandTest, BadRulesWarpsAndTuningsFailWithOneLineAndWriteNothing) {
       {{"tune=" + sDir + "/missing.scl"}, "missing.scl\" could not be opened"},
       {{"tune="}, "the Scala file (.scl) to tune to is missing"},
       {{"tune-equal=0"}, "the divisions of the octave must be a whole number from 1 to 1200"},
+      {{"tune-equal=19.5"}, "\"19.5\": the divisions of the octave must be a whole number from 1 to 1200"},
       {{"tune-equal=12,ref=-440"}, "the reference must be a number of Hz above 0"},
   };
   const std::string out = sDir + "/never.sdif";
