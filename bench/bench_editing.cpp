@@ -1,14 +1,20 @@
 // Editing a large analysis: 10,000 partials of 100 breakpoints (1,000,000
 // breakpoints of 4 values, as the sinusoidal analysis makes them). One
-// transpose of everything and one Cut of about half the breakpoints (a time
-// band over the first half of the set), each recorded for undo as the menu
-// commands record it, and the Undo and the Redo of each. Each iteration
+// transpose of everything, one Cut of about half the breakpoints (a time
+// band over the first half of the set), one warp of everything to equal
+// temperament and one Insert of a short clipboard in the middle of the set
+// (which splits the partials sounding there and moves the later half),
+// each recorded for undo as the menu commands record it, and the Undo and
+// the Redo of each; and the count Select By Rule's dialog makes on every
+// change of a field, with every rule ticked. Each iteration
 // times one command alone (manual timing); the set is brought back between
 // iterations untimed. Counters: undo_MB and redo_MB are the bytes one step
 // writes to the undo and redo cache files.
 
 #include "editing/EditScopes.h"
+#include "editing/FrequencyWarp.h"
 #include "editing/SelectionCommands.h"
+#include "editing/SelectionRules.h"
 #include "editing/StructuralEdits.h"
 #include "editing/Transforms.h"
 #include "editing/UndoManager.h"
@@ -115,6 +121,38 @@ void BM_CutHalf(benchmark::State& state) {
       [](Session& s) { CutSelection(*s.set, s.clipboard); });
 }
 
+void BM_WarpAllToEqualTemperament(benchmark::State& state) {
+  ZTFrequencyWarp warp;
+  warp.toTuning = true;
+  warp.tuning = EqualTemperament(12, 440.0);
+  RunEditUndoRedo(
+      state, [](Session&) {}, [warp](Session& s) { RunFrequencyWarp(*s.set, warp); });
+}
+
+void BM_InsertInTheMiddle(benchmark::State& state) {
+  RunEditUndoRedo(
+      state,
+      [](Session& s) {
+        SelectPointsIntersecting(*s.set, 0.0f, 0.1f, 0.0f, 1e6f, kSelectReplace, false);
+        CopySelection(*s.set, s.clipboard);
+        s.set->SelectNone();
+      },
+      [](Session& s) { InsertClipboard(*s.set, s.clipboard, 5.005f); });
+}
+
+void BM_SelectByRulePreviewCount(benchmark::State& state) {
+  Session s;
+  ZTSelectionRules rules;
+  std::string error;
+  ParseSelectionRules("time=2..8,freq=500..4000,freq-any=..4000,db=-60..,dur=0.5..", rules, error);
+  int matched = 0;
+  for (auto _ : state) {
+    matched = CountPartialsMeetingRules(*s.set, rules);
+    benchmark::DoNotOptimize(matched);
+  }
+  state.counters["matched"] = matched;
+}
+
 void Phases(benchmark::internal::Benchmark* b) {
   b->ArgName("edit0_undo1_redo2")->Arg(0)->Arg(1)->Arg(2);
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -124,3 +162,6 @@ void Phases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_TransposeAll)->Apply(Phases);
 BENCHMARK(BM_CutHalf)->Apply(Phases);
+BENCHMARK(BM_WarpAllToEqualTemperament)->Apply(Phases);
+BENCHMARK(BM_InsertInTheMiddle)->Apply(Phases);
+BENCHMARK(BM_SelectByRulePreviewCount)->Unit(benchmark::kMillisecond);

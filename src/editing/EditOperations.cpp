@@ -1,6 +1,9 @@
 #include "editing/EditOperations.h"
 
+#include "editing/FrequencyWarp.h"
+#include "editing/ScalaTuning.h"
 #include "editing/SelectionCommands.h"
+#include "editing/SelectionRules.h"
 #include "editing/StructuralEdits.h"
 #include "editing/Transforms.h"
 #include "host/HostServices.h"
@@ -15,6 +18,10 @@
 #include <sstream>
 
 using EditRun = std::function<ZTEditResult(EditSession&, const EditOperation&)>;
+// Reads the words after '=' of a kind whose values are not plain numbers
+// into op.argument; false with a one-line error.
+using EditParse =
+    std::function<bool(const std::vector<std::string>& words, EditOperation& op, std::string& error)>;
 
 struct EditOperationKind {
   const char* name;
@@ -24,6 +31,7 @@ struct EditOperationKind {
   bool needsSelection;
   const char* help;
   EditRun run;
+  EditParse parse = nullptr; // null: the values are numbers
 };
 
 namespace {
@@ -76,6 +84,120 @@ ZTEditResult WithClipboard(EditSession& s, const std::function<ZTEditResult(ZT_P
   return r;
 }
 
+bool ParseRules(const std::vector<std::string>& words, EditOperation& op, std::string& error) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : ",") + word;
+  ZTSelectionRules rules;
+  if (!ParseSelectionRules(text, rules, error)) return false;
+  op.argument = rules;
+  return true;
+}
+
+// A number filling the whole word ("nan" and "inf" too), and a finite one.
+bool ParseNumber(const std::string& word, double& value);
+bool ParseFiniteWord(const std::string& word, double& value);
+
+// The options a warp and a tuning share, each a word of its own: a number
+// (a trailing % allowed) is the strength in percent, "mean" moves each
+// partial by its mean and "each" each breakpoint, "ref=HZ" (tunings only)
+// is the reference pitch.
+bool ParseWarpOption(const std::string& word, bool tuning, ZTFrequencyWarp& warp, std::string& error) {
+  if (word == "mean" || word == "each") {
+    warp.move = word == "mean" ? ZTWarpMove::PartialMean : ZTWarpMove::EachBreakpoint;
+    return true;
+  }
+  if (tuning && word.compare(0, 4, "ref=") == 0) {
+    if (!ParseFiniteWord(word.substr(4), warp.tuning.referenceHz) || warp.tuning.referenceHz <= 0.0) {
+      error = "\"" + word + "\": the reference must be a number of Hz above 0";
+      return false;
+    }
+    return true;
+  }
+  std::string number = word;
+  if (!number.empty() && number.back() == '%') number.pop_back();
+  if (!ParseFiniteWord(number, warp.strengthPercent)) {
+    error = "\"" + word + "\" is not " +
+            (tuning ? "a strength (0 to 100), mean, each or ref=HZ"
+                    : "a point FROM:TO, a strength (0 to 100), mean or each");
+    return false;
+  }
+  return true;
+}
+
+bool FinishWarp(ZTFrequencyWarp& warp, EditOperation& op, std::string& error) {
+  error = CheckFrequencyWarp(warp);
+  if (!error.empty()) return false;
+  op.argument = warp;
+  return true;
+}
+
+bool ParseWarpCurve(const std::vector<std::string>& words, EditOperation& op, std::string& error) {
+  ZTFrequencyWarp warp;
+  for (const std::string& word : words) {
+    const size_t colon = word.find(':');
+    if (colon == std::string::npos) {
+      if (!ParseWarpOption(word, false, warp, error)) return false;
+      continue;
+    }
+    ZTWarpPoint point;
+    if (!ParseFiniteWord(word.substr(0, colon), point.from) ||
+        !ParseFiniteWord(word.substr(colon + 1), point.to)) {
+      error = "\"" + word + "\" is not a point FROM:TO of two frequencies in Hz";
+      return false;
+    }
+    warp.curve.push_back(point);
+  }
+  return FinishWarp(warp, op, error);
+}
+
+bool ParseTuneScala(const std::vector<std::string>& words, EditOperation& op, std::string& error) {
+  ZTFrequencyWarp warp;
+  warp.toTuning = true;
+  if (words[0].empty()) {
+    error = "the Scala file (.scl) to tune to is missing";
+    return false;
+  }
+  // The file is read here, so a malformed one stops the command before
+  // anything is read or written.
+  if (!ReadScalaTuning(words[0], warp.tuning, error)) return false;
+  warp.tuning.referenceHz = kScalaDefaultReferenceHz;
+  for (size_t i = 1; i < words.size(); ++i)
+    if (!ParseWarpOption(words[i], true, warp, error)) return false;
+  return FinishWarp(warp, op, error);
+}
+
+bool ParseTuneEqual(const std::vector<std::string>& words, EditOperation& op, std::string& error) {
+  ZTFrequencyWarp warp;
+  warp.toTuning = true;
+  double divisions = 12.0;
+  size_t first = 0;
+  // A first word that is a number (without %) is the divisions: the
+  // strength comes after it.
+  double number = 0.0;
+  if (!words.empty() && ParseNumber(words[0], number)) {
+    divisions = number;
+    if (!std::isfinite(divisions) || divisions < 1.0 || divisions > 1200.0 ||
+        divisions != std::floor(divisions)) {
+      error = "\"" + words[0] + "\": the divisions of the octave must be a whole number from 1 to 1200";
+      return false;
+    }
+    first = 1;
+  } else if (!words.empty() && words[0].empty()) {
+    error = "usage: tune-equal[=DIVISIONS[,STRENGTH][,mean|each][,ref=HZ]]";
+    return false;
+  }
+  warp.tuning = EqualTemperament(static_cast<int>(divisions), 440.0);
+  for (size_t i = first; i < words.size(); ++i)
+    if (!ParseWarpOption(words[i], true, warp, error)) return false;
+  return FinishWarp(warp, op, error);
+}
+
+EditRun Warp() {
+  return [](EditSession& s, const EditOperation& op) {
+    return RunFrequencyWarp(*s.set, std::any_cast<const ZTFrequencyWarp&>(op.argument));
+  };
+}
+
 const std::vector<EditOperationKind>& Kinds() {
   static const std::vector<EditOperationKind> kinds = {
       {"select-all", "", 0, 0, true, false, "Select every breakpoint",
@@ -102,6 +224,14 @@ const std::vector<EditOperationKind>& Kinds() {
        "Select the breakpoints from TMIN to TMAX seconds (and FMIN to FMAX Hz)", Area(false)},
       {"select-area-partials", "TMIN,TMAX[,FMIN,FMAX]", 2, 4, true, false,
        "Select whole partials with a breakpoint in that area", Area(true)},
+      {"select-by-rule", "RULE[,RULE...]", 1, kRuleKindCount, true, false,
+       "Select whole partials meeting every RULE, KEY=MIN..MAX (an end may be left out; MAX not included) "
+       "with KEY time (sounding within, s), freq (mean, Hz), freq-any (any breakpoint, Hz), db (loudest "
+       "breakpoint) or dur (duration, s)",
+       [](EditSession& s, const EditOperation& op) {
+         return SelectByRules(*s.set, std::any_cast<const ZTSelectionRules&>(op.argument), op.mode);
+       },
+       ParseRules},
       {"transpose", "SEMITONES", 1, 1, false, false, "Transpose the selection (or everything)",
        Transform(ZTTransform::Transpose)},
       {"change-amplitude", "DB", 1, 1, false, false, "Change the amplitude of the selection (or everything)",
@@ -119,6 +249,18 @@ const std::vector<EditOperationKind>& Kinds() {
        Transform(ZTTransform::ScaleTime)},
       {"frequency-flip", "", 0, 0, false, true, "Mirror the selected frequencies within the band they occupy",
        [](EditSession& s, const EditOperation&) { return RunFlipFrequencies(*s.set); }},
+      {"warp", "FROM:TO[,FROM:TO...][,STRENGTH][,mean|each]", 1, std::numeric_limits<int>::max(), false,
+       false,
+       "Map the selected frequencies (or all) through the curve of FROM:TO points (Hz, log-frequency "
+       "interpolation); STRENGTH 0-100 % of the way (100), mean: move each partial by its mean",
+       Warp(), ParseWarpCurve},
+      {"tune", "FILE.scl[,STRENGTH][,mean|each][,ref=HZ]", 1, 4, false, false,
+       "Pull the selected frequencies (or all) toward the nearest pitch of a Scala scale whose 1/1 is HZ "
+       "(261.6256, middle C)",
+       Warp(), ParseTuneScala},
+      {"tune-equal", "[DIVISIONS[,STRENGTH][,mean|each][,ref=HZ]]", 0, 4, false, false,
+       "Pull them toward equal temperament of DIVISIONS steps per octave (12) from ref (A4, 440 Hz)", Warp(),
+       ParseTuneEqual},
       {"clear", "", 0, 0, false, true, "Delete the selected breakpoints",
        [](EditSession& s, const EditOperation&) { return ClearSelection(*s.set); }},
       {"cut", "", 0, 0, false, true, "Move the selected breakpoints to the clipboard",
@@ -138,6 +280,18 @@ const std::vector<EditOperationKind>& Kinds() {
          }
          const float at = op.values.empty() ? -1.0f : static_cast<float>(op.values[0]);
          return WithClipboard(s, [&](ZT_ParSet*& clip) { return PasteClipboard(*s.set, clip, at); });
+       }},
+      {"insert", "SECONDS", 1, 1, false, false,
+       "Paste in time: move everything from SECONDS on later by the clipboard's duration (splitting the "
+       "partials sounding across SECONDS) and add the clipboard's partials there, selected",
+       [](EditSession& s, const EditOperation& op) {
+         if (!s.clipboard) {
+           Warn(op.text + ": nothing was cut or copied; nothing changed");
+           return ZTEditResult();
+         }
+         return WithClipboard(s, [&](ZT_ParSet*& clip) {
+           return InsertClipboard(*s.set, clip, static_cast<float>(op.values[0]));
+         });
        }},
       {"split", "", 0, 0, false, true, "Cut the selected partials at the start of every selected run",
        [](EditSession& s, const EditOperation&) { return SplitSelection(*s.set); }},
@@ -185,6 +339,10 @@ bool ParseNumber(const std::string& word, double& value) {
   return end == word.c_str() + word.size() && errno != ERANGE;
 }
 
+bool ParseFiniteWord(const std::string& word, double& value) {
+  return ParseNumber(word, value) && std::isfinite(value);
+}
+
 // The values after '=', split at commas; an empty text is one empty value.
 std::vector<std::string> SplitValues(const std::string& text) {
   if (text.empty()) return {""};
@@ -196,18 +354,20 @@ std::vector<std::string> SplitValues(const std::string& text) {
   return words;
 }
 
-ZTTransform TransformOf(const std::string& name) {
-  if (name == "transpose") return ZTTransform::Transpose;
-  if (name == "change-amplitude") return ZTTransform::ChangeAmplitude;
-  if (name == "fade-in") return ZTTransform::FadeIn;
-  if (name == "fade-out") return ZTTransform::FadeOut;
-  if (name == "time-shift") return ZTTransform::TimeShift;
-  if (name == "frequency-shift") return ZTTransform::FrequencyShift;
-  return ZTTransform::ScaleTime;
-}
-
-bool IsTransform(const EditOperationKind& kind) {
-  return !kind.selection && kind.maxValues == 1 && kind.minValues == 1;
+// The amount command an operation runs, if it is one.
+bool TransformOf(const std::string& name, ZTTransform& command) {
+  static const std::pair<const char*, ZTTransform> transforms[] = {
+      {"transpose", ZTTransform::Transpose},    {"change-amplitude", ZTTransform::ChangeAmplitude},
+      {"fade-in", ZTTransform::FadeIn},         {"fade-out", ZTTransform::FadeOut},
+      {"time-shift", ZTTransform::TimeShift},   {"frequency-shift", ZTTransform::FrequencyShift},
+      {"time-stretch", ZTTransform::ScaleTime},
+  };
+  for (const auto& t : transforms)
+    if (name == t.first) {
+      command = t.second;
+      return true;
+    }
+  return false;
 }
 
 } // namespace
@@ -247,9 +407,14 @@ bool ParseEditOperation(const std::string& text, EditOperation& op, std::string&
   const std::vector<std::string> words =
       equals == std::string::npos ? std::vector<std::string>() : SplitValues(text.substr(equals + 1));
   const int n = static_cast<int>(words.size());
-  if (n < kind.minValues || n > kind.maxValues || (kind.maxValues == 4 && n == 3)) {
+  if (n < kind.minValues || n > kind.maxValues || (!kind.parse && kind.maxValues == 4 && n == 3)) {
     error = kind.maxValues == 0 ? std::string(kind.name) + " takes no value"
                                 : std::string("usage: ") + kind.name + "=" + kind.values;
+    return false;
+  }
+  if (kind.parse) {
+    if (kind.parse(words, op, error)) return true;
+    error = std::string(kind.name) + ": " + error;
     return false;
   }
   for (const std::string& word : words) {
@@ -272,8 +437,13 @@ bool ParseEditOperation(const std::string& text, EditOperation& op, std::string&
             "\" (leave it out to paste at the clipboard's own times)";
     return false;
   }
-  if (IsTransform(kind)) {
-    const wxString problem = CheckTransformAmount(TransformOf(kind.name), op.values[0]);
+  if (std::string(kind.name) == "insert" && op.values[0] < 0.0) {
+    error = "insert: the time must be 0 seconds or later, not \"" + words[0] + "\"";
+    return false;
+  }
+  ZTTransform command;
+  if (TransformOf(kind.name, command)) {
+    const wxString problem = CheckTransformAmount(command, op.values[0]);
     if (!problem.empty()) {
       error = std::string(kind.name) + ": " + problem.utf8_string();
       return false;

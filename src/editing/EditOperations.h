@@ -6,9 +6,13 @@
 // An operation is written NAME, NAME=VALUE[,VALUE...] or, for a selection
 // operation, NAME:MODE[=VALUES] with MODE one of replace (the default),
 // add, remove, intersect. Amounts are in the units of the amount dialogs.
+// Most values are numbers; a few operations read words of their own
+// (select-by-rule's KEY=MIN..MAX rules, warp's FROM:TO points, tune's file
+// name and options), which their kind parses into the operation's argument.
 // Every operation is parsed and checked before any is run, so a bad one
 // stops the command before anything is read or written.
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +26,7 @@ struct EditOperation {
   const EditOperationKind* kind = nullptr;
   int mode = 0; // ZTSelectMode
   std::vector<double> values;
+  std::any argument; // what a kind with words of its own made of them
 };
 
 // Parses text; false with a one-line error (without the program name).

@@ -51,30 +51,6 @@ ZT_ParSelection Intersection(const ZT_ParSelection& a, const ZT_ParSelection& b)
   return result;
 }
 
-// The threshold rule of a partial that is (or is not) below, by mode.
-void ApplyBelowRule(ZT_Par& par, bool below, int mode) {
-  switch (mode) {
-  case kSelectReplace:
-    par.selection.clear();
-    if (below) par.SelectAll();
-    break;
-  case kSelectAdd:
-    if (below) par.SelectAll();
-    break;
-  case kSelectRemove:
-    if (below) par.selection.clear();
-    break;
-  case kSelectIntersect:
-    if (!below)
-      par.selection.clear();
-    else if (!par.selection.empty())
-      par.SelectAll();
-    break;
-  default:
-    break;
-  }
-}
-
 // Adds the harmonic breakpoints of q over fundamental p to q's selection.
 // scratch holds one row of p.
 void SelectHarmonicsOf(const ZT_Par& p, ZT_Par& q, std::vector<float>& scratch) {
@@ -115,6 +91,29 @@ void SelectHarmonicsOf(const ZT_Par& p, ZT_Par& q, std::vector<float>& scratch) 
 
 } // namespace
 
+void ApplyPartialRule(ZT_Par& par, bool below, int mode) {
+  switch (mode) {
+  case kSelectReplace:
+    par.selection.clear();
+    if (below) par.SelectAll();
+    break;
+  case kSelectAdd:
+    if (below) par.SelectAll();
+    break;
+  case kSelectRemove:
+    if (below) par.selection.clear();
+    break;
+  case kSelectIntersect:
+    if (!below)
+      par.selection.clear();
+    else if (!par.selection.empty())
+      par.SelectAll();
+    break;
+  default:
+    break;
+  }
+}
+
 ZTEditResult SelectAllPartials(ZT_ParSet& set) {
   if (set.count == 0) return {};
   set.SelectAll();
@@ -152,7 +151,7 @@ ZTEditResult SelectBelowDuration(ZT_ParSet& set, double seconds, int mode) {
   const float limit = static_cast<float>(seconds);
   for (int i = 0; i < set.count; ++i) {
     ZT_Par* par = set.Partial(i);
-    ApplyBelowRule(*par, par->endTime - par->startTime < limit, mode);
+    ApplyPartialRule(*par, par->endTime - par->startTime < limit, mode);
   }
   set.UpdateSelectionStats();
   return Done();

@@ -18,6 +18,7 @@
 
 #include "model/RangeSet.h"
 
+class ZT_Par;
 class ZT_ParSet;
 
 // How a rule's result meets the selection already there.
@@ -40,6 +41,11 @@ ZTEditResult SelectBelowAmplitude(ZT_ParSet& set, double dB, int mode);
 // The same for partials shorter than seconds (endTime − startTime < seconds;
 // a partial exactly that long is not below). Refuses as above.
 ZTEditResult SelectBelowDuration(ZT_ParSet& set, double seconds, int mode);
+// The partial-level rule of the threshold commands and Select By Rule for
+// one partial that meets the rule (meets) or not, by mode: the table above
+// with "below" read as "meets".
+void ApplyPartialRule(ZT_Par& par, bool meets, int mode);
+
 // Needs a selection: every partly selected partial becomes wholly selected.
 ZTEditResult SelectCompletePartials(ZT_ParSet& set);
 

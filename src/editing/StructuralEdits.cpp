@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -65,6 +66,75 @@ ZTEditResult PasteClipboard(ZT_ParSet& set, ZT_ParSet* clipboard, float marker) 
   // The selection the paste replaces comes back with its undo.
   if (ZTUndoManager* undo = ZTUndoManager::Current()) undo->DoRecordDataSelection(&set, 0);
   set.CopyFrom(*clipboard, false, true, marker >= 0.0f, marker, true);
+  return Changed(true);
+}
+
+namespace {
+
+// The row of par at time t: the row itself when one lies exactly there,
+// else interpolated between its neighbours (phase unwrapped). False when t
+// is outside par's rows.
+bool RowAt(const ZT_Par& par, float t, std::vector<float>& row) {
+  row.assign(par.dataTypeCount, 0.0f);
+  bool interpolated = false;
+  return par.InterpAllValues(t, row.data(), interpolated);
+}
+
+// Opens a gap of length gap at time at in partial i: moves it later, or
+// splits it there and appends its moved tail. Records each change.
+void OpenGapIn(ZT_ParSet& set, int i, float at, float gap, ZTUndoManager* undo) {
+  ZT_Par& par = *set.Partial(i);
+  if (par.count == 0 || par.endTime <= at) return;
+  if (par.startTime >= at) {
+    if (undo) undo->DoRecordEditPartial(&set, i, 0);
+    par.TimeShift(gap);
+    if (undo) undo->DoRecordEditPartial(&set, i, 1);
+    return;
+  }
+  std::vector<float> split;
+  if (!RowAt(par, at, split)) return;
+  const int k = FirstAtOrAfter(par, at);
+  if (k <= 0 || k >= par.count) return;
+  // The tail: the split row, unless a row lies exactly there, then the rows
+  // from k on.
+  auto tail = std::make_unique<ZT_Par>(par.dataTypeCount, par.count - k + 1);
+  if (par.Elem(k)[0] > at) tail->AppendElem(split.data(), par.dataTypeCount);
+  tail->AddElems(par.Elem(k), par.dataTypeCount, par.count - k, tail->count);
+  tail->UpdateStats();
+  tail->TimeShift(gap);
+
+  if (undo) undo->DoRecordEditPartial(&set, i, 0);
+  par.RemoveElems(k, par.count - k);
+  par.AppendElem(split.data(), par.dataTypeCount);
+  par.UpdateStats();
+  if (undo) undo->DoRecordEditPartial(&set, i, 1);
+
+  set.AppendElem(tail.get());
+  tail.release();
+  if (undo) {
+    undo->DoRecordRemovePartial(&set, set.count - 1, 0);
+    undo->DoRecordInsertPartial(&set, set.count - 1, 1);
+  }
+}
+
+} // namespace
+
+ZTEditResult InsertClipboard(ZT_ParSet& set, ZT_ParSet* clipboard, float at) {
+  if (!std::isfinite(at) || at < 0.0f)
+    return ZTEditResult::Refuse("The insert time must be a finite number of seconds, 0 or later.");
+  if (!clipboard || clipboard->count == 0 || clipboard == &set) return {};
+  const float gap = clipboard->endTime - clipboard->startTime;
+  StParSetLock guard(set);
+  if (!guard.Held()) return {};
+  StUndoStep step;
+  ZTUndoManager* undo = ZTUndoManager::Current();
+  if (undo) undo->DoRecordDataSelection(&set, 0);
+  set.SelectNone();
+  if (std::isfinite(gap) && gap > 0.0f) {
+    const int existing = set.count; // the tails appended on the way are already in place
+    for (int i = 0; i < existing; ++i) OpenGapIn(set, i, at, gap, undo);
+  }
+  set.CopyFrom(*clipboard, false, true, true, at, true);
   return Changed(true);
 }
 

@@ -37,6 +37,18 @@ ZTEditResult CopySelection(ZT_ParSet& set, ZT_ParSet*& clipboard);
 // Copies take set's values per breakpoint, or the clipboard's when set is
 // empty.
 ZTEditResult PasteClipboard(ZT_ParSet& set, ZT_ParSet* clipboard, float marker);
+// Paste in time, as a sound editor inserts: every breakpoint at or after
+// at (seconds, 0 or later) moves later by the clipboard's duration (its
+// latest end minus its earliest start), then copies of every clipboard
+// partial are added from at on, as Paste adds them, and become the whole
+// selection. A partial that sounds across at (starts before it, ends after
+// it) is split there: its part before at stays, its part from at on moves
+// with the rest, and both parts get a breakpoint at the split (the partial's
+// values at at, interpolated), so the material on either side of the gap
+// is kept whole. A partial that ends exactly at at stays; one that starts at
+// or after it moves whole. Needs a clipboard with partials; one undo step.
+// A time that is not finite or is negative is refused.
+ZTEditResult InsertClipboard(ZT_ParSet& set, ZT_ParSet* clipboard, float at);
 // The selected runs are deleted.
 ZTEditResult ClearSelection(ZT_ParSet& set);
 // Selected partials are cut at the start of every selected run, each piece

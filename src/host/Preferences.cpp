@@ -50,6 +50,10 @@ void SetupDefaultPrefs() {
   reg("syn_file_noise_filter_order", wxVariant(4L));
   reg("sound_file_format", wxVariant(wxString("AIFF (Apple/SGI)")));
   reg("sound_data_format", wxVariant(wxString("16 bit PCM")));
+  // Select By Rule's last confirmed rules (as zolta-cli writes them) and
+  // selection mode.
+  reg("edit_select_rules", wxVariant(wxString()));
+  reg("edit_select_rules_mode", wxVariant(0L));
   SetGlobalPrefsVariables();
 }
 

@@ -330,6 +330,7 @@ private:
   void OnShiftFreq(wxCommandEvent& event);
   void OnScaleTime(wxCommandEvent& event);
   void OnFlipFreq(wxCommandEvent& event);
+  void OnFrequencyWarp(wxCommandEvent& event);
 
   // Selection commands (DocumentSelection.cpp).
   void OnSelectAll(wxCommandEvent& event);
@@ -340,11 +341,13 @@ private:
   void OnSelectCompletePartials(wxCommandEvent& event);
   void OnSelectHarmonics(wxCommandEvent& event);
   void OnShowAverageFrequencies(wxCommandEvent& event);
+  void OnSelectByRule(wxCommandEvent& event);
 
   // Structural edits and the clipboard (DocumentClipboard.cpp).
   void OnCut(wxCommandEvent& event);
   void OnCopy(wxCommandEvent& event);
   void OnPaste(wxCommandEvent& event);
+  void OnInsert(wxCommandEvent& event);
   void OnClear(wxCommandEvent& event);
   void OnSplit(wxCommandEvent& event);
   void OnSlice(wxCommandEvent& event);

@@ -1,5 +1,5 @@
-// ZTDocument: the structural edits (Cut, Copy, Paste, Clear, Split, Slice,
-// Join, New From Selection, the pencil tool's AddPartial) and the clipboard
+// ZTDocument: the structural edits (Cut, Copy, Paste, Insert, Clear, Split,
+// Slice, Join, New From Selection, the pencil tool's AddPartial) and the clipboard
 // they share across every document window (sClipboard). The work is the
 // core's (editing/StructuralEdits.h); each change is one undo step there.
 
@@ -7,6 +7,7 @@
 #include "ui/Document.h"
 #include "ui/WindowState.h"
 
+#include <algorithm>
 #include <memory>
 
 void ZTDocument::SetClipboard(ZT_ParSet* set) {
@@ -35,6 +36,13 @@ void ZTDocument::OnCopy(wxCommandEvent&) {
 void ZTDocument::OnPaste(wxCommandEvent&) {
   StEditCommand scope(*this);
   if (partials && sClipboard) ApplyEdit(PasteClipboard(*partials, sClipboard, markerTime));
+}
+
+// Paste in time at this window's playback marker: what lies from the
+// marker on moves later to make room for the clipboard.
+void ZTDocument::OnInsert(wxCommandEvent&) {
+  StEditCommand scope(*this);
+  if (partials && sClipboard) ApplyEdit(InsertClipboard(*partials, sClipboard, std::max(0.0f, markerTime)));
 }
 
 void ZTDocument::OnClear(wxCommandEvent&) {

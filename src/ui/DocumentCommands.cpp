@@ -54,7 +54,8 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
     break;
   case kCmdSelectByRule: case kCmdSelectBelowThreshold: case kCmdSelectBelowDuration: case kCmdPVOCSynthesis:
   case kCmdSynthRealtime: case kCmdTranspose: case kCmdScaleAmp: case kCmdTimeStretch: case kCmdTimeOffset:
-  case 80: case kCmdFrequencyShift: case kCmdFrequencyFlip: case wxID_SELECTALL: case kCmdZoomToFit:
+  case 80: case kCmdFrequencyShift: case kCmdFrequencyFlip: case kCmdFrequencyWarp: case wxID_SELECTALL:
+  case kCmdZoomToFit:
     enable = hasPartials;
     break;
   case kCmdSynthToFile: case kCmdSynthToNewFile: enable = hasPartials && !busy; break;
@@ -89,7 +90,7 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
   case kCmdExportSDIFRBEP: case kCmdExportColl:
     event.Check(id == ZTWindowState::ExportFormat());
     break;
-  case kCmdFrequencyWarp: case 34: case 35: case 47: case 57: case 58: case 81: case 85: case 86:
+  case 34: case 35: case 47: case 57: case 58: case 81: case 85: case 86:
   case 87: case 88: case 89:
     enable = false;
     break;

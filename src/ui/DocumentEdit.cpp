@@ -1,15 +1,18 @@
 // ZTDocument: the value edits (transpose, amplitude, fades, time and
-// frequency shift, time scaling, flip) with their amount dialogs, and Undo
-// and Redo. The work is the core's (editing/Transforms.h, EditScopes.h);
+// frequency shift, time scaling, flip, frequency warp) with their dialogs,
+// and Undo and Redo. The work is the core's (editing/Transforms.h,
+// FrequencyWarp.h, EditScopes.h);
 // this file asks for the amounts and keeps the window in step.
 
 #include "editing/EditScopes.h"
+#include "editing/FrequencyWarp.h"
 #include "editing/Transforms.h"
 #include "editing/UndoManager.h"
 #include "host/HostServices.h"
 #include "ui/AmountTexts.h"
 #include "ui/CommandIds.h"
 #include "ui/Document.h"
+#include "ui/FrequencyWarpDialog.h"
 #include "ui/Scroller.h"
 #include "ui/View.h"
 
@@ -137,6 +140,16 @@ void ZTDocument::OnScaleTime(wxCommandEvent&) { RunAmountCommand(*this, ZTTransf
 void ZTDocument::OnFlipFreq(wxCommandEvent&) {
   StEditCommand scope(*this);
   if (partials) ApplyEdit(RunFlipFrequencies(*partials));
+}
+
+// The dialog reads and checks the warp (a Scala file included); the warp
+// is one undo step of the selected partials, or of all without a selection.
+void ZTDocument::OnFrequencyWarp(wxCommandEvent&) {
+  StEditCommand scope(*this);
+  if (!partials || partials->count == 0) return;
+  ZTFrequencyWarpDialog dialog;
+  if (dialog.ShowModal() != wxID_OK) return;
+  ApplyEdit(RunFrequencyWarp(*partials, dialog.Warp()));
 }
 
 // Undo and Redo work on this document's own history. A step taken changes

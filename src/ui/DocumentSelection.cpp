@@ -1,13 +1,16 @@
 // ZTDocument: the selection commands (all, none, inverse, partials below an
-// amplitude or a duration, complete partials, harmonics), the guard before
-// working on very many selected partials, and Print Average Frequencies.
+// amplitude or a duration, complete partials, harmonics, by rule), the guard
+// before working on very many selected partials, and Print Average
+// Frequencies.
 // The work is the core's (editing/SelectionCommands.h); selection changes
 // make no undo step and leave the modified mark alone.
 
 #include "editing/SelectionCommands.h"
+#include "editing/SelectionRules.h"
 #include "ui/AmountTexts.h"
 #include "ui/Document.h"
 #include "ui/Modifiers.h"
+#include "ui/SelectByRuleDialog.h"
 
 namespace {
 
@@ -62,6 +65,19 @@ void ZTDocument::OnSelectHarmonics(wxCommandEvent&) {
 
 void ZTDocument::OnShowAverageFrequencies(wxCommandEvent&) {
   if (partials) ApplyEdit(PrintAverageFrequencies(*partials));
+}
+
+// The rules and mode last confirmed are offered again, also in the next
+// run; Cancel changes nothing.
+void ZTDocument::OnSelectByRule(wxCommandEvent&) {
+  if (!partials || partials->count == 0) return;
+  ZTSelectionRules rules;
+  int mode = kSelectReplace;
+  ZTSelectByRuleDialog::Remembered(rules, mode);
+  ZTSelectByRuleDialog dialog(*partials, rules, mode);
+  if (dialog.ShowModal() != wxID_OK) return;
+  ZTSelectByRuleDialog::Remember(dialog.Rules(), dialog.Mode());
+  ApplyEdit(SelectByRules(*partials, dialog.Rules(), dialog.Mode()));
 }
 
 int ZTDocument::WarnLargeSelection(ZT_ParSet* set, int limit, const wxString& question) {

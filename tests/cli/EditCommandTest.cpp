@@ -4,7 +4,10 @@
 // writer and read back, must be identical.
 
 #include "CliRunner.h"
+#include "editing/FrequencyWarp.h"
+#include "editing/ScalaTuning.h"
 #include "editing/SelectionCommands.h"
+#include "editing/SelectionRules.h"
 #include "editing/StructuralEdits.h"
 #include "editing/Transforms.h"
 #include "formats/ImportData.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -267,6 +271,106 @@ TEST_F(EditCommandTest, BadOperationsFailWithOneLineAndWriteNothing) {
   }
 }
 
+// Writes text to a file in the test folder and returns its path.
+std::string WriteFile(const std::string& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(f, nullptr) << path;
+  if (f) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+TEST_F(EditCommandTest, RulesInsertWarpAndTuningsGiveWhatTheEditFunctionsGive) {
+  const std::string scale =
+      WriteFile(sDir, "just.scl", "! just.scl\nJust major\n7\n9/8\n5/4\n4/3\n3/2\n5/3\n15/8\n2/1\n");
+  const std::string out = sDir + "/tuned.sdif";
+  const CliResult r = RunCli(sDir, {"edit", sInput, "-o", out, "select-by-rule=freq=100..400,dur=0.1..",
+                                    "select-by-rule:add=db=-30..", "copy", "insert=0.5", "tune-equal=12,50",
+                                    "select-none", "warp=100:110,1000:900,mean",
+                                    "select-by-rule=freq-any=500..", "tune=" + scale + ",75,ref=261.63"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const SetSnapshot expected = EditedHere([&](std::unique_ptr<ZT_ParSet>& set) {
+    ZTSelectionRules rules;
+    std::string error;
+    ASSERT_TRUE(ParseSelectionRules("freq=100..400,dur=0.1..", rules, error));
+    SelectByRules(*set, rules, kSelectReplace);
+    ASSERT_TRUE(ParseSelectionRules("db=-30..", rules, error));
+    SelectByRules(*set, rules, kSelectAdd);
+    ZT_ParSet* clipboard = nullptr;
+    CopySelection(*set, clipboard);
+    InsertClipboard(*set, clipboard, 0.5f);
+    delete clipboard;
+    ZTFrequencyWarp equal;
+    equal.toTuning = true;
+    equal.tuning = EqualTemperament(12, 440.0);
+    equal.strengthPercent = 50;
+    RunFrequencyWarp(*set, equal);
+    SelectNoPartials(*set);
+    ZTFrequencyWarp curve;
+    curve.curve = {{100, 110}, {1000, 900}};
+    curve.move = ZTWarpMove::PartialMean;
+    RunFrequencyWarp(*set, curve);
+    ASSERT_TRUE(ParseSelectionRules("freq-any=500..", rules, error));
+    SelectByRules(*set, rules, kSelectReplace);
+    ZTFrequencyWarp just;
+    just.toTuning = true;
+    ASSERT_TRUE(ReadScalaTuning(scale, just.tuning, error)) << error;
+    just.tuning.referenceHz = 261.63;
+    just.strengthPercent = 75;
+    RunFrequencyWarp(*set, just);
+  });
+  EXPECT_EQ(Snap(*Read(out).set), expected);
+  EXPECT_NE(Snap(*Read(out).set), Snap(*Read(sInput).set));
+}
+
+TEST_F(EditCommandTest, InsertWithoutAClipboardWarnsAndChangesNothing) {
+  const std::string out = sDir + "/not-inserted.sdif";
+  const CliResult r = RunCli(sDir, {"edit", sInput, "-o", out, "insert=0.5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "zolta-cli: warning: insert=0.5: nothing was cut or copied; nothing changed\n");
+  EXPECT_EQ(Snap(*Read(out).set), Snap(*Read(sInput).set));
+}
+
+TEST_F(EditCommandTest, BadRulesWarpsAndTuningsFailWithOneLineAndWriteNothing) {
+  const std::string bad = WriteFile(sDir, "bad.scl", "Broken\n3\n100.0\nfifth\n2/1\n");
+  const struct {
+    std::vector<std::string> operations;
+    std::string message;
+  } cases[] = {
+      {{"select-by-rule=time=2..1"},
+       "zolta-cli: select-by-rule: The time rule's minimum 2 is above its maximum 1."},
+      {{"select-by-rule:add=dur=0.5..0.5"}, "The dur rule's range from 0.5 up to 0.5 is empty"},
+      {{"select-by-rule=pitch=1..2"},
+       "unknown rule \"pitch=1..2\" (the rules are time, freq, freq-any, db, dur)"},
+      {{"select-by-rule"}, "usage: select-by-rule=RULE[,RULE...]"},
+      {{"insert=-1"}, "zolta-cli: insert: the time must be 0 seconds or later, not \"-1\""},
+      {{"warp=100"}, "zolta-cli: warp: The warp curve needs at least one point"},
+      {{"warp=100:0"}, "must be a finite number of Hz above 0"},
+      {{"warp=100:110,sideways"}, "\"sideways\" is not a point FROM:TO"},
+      {{"warp=100:110,120"}, "The strength must be a number from 0 to 100 %."},
+      {{"tune=" + bad}, "zolta-cli: tune: \"" + bad + "\" line 4: \"fifth\" is neither cents"},
+      {{"tune=" + sDir + "/missing.scl"}, "missing.scl\" could not be opened"},
+      {{"tune="}, "the Scala file (.scl) to tune to is missing"},
+      {{"tune-equal=0"}, "the divisions of the octave must be a whole number from 1 to 1200"},
+      {{"tune-equal=19.5"}, "\"19.5\": the divisions of the octave must be a whole number from 1 to 1200"},
+      {{"tune-equal=12,ref=-440"}, "the reference must be a number of Hz above 0"},
+  };
+  const std::string out = sDir + "/never.sdif";
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"edit", sInput, "-o", out};
+    args.insert(args.end(), c.operations.begin(), c.operations.end());
+    const CliResult r = RunCli(sDir, args);
+    EXPECT_NE(r.status, 0) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(out)) << c.message;
+  }
+}
+
 TEST_F(EditCommandTest, HelpListsEveryOperationOnOneLine) {
   const CliResult r = RunCli(sDir, {"edit", "--help"});
   ASSERT_EQ(r.status, 0);
@@ -290,6 +394,11 @@ TEST_F(EditCommandTest, HelpListsEveryOperationOnOneLine) {
                          "cut",
                          "copy",
                          "paste[=SECONDS]",
+                         "insert=SECONDS",
+                         "select-by-rule[:MODE]=RULE[,RULE...]",
+                         "warp=FROM:TO[,FROM:TO...][,STRENGTH][,mean|each]",
+                         "tune=FILE.scl[,STRENGTH][,mean|each][,ref=HZ]",
+                         "tune-equal[=DIVISIONS[,STRENGTH][,mean|each][,ref=HZ]]",
                          "split",
                          "slice",
                          "join",

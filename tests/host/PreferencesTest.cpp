@@ -51,6 +51,8 @@ TEST_F(PreferencesTest, FreshStoreYieldsEveryRegisteredDefault) {
       {"syn_file_noise_filter_order", 4L},
       {"sound_file_format", wxString("AIFF (Apple/SGI)")},
       {"sound_data_format", wxString("16 bit PCM")},
+      {"edit_select_rules", wxString()},
+      {"edit_select_rules_mode", 0L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);

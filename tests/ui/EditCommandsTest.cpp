@@ -538,6 +538,12 @@ TEST_F(EditCommandsTest, MenuKeysReachEveryEditCommand) {
        [&] { return set.count == 4; }},
       {"New From Selection", 'n', wxMOD_CONTROL | wxMOD_ALT, [&] { SelectRun(doc, 1, 0, 5); },
        [&] { return ZTDocument::AllDocuments().size() == 2; }},
+      {"Insert", 'v', wxMOD_CONTROL | wxMOD_ALT,
+       [&] {
+         SelectRun(doc, 1, 0, 5);
+         RunCommand(doc, wxID_COPY);
+       },
+       [&] { return set.count == 5; }},
   };
   for (const EditKey& k : editKeys) {
     set.SelectNone();
@@ -766,6 +772,8 @@ TEST_F(EditCommandsTest, EditCommandStatesFollowPartialsSelectionAndClipboard) {
       {kCmdTimeOffset, kPartials},
       {kCmdFrequencyShift, kPartials},
       {kCmdFrequencyFlip, kPartials},
+      {kCmdFrequencyWarp, kPartials},
+      {kCmdSelectByRule, kPartials},
       {wxID_SELECTALL, kPartials},
       {wxID_PASTE, kClipboard},
       {kCmdInsert, kClipboard},
