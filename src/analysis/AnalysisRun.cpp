@@ -1,6 +1,8 @@
 #include "analysis/AnalysisRun.h"
 
 #include "analysis/AnalysisParams.h"
+#include "analysis/FundamentalTracker.h"
+#include "analysis/HarmonicTracker.h"
 #include "analysis/PVOCAnalysis.h"
 #include "analysis/SinusoidalAnalysis.h"
 #include "dsp/AnalysisWindow.h"
@@ -157,10 +159,49 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
   }
   const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
 
+  // The harmonic mode follows a fundamental tracked over the same region
+  // first.
+  bool harmonic = false;
+  GetPropertyValue(params, zt_analysis_keys::kHarmonic, harmonic);
+  ZTFundamentalSettings fundamentalSettings;
+  ZTHarmonicSettings harmonicSettings;
+  ZTFundamentalTrack fundamental;
+  if (harmonic) {
+    namespace keys = zt_analysis_keys;
+    fundamentalSettings.fminHz = kDefaultFundamentalMinHz;
+    fundamentalSettings.fmaxHz = kDefaultFundamentalMaxHz;
+    GetPropertyValue(params, keys::kHarmonicFmin, fundamentalSettings.fminHz);
+    GetPropertyValue(params, keys::kHarmonicFmax, fundamentalSettings.fmaxHz);
+    harmonicSettings.toleranceCents = kDefaultHarmonicToleranceCents;
+    GetPropertyValue(params, keys::kHarmonicTolerance, harmonicSettings.toleranceCents);
+    GetPropertyValue(params, keys::kHarmonicKeepInharmonic, harmonicSettings.keepInharmonic);
+    harmonicSettings.peakThreshDb = kDefaultAmplitudePeakThreshDb;
+    GetPropertyValue(params, keys::kAmplitudePeakThresh, harmonicSettings.peakThreshDb);
+    harmonicSettings.sampleRate = sfInfo.samplerate;
+    const wxString problem = HarmonicSettingsProblem(fundamentalSettings, harmonicSettings, sfInfo.samplerate);
+    if (!problem.empty()) {
+      ShowRunError(path, problem);
+      return false;
+    }
+    unsigned rate = 0;
+    if (!TrackSoundFundamental(path, params, fundamentalSettings, fundamental, rate)) return false;
+  }
+
   auto set = std::make_unique<ZT_ParSet>();
+  std::unique_ptr<ZTHarmonicTracker> harmonics;
+  if (harmonic) harmonics = std::make_unique<ZTHarmonicTracker>(harmonicSettings, fundamental, *set);
   if (!AnalyzeAndTrack(fftSize, windowSize, resolution, hopSize, sfInfo.samplerate, frameCount, input.file.get(),
-                       sfInfo.channels, region.channel, region.firstFrame, region.endFrame, params, *set))
+                       sfInfo.channels, region.channel, region.firstFrame, region.endFrame, params, *set,
+                       harmonics.get()))
     return false;
+  if (harmonics) {
+    harmonics->Finish();
+    info.insert({"HarmonicAnalysis", wxVariant(1L)});
+    info.insert({"FundamentalMin", wxVariant(fundamentalSettings.fminHz)});
+    info.insert({"FundamentalMax", wxVariant(fundamentalSettings.fmaxHz)});
+    info.insert({"HarmonicTolerance", wxVariant(harmonicSettings.toleranceCents)});
+    info.insert({"KeepInharmonic", wxVariant(harmonicSettings.keepInharmonic ? 1L : 0L)});
+  }
 
   info.insert({"InputFile", wxVariant(path)});
   info.insert({"InputChannel", wxVariant(static_cast<long>(region.channel))});

@@ -40,6 +40,8 @@ bool ExportDocumentData(const wxString& path, ZT_ParSet& set, int exportFormat) 
     return WriteSDIFFile(file.data(), set, none, kSdifWriteRBEP);
   case kExportColl:
     return WriteCollTextFormat(file.data(), set);
+  case kExportSdif1HRM:
+    return WriteSDIFFile(file.data(), set, none, kSdifWrite1HRM);
   default:
     ShowErrorDialog("Unknown export format.", " ");
     return false;

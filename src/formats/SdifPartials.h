@@ -31,7 +31,27 @@ enum ZTSdifWriteMode : int {
   kSdifWriteDocument = 0,
   kSdifWrite1TRCResampled = 1,
   kSdifWrite1TRCExact = 2,
+  kSdifWrite1HRM = 3,
 };
+
+// Harmonic numbers (ZT_Par::harmonic) in SDIF.
+// - The document layout: when any partial has a harmonic number, the 1TRC
+//   matrices get one more column, declared "harmonic" in the 1TYP frame
+//   ("{ 1MTD 1TRC { time_offset, bandwidth, harmonic } }"), holding the
+//   partial's number (0 for none) on every row. Readers that do not know
+//   the name ignore the column (an unknown declared name maps to -1), so
+//   such files open everywhere; this reader gives the partial the number
+//   of its rows. Without harmonic numbers the layout is unchanged.
+// - The 1HRM export (kSdifWrite1HRM): the harmonic partials only (a
+//   partial without a number is left out, and a log line says how many),
+//   frames at every breakpoint time of any of them, each row index =
+//   harmonic number, frequency, amplitude, phase (4 columns, the standard
+//   1HRM matrix), interpolated where a partial has no breakpoint. Where a
+//   harmonic falls silent between two of its partials, a frame without it
+//   lies between them (an empty frame when no other harmonic sounds).
+// - Reading 1HRM: a row's index is its harmonic number (numbers above
+//   kMaxHarmonicNumber or below 1 give none), and a harmonic missing from
+//   a handled frame ends its partial: its next row starts a new one.
 
 // The document layout's 1NVT entry for a set of three values per
 // breakpoint (time, frequency, amplitude): its rows carry the phase column
