@@ -50,7 +50,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
   const int formatId = PartialFormatId(options.format);
   if (formatId < 0) {
     ShowErrorDialog(wxString::Format("Unknown output format \"%s\"", wxString::FromUTF8(options.format)),
-                    "use sdif, 1trc-resampled, 1trc-exact, rbep, text-frames, text-partials or coll");
+                    "use sdif, 1trc-resampled, 1trc-exact, rbep, 1hrm, text-frames, text-partials or coll");
     return 1;
   }
   SF_INFO sfInfo;
@@ -184,7 +184,7 @@ void RegisterAnalyzeCommand(CLI::App& app) {
   sub->add_option("--end", options->end, "End time in seconds (default: the file's end)");
   sub->add_option("--channel", options->channel, "left, right, a channel number from 1, or mix (default)");
   sub->add_option("--format", options->format,
-                  "sdif (default), 1trc-resampled, 1trc-exact, rbep, text-frames, text-partials or coll");
+                  "sdif (default), 1trc-resampled, 1trc-exact, rbep, 1hrm, text-frames, text-partials or coll");
   sub->add_flag("--pvoc", options->pvoc, "Phase-vocoder analysis: one partial per FFT bin");
   sub->add_option("--window", options->window, "Phase-vocoder window size in samples (default 4096)");
   sub->add_flag("--json", options->json,
