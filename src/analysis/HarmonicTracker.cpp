@@ -13,7 +13,8 @@ constexpr int kValuesPerPoint = 4;
 // the synthesis gliding across it.
 constexpr int kLongestBridgedGap = 3;
 // A peak stands out as a harmonic when its power is this many times the
-// mean power of the other peaks within half a fundamental of it.
+// mean power of the other peaks within half a fundamental of it, and this
+// many times the frame's noise floor.
 constexpr double kStandOutPower = 4.0; // 6 dB
 // A harmonic partial is kept when its peak stood out in at least this
 // share of the frames it has breakpoints in, and in this many frames:
@@ -21,6 +22,9 @@ constexpr double kStandOutPower = 4.0; // 6 dB
 // stands out, and never frame after frame.
 constexpr double kLeastStandOutShare = 0.3;
 constexpr int kLeastStandOutFrames = 3;
+
+// The analysis resolution per Hz of the low fundamentals.
+constexpr double kResolutionPerFundamental = 0.68;
 
 } // namespace
 
@@ -42,6 +46,16 @@ wxString HarmonicSettingsProblem(const ZTFundamentalSettings& fundamental, const
   return wxString();
 }
 
+float HarmonicResolution(const ZTFundamentalTrack& fundamental) {
+  std::vector<double> voiced;
+  for (const ZTFundamentalFrame& frame : fundamental.frames)
+    if (frame.Voiced()) voiced.push_back(frame.frequency);
+  if (voiced.empty()) return 0.0f;
+  const size_t tenth = voiced.size() / 10;
+  std::nth_element(voiced.begin(), voiced.begin() + static_cast<long>(tenth), voiced.end());
+  return static_cast<float>(kResolutionPerFundamental * voiced[tenth]);
+}
+
 ZTHarmonicTracker::ZTHarmonicTracker(const ZTHarmonicSettings& settings, const ZTFundamentalTrack& fundamental,
                                      ZT_ParSet& set)
     : settings_(settings), fundamental_(fundamental), set_(set) {}
@@ -61,6 +75,19 @@ void ZTHarmonicTracker::ProcessFrame(int k, double frameTime, std::vector<MagPea
   if (static_cast<int>(harmonics_.size()) <= highest) harmonics_.resize(static_cast<size_t>(highest) + 1);
   used_.assign(peaks.size(), 0);
   const double ratio = std::exp2(settings_.toleranceCents / 1200.0);
+
+  // The frame's noise floor: the median power of the peaks that lie off
+  // the harmonics (more than a quarter of the fundamental from any).
+  floor_.clear();
+  for (const MagPeak& peak : peaks) {
+    const double x = peak.frequency / f0;
+    if (std::fabs(x - std::round(x)) > 0.25) floor_.push_back(peak.amplitude * peak.amplitude);
+  }
+  double floorPower = 0.0;
+  if (!floor_.empty()) {
+    std::nth_element(floor_.begin(), floor_.begin() + static_cast<long>(floor_.size() / 2), floor_.end());
+    floorPower = floor_[floor_.size() / 2];
+  }
 
   // The fundamental of this frame, refined by the harmonics found so far
   // (amplitude-weighted), so that the higher ones follow what the track
@@ -90,7 +117,8 @@ void ZTHarmonicTracker::ProcessFrame(int k, double frameTime, std::vector<MagPea
       ++otherCount;
     }
     const double power = static_cast<double>(peak.amplitude) * peak.amplitude;
-    const bool standsOut = otherCount == 0 || power >= kStandOutPower * others / otherCount;
+    const double around = otherCount > 0 ? std::max(others / otherCount, floorPower) : floorPower;
+    const bool standsOut = power >= kStandOutPower * around;
     used_[best] = 1;
 
     Harmonic& harmonic = harmonics_[static_cast<size_t>(h)];

@@ -9,7 +9,8 @@
 // refined by the harmonics already found in the frame (so that the higher
 // ones follow vibrato that the track smooths). A harmonic's partial starts
 // at a peak that stands out (6 dB over the mean power of the other peaks
-// within half a fundamental) and then takes its harmonic's peak in every
+// within half a fundamental, and over the median power of the frame's
+// peaks that lie off the harmonics) and then takes its harmonic's peak in every
 // voiced frame; a gap of more than three frames falls silent (breakpoints
 // of amplitude 0 on either side). When the voicing ends, each harmonic's
 // partial joins the set if its peaks stood out in at least three frames
@@ -43,6 +44,12 @@ struct ZTHarmonicSettings {
 wxString HarmonicSettingsProblem(const ZTFundamentalSettings& fundamental, const ZTHarmonicSettings& harmonic,
                                  double sampleRate);
 
+// The frequency resolution (Hz) that suits the harmonics of fundamental:
+// 0.68 times its low fundamentals (the tenth percentile of its voiced
+// frames), so that harmonics a fundamental apart are resolved by a window
+// as short as can be; 0 without voiced frames.
+float HarmonicResolution(const ZTFundamentalTrack& fundamental);
+
 class ZTHarmonicTracker : public ZTFramePeaksHook {
 public:
   ZTHarmonicTracker(const ZTHarmonicSettings& settings, const ZTFundamentalTrack& fundamental, ZT_ParSet& set);
@@ -69,6 +76,7 @@ private:
   // The open partial of harmonic h at h (its partial null when none); the
   // partials join the set when their stretch ends.
   std::vector<Harmonic> harmonics_;
-  std::vector<char> used_; // scratch: the frame's peaks taken
+  std::vector<char> used_;    // scratch: the frame's peaks taken
+  std::vector<double> floor_; // scratch: powers of the peaks off the harmonics
   bool inStretch_ = false;
 };
