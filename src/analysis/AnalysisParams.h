@@ -20,3 +20,18 @@ constexpr double kDefaultResolutionHz = 32.0;
 constexpr float kDefaultPVOCWindowSize = 2048.0f;
 constexpr double kDefaultAmplitudeMinimumDb = -90.0;
 constexpr double kDefaultAmplitudePeakThreshDb = -60.0;
+
+// The harmonic mode of the sinusoidal analysis: a fundamental is tracked
+// first, and in its voiced frames the peaks near its harmonics become one
+// partial per harmonic number for as long as the voicing lasts.
+namespace zt_analysis_keys {
+constexpr const char* kHarmonic = "harmonic";                             // bool
+constexpr const char* kHarmonicFmin = "harmonic-fmin";                    // double, Hz
+constexpr const char* kHarmonicFmax = "harmonic-fmax";                    // double, Hz
+constexpr const char* kHarmonicTolerance = "harmonic-tolerance";          // double, cents
+constexpr const char* kHarmonicKeepInharmonic = "harmonic-keep-inharmonic"; // bool
+} // namespace zt_analysis_keys
+
+constexpr double kDefaultFundamentalMinHz = 50.0;
+constexpr double kDefaultFundamentalMaxHz = 1000.0;
+constexpr double kDefaultHarmonicToleranceCents = 50.0;

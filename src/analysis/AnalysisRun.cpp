@@ -1,6 +1,8 @@
 #include "analysis/AnalysisRun.h"
 
 #include "analysis/AnalysisParams.h"
+#include "analysis/FundamentalTracker.h"
+#include "analysis/HarmonicTracker.h"
 #include "analysis/PVOCAnalysis.h"
 #include "analysis/SinusoidalAnalysis.h"
 #include "dsp/AnalysisWindow.h"
@@ -155,12 +157,63 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
                  static_cast<double>(resolution), windowSize, static_cast<double>(fallback));
     resolution = fallback;
   }
+  // The harmonic mode follows a fundamental tracked over the same region
+  // first.
+  bool harmonic = false;
+  GetPropertyValue(params, zt_analysis_keys::kHarmonic, harmonic);
+  ZTFundamentalSettings fundamentalSettings;
+  ZTHarmonicSettings harmonicSettings;
+  ZTFundamentalTrack fundamental;
+  if (harmonic) {
+    namespace keys = zt_analysis_keys;
+    fundamentalSettings.fminHz = kDefaultFundamentalMinHz;
+    fundamentalSettings.fmaxHz = kDefaultFundamentalMaxHz;
+    GetPropertyValue(params, keys::kHarmonicFmin, fundamentalSettings.fminHz);
+    GetPropertyValue(params, keys::kHarmonicFmax, fundamentalSettings.fmaxHz);
+    harmonicSettings.toleranceCents = kDefaultHarmonicToleranceCents;
+    GetPropertyValue(params, keys::kHarmonicTolerance, harmonicSettings.toleranceCents);
+    GetPropertyValue(params, keys::kHarmonicKeepInharmonic, harmonicSettings.keepInharmonic);
+    harmonicSettings.peakThreshDb = kDefaultAmplitudePeakThreshDb;
+    GetPropertyValue(params, keys::kAmplitudePeakThresh, harmonicSettings.peakThreshDb);
+    harmonicSettings.sampleRate = sfInfo.samplerate;
+    const wxString problem = HarmonicSettingsProblem(fundamentalSettings, harmonicSettings, sfInfo.samplerate);
+    if (!problem.empty()) {
+      ShowRunError(path, problem);
+      return false;
+    }
+    unsigned rate = 0;
+    if (!TrackSoundFundamental(path, params, fundamentalSettings, fundamental, rate)) return false;
+    // Harmonics lie a fundamental apart: a window that resolves a little
+    // less than the low fundamentals of the sound resolves them, and is
+    // as short as can be, so that the breakpoints follow vibrato and
+    // glides closely. The resolution asked for is the finest used, and the
+    // only one when the peaks off the harmonics are kept.
+    // Peaks kept off the harmonics need the resolution asked for.
+    const float fitting = harmonicSettings.keepInharmonic ? 0.0f : HarmonicResolution(fundamental);
+    if (fitting > resolution && IsUsableResolution(fitting)) {
+      resolution = fitting;
+      ComputeWindowSize(resolution, static_cast<float>(sfInfo.samplerate), fftSize, windowSize, hopSize);
+      wxLogMessage("Harmonic analysis with a frequency resolution of %.1f Hz (window %d samples)",
+                   static_cast<double>(resolution), windowSize);
+    }
+  }
   const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
 
   auto set = std::make_unique<ZT_ParSet>();
+  std::unique_ptr<ZTHarmonicTracker> harmonics;
+  if (harmonic) harmonics = std::make_unique<ZTHarmonicTracker>(harmonicSettings, fundamental, *set);
   if (!AnalyzeAndTrack(fftSize, windowSize, resolution, hopSize, sfInfo.samplerate, frameCount, input.file.get(),
-                       sfInfo.channels, region.channel, region.firstFrame, region.endFrame, params, *set))
+                       sfInfo.channels, region.channel, region.firstFrame, region.endFrame, params, *set,
+                       harmonics.get()))
     return false;
+  if (harmonics) {
+    harmonics->Finish();
+    info.insert({"HarmonicAnalysis", wxVariant(1L)});
+    info.insert({"FundamentalMin", wxVariant(fundamentalSettings.fminHz)});
+    info.insert({"FundamentalMax", wxVariant(fundamentalSettings.fmaxHz)});
+    info.insert({"HarmonicTolerance", wxVariant(harmonicSettings.toleranceCents)});
+    info.insert({"KeepInharmonic", wxVariant(harmonicSettings.keepInharmonic ? 1L : 0L)});
+  }
 
   info.insert({"InputFile", wxVariant(path)});
   info.insert({"InputChannel", wxVariant(static_cast<long>(region.channel))});

@@ -271,7 +271,7 @@ constexpr unsigned kThreadedFrames = 64;
 bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize,
                      unsigned sampleRate, unsigned frameCount, SNDFILE* file, unsigned channelCount,
                      unsigned channel, unsigned firstFrame, unsigned endFrame, const ZTPropertyMap& params,
-                     ZT_ParSet& set) {
+                     ZT_ParSet& set, ZTFramePeaksHook* hook) {
   const ZTTrackerSettings settings = ReadTrackerSettings(params, resolutionHz, hopSize, sampleRate);
   const bool reassign = settings.timeReassignment;
 
@@ -316,6 +316,16 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     return true;
   };
 
+  // Tracks frame k; a hook's changes to the peaks void their terms.
+  const auto track = [&](unsigned k, StSpectrumStage& stage) {
+    if (!hook) {
+      tracker.ProcessFrame(static_cast<int>(k), stage.peaks, stage.frameMaxDb, stage.terms);
+      return;
+    }
+    hook->TakePeaks(static_cast<int>(k), stage.frameTime, stage.peaks);
+    tracker.ProcessFrame(static_cast<int>(k), stage.peaks, stage.frameMaxDb);
+  };
+
   std::unique_ptr<StSpectrumThread> worker;
   if (threaded) {
     try {
@@ -331,7 +341,7 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
       if (!read(k)) return false;
       StSpectrumStage& stage = *stages[k % kStages];
       maker.Make(stage);
-      tracker.ProcessFrame(static_cast<int>(k), stage.peaks, stage.frameMaxDb, stage.terms);
+      track(k, stage);
     }
     return true;
   }
@@ -353,8 +363,7 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     }
     if (k >= readCount) return false;
     worker->WaitFor(k + 1);
-    StSpectrumStage& stage = *stages[k % kStages];
-    tracker.ProcessFrame(static_cast<int>(k), stage.peaks, stage.frameMaxDb, stage.terms);
+    track(k, *stages[k % kStages]);
   }
   return true;
 }

@@ -6,7 +6,19 @@
 
 #include <sndfile.h>
 
+#include <vector>
+
 class ZT_ParSet;
+struct MagPeak;
+
+// Sees each frame's peaks before the tracker does, in frame order, on the
+// thread that tracks (the harmonic analysis takes its peaks here). What it
+// leaves in peaks is tracked as usual.
+class ZTFramePeaksHook {
+public:
+  virtual ~ZTFramePeaksHook() = default;
+  virtual void TakePeaks(int frame, double frameTime, std::vector<MagPeak>& peaks) = 0;
+};
 
 // Analyses frameCount frames centred at firstFrame + k * hopSize (frames of
 // the file) over the region [firstFrame, endFrame) of file, into set (new
@@ -21,11 +33,13 @@ class ZT_ParSet;
 // params and the emphasis-curve and drift-limit preferences.
 // Returns true when all frames were analysed; false when the FFT could not
 // be set up ("FFT setup failed" logged), reading failed, or the user
-// cancelled through SetReadProgress. Partials made before a failure stay in
+// cancelled through SetReadProgress. With a hook, each frame's peaks pass
+// through it before tracking (without one the analysis is unchanged).
+// Partials made before a failure stay in
 // set: the caller discards it. Main thread; where the process may use
 // more than one processor, a second thread makes the next frame's spectrum
 // and peaks while this one tracks the current frame (same results).
 bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize,
                      unsigned sampleRate, unsigned frameCount, SNDFILE* file, unsigned channelCount,
                      unsigned channel, unsigned firstFrame, unsigned endFrame, const ZTPropertyMap& params,
-                     ZT_ParSet& set);
+                     ZT_ParSet& set, ZTFramePeaksHook* hook = nullptr);

@@ -2,12 +2,14 @@
 
 #include "editing/FrequencyWarp.h"
 #include "editing/ScalaTuning.h"
+#include "editing/HarmonicEdits.h"
 #include "editing/SelectionCommands.h"
 #include "editing/SelectionRules.h"
 #include "editing/StructuralEdits.h"
 #include "editing/Transforms.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
+#include "model/Partial.h"
 #include "model/PartialSet.h"
 
 #include <cerrno>
@@ -220,6 +222,11 @@ const std::vector<EditOperationKind>& Kinds() {
       {"select-harmonics", "", 0, 0, true, true,
        "Add the harmonics of the selected partials found in other partials",
        WithMode([](ZT_ParSet& set) { return SelectHarmonics(set); })},
+      {"select-harmonic-number", "K", 1, 1, true, false,
+       "Select the partials of harmonic K (1 the fundamental; 0 those of no harmonic)",
+       [](EditSession& s, const EditOperation& op) {
+         return SelectHarmonicNumber(*s.set, static_cast<int>(op.values[0]), op.mode);
+       }},
       {"select-area", "TMIN,TMAX[,FMIN,FMAX]", 2, 4, true, false,
        "Select the breakpoints from TMIN to TMAX seconds (and FMIN to FMAX Hz)", Area(false)},
       {"select-area-partials", "TMIN,TMAX[,FMIN,FMAX]", 2, 4, true, false,
@@ -299,6 +306,17 @@ const std::vector<EditOperationKind>& Kinds() {
        [](EditSession& s, const EditOperation&) { return SliceSelection(*s.set); }},
       {"join", "", 0, 0, false, true, "Join the selected partials end to end",
        [](EditSession& s, const EditOperation&) { return JoinSelection(*s.set); }},
+      {"distill", "[FMIN,FMAX]", 0, 2, false, false,
+       "Join the fragments on each harmonic of the fundamental (estimated from the partials within FMIN to "
+       "FMAX Hz, default 50 to 1000) into one partial per harmonic and voiced stretch",
+       [](EditSession& s, const EditOperation& op) {
+         ZTDistillSettings settings;
+         if (op.values.size() == 2) {
+           settings.fminHz = op.values[0];
+           settings.fmaxHz = op.values[1];
+         }
+         return DistillHarmonics(*s.set, settings);
+       }},
       {"keep-selection", "", 0, 0, false, true,
        "Keep only the selected breakpoints, moved so that the earliest is at 0 s",
        [](EditSession& s, const EditOperation&) {
@@ -428,6 +446,26 @@ bool ParseEditOperation(const std::string& text, EditOperation& op, std::string&
       return false;
     }
     op.values.push_back(v);
+  }
+  if (std::string(kind.name) == "distill" && n == 1) {
+    error = std::string("usage: distill[=") + "FMIN,FMAX]";
+    return false;
+  }
+  if (std::string(kind.name) == "distill" && n == 2) {
+    ZTDistillSettings settings;
+    settings.fminHz = op.values[0];
+    settings.fmaxHz = op.values[1];
+    const wxString problem = DistillSettingsProblem(settings);
+    if (!problem.empty()) {
+      error = "distill: " + problem.utf8_string();
+      return false;
+    }
+  }
+  if (std::string(kind.name) == "select-harmonic-number" &&
+      (op.values[0] != std::floor(op.values[0]) || op.values[0] < 0.0 || op.values[0] > kMaxHarmonicNumber)) {
+    error = "select-harmonic-number: \"" + words[0] + "\" is not a harmonic number (a whole number from 0 to " +
+            std::to_string(kMaxHarmonicNumber) + ")";
+    return false;
   }
   // Paste takes a negative time as "keep the clipboard's own times"; a
   // negative time given on purpose would be silently ignored that way, so it

@@ -194,6 +194,8 @@ ZTEditResult JoinSelection(ZT_ParSet& set) {
     if (joined.count > 1 && joined.HasColumn(2) && joined.Elem(joined.count - 1)[2] == 0.0f)
       joined.RemoveElem(joined.count - 1);
     CopyPartialData(&joined, &p, f, p.count, joined.dataTypeCount, p.dataTypeCount, scratch.data());
+    // Pieces of one harmonic stay on it; a partial made of several follows none.
+    if (p.harmonic != joined.harmonic) joined.harmonic = 0;
     if (f == 0) {
       removals.push_back(pIndex);
       continue;

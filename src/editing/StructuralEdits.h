@@ -61,7 +61,9 @@ ZTEditResult SliceSelection(ZT_ParSet& set);
 // the earliest: each later one contributes its breakpoints from the current
 // end on (a zero-amplitude end point is dropped first), keeps its earlier
 // head as a shorter unselected partial, or leaves the set when all of it was
-// taken; one lying wholly within the joined span is left alone. Asks
+// taken; one lying wholly within the joined span is left alone. The joined
+// partial keeps its harmonic number only when every partial that
+// contributed breakpoints has the same one, else it has none. Asks
 // through WarnLargeSelection above 512 partials (no: nothing changes).
 ZTEditResult JoinSelection(ZT_ParSet& set);
 // A new set holding one unselected partial per selected run, shifted so

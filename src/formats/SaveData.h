@@ -22,6 +22,7 @@ enum ZTExportFormat : int {
   kExportSdif1TRCExact = 7003,     // "SDIF 1TRC - Exact Interpolated"
   kExportSdifRBEP = 7004,          // "SDIF RBEP"
   kExportColl = 7005,              // coll text (no menu item)
+  kExportSdif1HRM = 7006,          // "SDIF 1HRM - Harmonic Partials"
 };
 
 // The document file: adds to info, each only when absent, "Date" (now),
@@ -31,8 +32,8 @@ enum ZTExportFormat : int {
 // SDIF document layout. False for an empty path or a failed write.
 bool SaveDocumentData(const wxString& path, ZT_ParSet& set, ZTPropertyMap& info, double sampleRate);
 
-// Writes set in an export format (7000-7005) with an empty information
-// map. Any other format shows the alert "Unknown export format." and
+// Writes set in an export format (7000-7006) with an empty information
+// map (the 1HRM export: only "WrittenBy", as Save writes it). Any other format shows the alert "Unknown export format." and
 // returns false.
 bool ExportDocumentData(const wxString& path, ZT_ParSet& set, int exportFormat);
 

@@ -25,13 +25,37 @@
 // where their values go: 0..5 a breakpoint value, -1 ignored, -2 time
 // offset (added to the frame time), -3 skip flag (non-zero drops the row).
 extern std::map<std::string, int> gColumnNames;
+// The target of a column holding the partial's harmonic number ("harmonic").
+constexpr int kSdifHarmonicTarget = -4;
 
 enum ZTSdifWriteMode : int {
   kSdifWriteRBEP = -1,
   kSdifWriteDocument = 0,
   kSdifWrite1TRCResampled = 1,
   kSdifWrite1TRCExact = 2,
+  kSdifWrite1HRM = 3,
 };
+
+// Harmonic numbers (ZT_Par::harmonic) in SDIF.
+// - The document layout: when any partial has a harmonic number, the 1TRC
+//   matrices get one more column, declared "harmonic" in the 1TYP frame
+//   ("{ 1MTD 1TRC { time_offset, bandwidth, harmonic } }"), holding the
+//   partial's number (0 for none) on every row. Readers that do not know
+//   the name ignore the column (an unknown declared name maps to -1), so
+//   such files open everywhere; this reader gives the partial the number
+//   of its rows. Without harmonic numbers the layout is unchanged.
+// - The 1HRM export (kSdifWrite1HRM): the harmonic partials only (a
+//   partial without a number is left out, and a log line says how many),
+//   frames at every breakpoint time of any of them, each row index =
+//   harmonic number, frequency, amplitude, phase (4 columns, the standard
+//   1HRM matrix), interpolated where a partial has no breakpoint. Where a
+//   harmonic falls silent between two of its partials, a frame without it
+//   lies between them (an empty frame when no other harmonic sounds).
+// - Reading 1HRM: a row's index is its harmonic number (numbers above
+//   kMaxHarmonicNumber or below 1 give none). In a 1HRM file of this
+//   program (its export says so in 1NVT "WrittenBy"), a harmonic missing
+//   from a handled frame ends its partial: its next row starts a new one.
+//   Other programs' 1HRM files are read like 1TRC, one partial per index.
 
 // The document layout's 1NVT entry for a set of three values per
 // breakpoint (time, frequency, amplitude): its rows carry the phase column
@@ -98,3 +122,6 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
 // (resample) or at every breakpoint time (exact), each holding the partials
 // present at that time (interpolated where they have no breakpoint).
 bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resample);
+// The 1HRM export (see above): false, logged, when no partial has a
+// harmonic number.
+bool Write1HRMData(FILE* file, ZT_ParSet& set);

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int32_t kPartialMagic = 0x68716276;
+// The same record with the harmonic number after the header.
+constexpr int32_t kHarmonicPartialMagic = 0x68716277;
 constexpr size_t kHeaderBytes = 32;
 // Widest row a record may claim. Real rows hold a handful of columns (SDIF
 // matrices rarely exceed a dozen); anything wider is a corrupt header.
@@ -298,8 +300,11 @@ void ZT_Par::SelectAll() {
 }
 
 bool ZT_Par::Flatten(int id, FILE* file) const {
-  const RecordHeader header{kPartialMagic, id, startTime, endTime, minFreq, maxFreq, count, dataTypeCount};
-  if (std::fwrite(&header, kHeaderBytes, 1, file) != 1) {
+  const RecordHeader header{harmonic != 0 ? kHarmonicPartialMagic : kPartialMagic,
+                            id, startTime, endTime, minFreq, maxFreq, count, dataTypeCount};
+  const int32_t number = harmonic;
+  if (std::fwrite(&header, kHeaderBytes, 1, file) != 1 ||
+      (harmonic != 0 && std::fwrite(&number, sizeof number, 1, file) != 1)) {
     wxLogError("fwrite error writing partial header %s", std::strerror(errno));
     return false;
   }
@@ -318,11 +323,16 @@ int ZT_Par::UnFlatten(FILE* file) {
     wxLogError("fread error reading partial header %s", std::strerror(errno));
     return -1;
   }
+  int32_t number = 0;
+  if (header.magic == kHarmonicPartialMagic && std::fread(&number, sizeof number, 1, file) != 1) {
+    wxLogError("fread error reading partial header %s", std::strerror(errno));
+    return -1;
+  }
   // Beyond the magic, a header is only trusted as far as the rest of the
   // stream can back it: the count and width decide an allocation.
   const long remaining = RemainingBytes(file);
   const long values = static_cast<long>(header.count) * header.width;
-  if (header.magic != kPartialMagic || header.id < 0 || header.count < 0 || header.width < 1 ||
+  if ((header.magic != kPartialMagic && header.magic != kHarmonicPartialMagic) || header.id < 0 || header.count < 0 || header.width < 1 ||
       header.width > kMaxRecordWidth || (remaining >= 0 && values > remaining / static_cast<long>(sizeof(float)))) {
     wxLogError("ZT_Par::UnFlatten - partial data is corrupt");
     return -1;
@@ -364,5 +374,6 @@ int ZT_Par::UnFlatten(FILE* file) {
     wxLogWarning("uflatten invalid data end_time %f data %f", header.endTime, Elem(count - 1)[0]);
   minFreq = header.minFreq;
   maxFreq = header.maxFreq;
+  harmonic = number > 0 && number <= kMaxHarmonicNumber ? number : 0;
   return header.id;
 }

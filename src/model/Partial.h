@@ -34,12 +34,23 @@ public:
   }
 };
 
+// The highest harmonic number a partial may carry: far above any audible
+// harmonic of the lowest fundamental, low enough that a table per harmonic
+// stays small whatever a damaged file claims.
+constexpr int kMaxHarmonicNumber = 9999;
+
 class ZT_Par : public MDataArray<float> {
 public:
   float startTime = 0.0f;
   float endTime = 0.0f;
   float minFreq = 0.0f;
   float maxFreq = 0.0f;
+  // Which harmonic of the sound's fundamental this partial follows (1 the
+  // fundamental itself, 2 the octave above ...), 0 when it follows none.
+  // Set by the harmonic analysis and distilling, kept by every copy and
+  // piece of the partial, saved with the document.
+  // Never above kMaxHarmonicNumber; readers take a larger number as none.
+  int harmonic = 0;
   ZT_ParSelection selection;
 
   ZT_Par(int valuesPerPoint, int initialStorage);
@@ -95,7 +106,9 @@ public:
 
   // The flattened record of the undo caches: a 32-byte header (magic
   // 0x68716276, id, startTime, endTime, minFreq, maxFreq, count, width) then
-  // the rows, native byte order. UnFlatten returns the stored id or -1.
+  // the rows, native byte order. A partial with a harmonic number is
+  // recorded with the magic 0x68716277 and the number (int32) between
+  // header and rows. UnFlatten reads both and returns the stored id or -1.
   bool Flatten(int id, FILE* file) const;
   int UnFlatten(FILE* file);
 };

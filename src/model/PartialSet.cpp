@@ -75,6 +75,7 @@ void SpanFromPartials(ZT_ParSet& set) {
 std::unique_ptr<ZT_Par> MakePiece(ZT_Par* src, int first, int last, int width, std::vector<float>& scratch) {
   auto piece = std::make_unique<ZT_Par>(width, std::max(0, last - first));
   CopyPartialData(piece.get(), src, first, last, width, src->dataTypeCount, scratch.data());
+  piece->harmonic = src->harmonic;
   piece->UpdateStats();
   return piece;
 }

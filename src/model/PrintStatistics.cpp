@@ -20,6 +20,12 @@ ZTPartialStatistics GatherStatistics(const ZT_ParSet& set) {
       ++s.halfToOneSecond;
     else
       ++s.overOneSecond;
+    const int k = partial->harmonic;
+    if (k > 0 && k <= kMaxHarmonicNumber) {
+      if (static_cast<size_t>(k) >= s.perHarmonic.size()) s.perHarmonic.resize(static_cast<size_t>(k) + 1, 0);
+      ++s.perHarmonic[static_cast<size_t>(k)];
+      ++s.harmonicPartials;
+    }
   }
   s.elementsPerPoint = set.count > 0 ? set.Partial(0)->dataTypeCount : 0;
   s.storageMB =
@@ -55,5 +61,10 @@ void PrintStatistics(const ZT_ParSet& set, const ZTPropertyMap* info) {
   wxLogMessage("%d partials between %f and %f seconds", s.halfToOneSecond, 0.5, 1.0);
   wxLogMessage("%d partials greater then %f seconds", s.overOneSecond, 1.0);
   if (s.hasNoise) wxLogMessage("Maximum noise value is %f", s.maxNoise);
+  if (s.harmonicPartials > 0) {
+    wxLogMessage("%d harmonic partials, %d others", s.harmonicPartials, s.partials - s.harmonicPartials);
+    for (size_t k = 1; k < s.perHarmonic.size(); ++k)
+      if (s.perHarmonic[k] > 0) wxLogMessage("Harmonic %d: %d partials", static_cast<int>(k), s.perHarmonic[k]);
+  }
   wxLogMessage("%s", rule);
 }

@@ -10,6 +10,8 @@
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
 
+#include <vector>
+
 // The numbers of the report, for front ends that print them in another form
 // (zolta-cli's --json).
 struct ZTPartialStatistics {
@@ -22,6 +24,11 @@ struct ZTPartialStatistics {
   bool hasNoise = false;     // breakpoints carry a noise value (more than 4 elements)
   float maxNoise = 0.0f;     // the largest, when hasNoise
   float startTime = 0.0f, endTime = 0.0f; // s, of the set
+  // Partials by harmonic number (Partial.h): perHarmonic[k] partials follow
+  // harmonic k, for k from 1 to the highest present (entry 0 unused);
+  // empty when no partial has a number. harmonicPartials is their sum.
+  std::vector<int> perHarmonic;
+  int harmonicPartials = 0;
 };
 
 ZTPartialStatistics GatherStatistics(const ZT_ParSet& set);
