@@ -8,6 +8,8 @@
 
 #include "editing/EditOperations.h"
 
+#include <pybind11/stl.h>
+
 #include <vector>
 
 namespace {

@@ -3,6 +3,7 @@ TMPDIR for the run (made before zolta is imported, so its preference store is
 never the user's), the corpus and zolta-cli from the build, and helpers that
 run zolta-cli the way the CLI tests do."""
 
+import atexit
 import os
 import shutil
 import subprocess
@@ -22,8 +23,9 @@ SOUNDS = os.path.join(CORPUS, "sounds")
 CLI = os.environ.get("ZOLTA_CLI", "zolta-cli")
 
 
-def pytest_sessionfinish(session, exitstatus):
-    shutil.rmtree(_root, ignore_errors=True)
+# Removed after pytest's own clean-up of its temporary folders (atexit runs
+# the later registrations first).
+atexit.register(shutil.rmtree, _root, True)
 
 
 def sound(name):

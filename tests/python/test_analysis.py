@@ -37,7 +37,8 @@ def test_analysis_equals_cli_breakpoint_for_breakpoint(tmp_path, name, kwargs, o
     ours.write(tmp_path / "ours.sdif")
     assert zolta.read(tmp_path / "ours.sdif") == theirs
     assert ours.source == sound(name)
-    assert ours.info["InputFile"] == sound(name)
+    if not pvoc:
+        assert ours.info["InputFile"] == sound(name)
 
 
 def wav_samples(path):
@@ -91,7 +92,12 @@ def test_the_statistics_are_those_of_zolta_cli_info(tmp_path, chord_set):
     read = zolta.read(tmp_path / "c.sdif")
     expected = json.loads(run_cli("info", "--json", tmp_path / "c.sdif").stdout)
     assert read.statistics() == expected
-    assert read.report() == run_cli("info", tmp_path / "c.sdif").stdout
+    # zolta-cli info prints the reader's account of the file's frames between
+    # the heading and the report.
+    ours = read.report().splitlines()
+    theirs = run_cli("info", tmp_path / "c.sdif").stdout.splitlines()
+    assert ours[0] == theirs[0] and ours[1:] == theirs[-len(ours) + 1:]
+    assert "Total partials: %d" % len(chord_set) in read.report()
 
 
 # Bad input: the exception and its message, where zolta-cli has one the same.

@@ -13,7 +13,7 @@ EDITS = [
     ["select-below-amplitude=-40", "clear"],
     ["select-area-partials=0.2,0.8,100,1000", "select-below-duration:add=0.3", "cut", "paste=1.5"],
     ["select-all", "select-area:remove=1,2", "split", "time-stretch=1.5"],
-    ["select-area=0.3,0.9", "keep-selection", "fade-in=0.1"],
+    ["select-area=0.3,0.9", "keep-selection", "select-all", "fade-in=0.1"],
     ["select-area=0,1", "invert-selection", "frequency-flip", "time-shift=0.25"],
 ]
 
