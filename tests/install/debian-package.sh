@@ -3,7 +3,9 @@
 # temporary folder and checks it: its name and version, that its Depends
 # name the package of every shared library the programs link directly
 # (what dpkg-shlibdeps is there for), and that it carries the programs and
-# desktop files but no cache a package manager's trigger would build.
+# desktop files but no cache a package manager's trigger would build. When
+# the Python module is among the programs, Debian's python3 imports it from
+# the unpacked package.
 # Usage: debian-package.sh BUILD_DIR VERSION PROGRAM...
 set -euo pipefail
 build=$1 version=$2
@@ -59,6 +61,16 @@ if grep -q '^./usr/bin/zolta$' <<<"$contents"; then
     ./usr/share/icons/hicolor/scalable/apps/zolta.svg; do
     grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
   done
+fi
+if grep -q '/_zolta[^/]*\.so$' <<<"$contents"; then
+  init=$(grep -E '^\./usr/lib/python3[^/]*/dist-packages/zolta/__init__\.py$' <<<"$contents") ||
+    fail "the package lacks the Python module under /usr/lib/python3*/dist-packages"
+  for dep in python3 python3-numpy; do grep -qxF "$dep" <<<"$depended" || fail "Depends lacks $dep: $depends"; done
+  dpkg-deb -x "$deb" "$root/unpacked"
+  site=$root/unpacked/$(dirname "$(dirname "$init")")
+  out=$(PYTHONPATH=$site /usr/bin/python3 -c 'import zolta; print(zolta.__file__, zolta.__version__)' 2>&1) ||
+    fail "import zolta from the package: $out"
+  [[ $out == "$site/zolta/__init__.py $version" ]] || fail "the packaged module printed '$out'"
 fi
 cache=$(grep -E 'mime/mime\.cache|mimeinfo\.cache|icon-theme\.cache' <<<"$contents" || true)
 [ -z "$cache" ] || fail "the package carries caches: $cache"

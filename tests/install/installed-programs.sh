@@ -3,9 +3,11 @@
 # zolta-cli from an unrelated folder, with a private home and nothing of
 # the build on PATH: its version, and an analysis of a sound that it then
 # reads back. Checks that every installed piece lands under the prefix.
-# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui
+# With python, the Python module too: Debian's python3 imports it from the
+# installed tree and analyses the sound with it.
+# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui [python]
 set -euo pipefail
-build=$1 sound=$2 version=$3 gui=$4
+build=$1 sound=$2 version=$3 gui=$4 python=${5:-}
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/zolta-install-XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -54,4 +56,15 @@ out=$("$prefix/bin/zolta-cli" --version)
 info=$("$prefix/bin/zolta-cli" info analysis.sdif)
 grep -Eq "Total partials: [1-9]" <<<"$info" || fail "info found no partials: $info"
 [ -f "$XDG_CONFIG_HOME/zolta/zolta.conf" ] || fail "no preference file under XDG_CONFIG_HOME"
+if [ "$python" = python ]; then
+  package=$(find "$prefix/lib" -path '*/dist-packages/zolta' -type d | head -n1)
+  [ -n "$package" ] || fail "the Python module is not installed under $prefix/lib/python3*/dist-packages"
+  [ -f "$package/__init__.py" ] && compgen -G "$package/_zolta*.so" >/dev/null ||
+    fail "the Python package lacks __init__.py or _zolta"
+  out=$(PYTHONPATH=$(dirname "$package") /usr/bin/python3 -c '
+import sys, zolta
+assert zolta.__file__.startswith(sys.argv[1]), zolta.__file__
+print(zolta.__version__, len(zolta.analyze(sys.argv[2])))' "$prefix" "$sound" 2>&1) || fail "import zolta: $out"
+  [[ $out == "$version "[1-9]* ]] || fail "the installed module printed '$out'"
+fi
 echo "installed zolta-cli $version ran from $prefix"
