@@ -50,7 +50,7 @@ ZTRenderRequest Request(const ZTPySet& set, const Controls& c) {
   CheckRange("noise", c.noise, kMinSynthLevelDb, kMaxSynthLevelDb);
   if (request.method == ZTSynthMethod::kPhaseVocoder && (c.pitch != 0.0 || c.gain != 0.0 || c.noise != 0.0) &&
       PyErr_WarnEx(ZoltaWarningType().ptr(),
-                   "pitch, gain and noise do not apply to phase-vocoder resynthesis; only speed does", 2) != 0)
+                   "pitch, gain and noise do not apply to phase-vocoder resynthesis; only speed does", 1) != 0)
     throw py::error_already_set();
   request.controls = ZTSynthControls::FromUserUnits(c.speed, c.pitch, c.gain, c.noise);
   request.selectionOnly = c.selectionOnly;

@@ -11,7 +11,18 @@ ZTPySet::ZTPySet(std::unique_ptr<ZT_ParSet> set) : rows(std::make_shared<ZTSetRo
   rows->set = std::move(set);
 }
 
+void ZTPySet::RefuseWhenBusy() const {
+  if (busy_ && owner_ != std::this_thread::get_id())
+    throw std::runtime_error("the partial set is in use by another thread");
+}
+
+const ZT_ParSet& ZTPySet::Set() const {
+  RefuseWhenBusy();
+  return *rows->set;
+}
+
 std::unique_ptr<ZT_ParSet>& ZTPySet::ForChange() {
+  RefuseWhenBusy();
   if (rows.use_count() > 1) {
     auto copy = std::make_shared<ZTSetRows>();
     copy->set = CopyWholeSet(*rows->set);
@@ -20,9 +31,10 @@ std::unique_ptr<ZT_ParSet>& ZTPySet::ForChange() {
   return rows->set;
 }
 
-ZTPySet::Busy::Busy(ZTPySet& set) : set_(set) {
-  if (set.busy_) throw std::runtime_error("the partial set is in use by another thread");
+ZTPySet::Busy::Busy(const ZTPySet& set) : set_(set) {
+  set.RefuseWhenBusy();
   set.busy_ = true;
+  set.owner_ = std::this_thread::get_id();
 }
 
 py::dict InfoToDict(const ZTPropertyMap& info) {

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace py = pybind11;
 
@@ -33,26 +34,31 @@ public:
   std::string source; // the file it was read from or analysed, or empty
   std::unique_ptr<ZT_ParSet> clipboard;
 
-  const ZT_ParSet& Set() const { return *rows->set; }
+  // The set, for reading. Raises RuntimeError while another thread's call
+  // has it busy.
+  const ZT_ParSet& Set() const;
   // The set for a change: copied first while arrays view its rows.
   std::unique_ptr<ZT_ParSet>& ForChange();
 
   // Marks the set busy for a call that releases the interpreter lock, so
-  // that another thread's call on the same set is refused rather than
-  // racing with it. With the lock held.
+  // that another thread's call on the same set is refused (RuntimeError)
+  // rather than racing with it. With the lock held.
   class Busy {
   public:
-    explicit Busy(ZTPySet& set);
+    explicit Busy(const ZTPySet& set);
     ~Busy() { set_.busy_ = false; }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
   private:
-    ZTPySet& set_;
+    const ZTPySet& set_;
   };
 
 private:
-  bool busy_ = false;
+  void RefuseWhenBusy() const;
+  // Read and written with the interpreter lock held.
+  mutable bool busy_ = false;
+  mutable std::thread::id owner_;
 };
 
 // The information entries as a dict (numbers, booleans and strings), and

@@ -162,7 +162,7 @@ void ZTPyCall::Finish(bool succeeded, const std::string& failure, bool withDiagn
     throw py::error_already_set();
   }
   for (const AlertLineItem& alert : alerts_)
-    if (alert.warning && PyErr_WarnEx(sWarningType.ptr(), (noticePrefix_ + alert.text).c_str(), 2) != 0)
+    if (alert.warning && PyErr_WarnEx(sWarningType.ptr(), (noticePrefix_ + alert.text).c_str(), 1) != 0)
       throw py::error_already_set();
   if (succeeded) return;
   for (const AlertLineItem& alert : alerts_)

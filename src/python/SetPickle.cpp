@@ -42,6 +42,7 @@ private:
 
 py::tuple SetState(const ZTPySet& py) {
   const ZT_ParSet& set = py.Set();
+  ZTPySet::Busy busy(py); // read with the interpreter lock released
   std::string records;
   std::vector<unsigned> selection; // partial, first, last
   bool written = true;

@@ -42,6 +42,7 @@ void CheckFinite(const double* values, std::size_t n, const char* name) {
 
 py::dict SetToTable(const ZTPySet& py) {
   const ZT_ParSet& set = py.Set();
+  ZTPySet::Busy busy(py); // read with the interpreter lock released
   std::size_t rows = 0;
   int widest = 0;
   for (int i = 0; i < set.count; ++i) {

@@ -84,6 +84,10 @@ def test_a_set_in_use_by_another_thread_is_refused():
     try:
         with pytest.raises(RuntimeError, match="in use by another thread"):
             s.transpose(1)
+        with pytest.raises(RuntimeError, match="in use by another thread"):
+            s.to_table()
+        with pytest.raises(RuntimeError, match="in use by another thread"):
+            s[0]
     finally:
         release.set()
         thread.join()
