@@ -167,3 +167,11 @@ def test_paths_may_be_path_objects(tmp_path, chord):
     assert len(zolta.analyze(pathlib.Path(chord))) > 0
     with pytest.raises(TypeError):
         zolta.analyze(42)
+
+
+def test_the_core_log_lines_go_to_the_zolta_logger(caplog, chord):
+    import logging
+    with caplog.at_level(logging.INFO, logger="zolta"):
+        s = zolta.analyze(chord)
+    assert any(r.name == "zolta" and r.message == "Total partials: %d    Total points %d" % (len(s), s.points)
+               for r in caplog.records)
