@@ -44,7 +44,12 @@ owner() {
 
 for program in "$@"; do
   while read -r lib; do
-    path=$(ldd "$program" | awk -v lib="$lib" '$1 == lib { print $3 }')
+    # ldd names the dynamic loader (needed by code using thread-local
+    # storage) by its path alone: "/lib64/ld-linux-x86-64.so.2 (0x...)".
+    path=$(ldd "$program" | awk -v lib="$lib" '
+      found { next }
+      $1 == lib { print $3; found = 1 }
+      substr($1, length($1) - length(lib)) == "/" lib { print $1; found = 1 }')
     [ -n "$path" ] || fail "$program: $lib not found by ldd"
     pkg=$(owner "$path") || fail "no package owns $path"
     grep -qxF "$pkg" <<<"$depended" || fail "$(basename "$program") links $lib from $pkg, which Depends lacks: $depends"
@@ -67,7 +72,7 @@ if grep -q '/_zolta[^/]*\.so$' <<<"$contents"; then
     fail "the package lacks the Python module under /usr/lib/python3*/dist-packages"
   for dep in python3 python3-numpy; do grep -qxF "$dep" <<<"$depended" || fail "Depends lacks $dep: $depends"; done
   dpkg-deb -x "$deb" "$root/unpacked"
-  site=$root/unpacked/$(dirname "$(dirname "$init")")
+  site=$root/unpacked/$(dirname "$(dirname "${init#./}")")
   out=$(PYTHONPATH=$site /usr/bin/python3 -c 'import zolta; print(zolta.__file__, zolta.__version__)' 2>&1) ||
     fail "import zolta from the package: $out"
   [[ $out == "$site/zolta/__init__.py $version" ]] || fail "the packaged module printed '$out'"
