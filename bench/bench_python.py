@@ -15,6 +15,7 @@ Run it on an otherwise idle machine: the thread figure needs two free cores.
 
 import argparse
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -27,13 +28,26 @@ import numpy as np
 import zolta
 
 
+def cpu_seconds():
+    """CPU time of this process's threads and its finished children: on a
+    busy machine a fairer comparison than the wall clock."""
+    own = time.process_time()
+    children = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return own + children.ru_utime + children.ru_stime
+
+
+LAST_CPU = [0.0]
+
+
 def best(function, repeat):
+    """The best wall-clock time of repeat runs (its CPU time in LAST_CPU)."""
     times = []
     for _ in range(repeat):
-        start = time.perf_counter()
+        start, cpu = time.perf_counter(), cpu_seconds()
         function()
-        times.append(time.perf_counter() - start)
-    return min(times)
+        times.append((time.perf_counter() - start, cpu_seconds() - cpu))
+    wall, LAST_CPU[0] = min(times)
+    return wall
 
 
 def write_sound(path, seconds, rate=44100, seed=1):
@@ -65,22 +79,28 @@ def main():
     def cli(*words):
         subprocess.run([args.cli, *words], check=True, env=env, stdout=subprocess.DEVNULL)
 
+    cpu = {}
+
     def row(name, seconds, reference=None):
-        extra = "" if reference is None else "  (%+.1f %% against zolta-cli)" % (100 * (seconds / reference - 1))
-        print("%-48s %9.1f ms%s" % (name, seconds * 1000, extra))
+        cpu[name] = LAST_CPU[0]
+        extra = ""
+        if reference is not None:
+            reference_cpu = cpu[reference[0]]
+            extra = "  (%+.1f %% wall, %+.1f %% CPU against zolta-cli)" % (
+                100 * (seconds / reference[1] - 1), 100 * (LAST_CPU[0] / reference_cpu - 1))
+        print("%-46s %9.1f ms wall %9.1f ms CPU%s" % (name, seconds * 1000, LAST_CPU[0] * 1000, extra))
 
     cli_analyse = best(lambda: cli("analyze", a, "-o", out + "-cli.sdif"), args.repeat)
-    py_analyse = best(lambda: zolta.analyze(a).write(out + "-py.sdif"), args.repeat)
     row("analysis, zolta-cli analyze", cli_analyse)
-    row("analysis, zolta.analyze + write", py_analyse, cli_analyse)
+    py_analyse = best(lambda: zolta.analyze(a).write(out + "-py.sdif"), args.repeat)
+    row("analysis, zolta.analyze + write", py_analyse, ("analysis, zolta-cli analyze", cli_analyse))
 
     partials = zolta.read(out + "-py.sdif")
     cli_synth = best(lambda: cli("synth", out + "-py.sdif", "-o", out + "-cli.wav", "--method", "osc"), args.repeat)
-    py_synth = best(lambda: zolta.read(out + "-py.sdif").synthesize_to_file(out + "-py.wav", "osc"), args.repeat)
-    py_array = best(lambda: partials.synthesize("osc"), args.repeat)
     row("synthesis (osc), zolta-cli synth", cli_synth)
-    row("synthesis (osc), read + synthesize_to_file", py_synth, cli_synth)
-    row("synthesis (osc) to an array", py_array)
+    py_synth = best(lambda: zolta.read(out + "-py.sdif").synthesize_to_file(out + "-py.wav", "osc"), args.repeat)
+    row("synthesis (osc), read + synthesize_to_file", py_synth, ("synthesis (osc), zolta-cli synth", cli_synth))
+    row("synthesis (osc) to an array", best(lambda: partials.synthesize("osc"), args.repeat))
 
     count, length = 1000, 1000
     times = [np.arange(length) * 0.005 for _ in range(count)]
@@ -93,6 +113,7 @@ def main():
         best(lambda: [(p.time, p.frequency, p.amplitude) for p in big], args.repeat * 3))
 
     one = best(lambda: zolta.analyze(a), args.repeat)
+    row("one analysis alone", one)
 
     def two_threads():
         threads = [threading.Thread(target=zolta.analyze, args=(path,)) for path in (a, b)]
@@ -102,7 +123,6 @@ def main():
             t.join()
 
     two = best(two_threads, args.repeat)
-    row("one analysis alone", one)
     row("two analyses on two threads", two)
     print("two threads take %.2f times one analysis (%d cores)" % (two / one, os.cpu_count()))
 
