@@ -70,7 +70,8 @@ void WriteSamples(const py::handle& source, const py::object& sampleRate, const 
 py::object Analyze(const py::handle& source, const py::object& sampleRate, ZTAnalysisOptions options,
                    const py::object& channel, const py::object& start, const py::object& end,
                    const py::object& progress) {
-  const std::string problem = AnalysisResolutionProblem(py::repr(py::float_(options.resolution)).cast<std::string>());
+  const std::string problem =
+      AnalysisResolutionProblem(py::repr(py::float_(options.resolution)).cast<std::string>());
   if (!problem.empty()) throw py::value_error(problem);
   options.channel = py::str(channel).cast<std::string>();
   options.startGiven = !start.is_none();
@@ -98,7 +99,8 @@ py::object Analyze(const py::handle& source, const py::object& sampleRate, ZTAna
     StProgressDialog display("Analyze", "Analyzing file...");
     return AnalyzeSoundFile(options, input, set->info, result);
   });
-  call.Finish(analysed, "Error analyzing file \"" + Utf8(wxFileName(input).GetFullName()) + "\": the analysis failed");
+  call.Finish(analysed,
+              "Error analyzing file \"" + Utf8(wxFileName(input).GetFullName()) + "\": the analysis failed");
 
   if (result.set->count == 0) {
     ZTPyCall notice;
@@ -122,8 +124,8 @@ void BindAnalysis(py::module_& m) {
   m.def(
       "analyze",
       [](const py::handle& source, const py::object& sampleRate, double resolution, double minAmp,
-         double peakThresh, bool reassign, const py::object& start, const py::object& end, const py::object& channel,
-         const py::object& progress) {
+         double peakThresh, bool reassign, const py::object& start, const py::object& end,
+         const py::object& channel, const py::object& progress) {
         ZTAnalysisOptions options;
         options.resolution = resolution;
         options.minAmp = minAmp;
@@ -157,7 +159,8 @@ released while it runs, so threads analyse side by side.)doc");
   m.def(
       "analyze_pvoc",
       [](const py::handle& source, const py::object& sampleRate, double window, const py::object& hop,
-         const py::object& start, const py::object& end, const py::object& channel, const py::object& progress) {
+         const py::object& start, const py::object& end, const py::object& channel,
+         const py::object& progress) {
         ZTAnalysisOptions options;
         options.pvoc = true;
         options.window = window;

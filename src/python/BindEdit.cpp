@@ -33,7 +33,8 @@ py::list Operations() {
 py::list Edit(ZTPySet& set, const py::args& texts, const py::object& progress) {
   std::vector<EditOperation> operations(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (!py::isinstance<py::str>(texts[i])) throw py::type_error("an edit operation is a str such as \"transpose=7\"");
+    if (!py::isinstance<py::str>(texts[i]))
+      throw py::type_error("an edit operation is a str such as \"transpose=7\"");
     std::string error;
     if (!ParseEditOperation(texts[i].cast<std::string>(), operations[i], error)) throw py::value_error(error);
   }

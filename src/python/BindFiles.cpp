@@ -48,7 +48,8 @@ std::string FormatNames() {
   return names;
 }
 
-void Write(ZTPySet& set, const py::handle& pathArgument, const std::string& format, const py::object& progress) {
+void Write(ZTPySet& set, const py::handle& pathArgument, const std::string& format,
+           const py::object& progress) {
   const std::string path = PathArgument(pathArgument);
   const int formatId = PartialFormatId(format);
   if (formatId < 0) throw py::value_error("Unknown output format \"" + format + "\": use " + FormatNames());
@@ -89,13 +90,15 @@ void Subtract(const py::handle& a, const py::handle& b, const py::handle& out, c
       return false;
     ZTSubtractionInput first, second;
     if (!CheckSubtractionInput(wxString::FromUTF8(source), &first) ||
-        !CheckSubtractionInput(wxString::FromUTF8(subtrahend), &second) || !CheckSubtractionRates(first, second))
+        !CheckSubtractionInput(wxString::FromUTF8(subtrahend), &second) ||
+        !CheckSubtractionRates(first, second))
       return false;
     StSoundFormatOverride formats(file, data);
     StProgressDialog display("Subtract", "Subtracting files...");
     return SubtractSoundFiles(source.c_str(), subtrahend.c_str(), output.c_str(), &reason);
   });
-  call.Finish(done, Utf8(AlertLine("Error writing file \"" + wxFileName(wxString::FromUTF8(output)).GetFullName() + "\"",
+  call.Finish(done, Utf8(AlertLine("Error writing file \"" +
+                                       wxFileName(wxString::FromUTF8(output)).GetFullName() + "\"",
                                    reason.empty() ? wxString("the subtraction failed") : reason)));
 }
 

@@ -48,7 +48,8 @@ ZTPySetClass BindPartialSet(py::module_& m) {
                    "command line's strings. A set pickles, so it travels to processes and cluster workers.");
   cls.def(py::init<>(), "An empty set.")
       .def("__len__", [](const ZTPySet& set) { return set.Set().count; })
-      .def("__getitem__", &PartialAt, py::arg("index"), "The partial at index (negative counts from the end).")
+      .def("__getitem__", &PartialAt, py::arg("index"),
+           "The partial at index (negative counts from the end).")
       .def_readwrite("sample_rate", &ZTPySet::sampleRate,
                      "Hz: the rate the partials were analysed at, used by synthesis.")
       .def_property(
@@ -58,12 +59,15 @@ ZTPySetClass BindPartialSet(py::module_& m) {
           "dict to replace them.")
       .def_readonly("source", &ZTPySet::source, "The file the set was read from or analysed, or \"\".")
       .def_property_readonly("points", &Points, "The number of breakpoints of all partials.")
-      .def_property_readonly("has_selection", [](const ZTPySet& set) { return set.Set().hasSelection; },
-                             "Whether any breakpoint is selected.")
-      .def_property_readonly("start_time", [](const ZTPySet& set) { return set.Set().startTime; },
-                             "The earliest breakpoint's time, s.")
-      .def_property_readonly("end_time", [](const ZTPySet& set) { return set.Set().endTime; },
-                             "The latest breakpoint's time, s.")
+      .def_property_readonly(
+          "has_selection", [](const ZTPySet& set) { return set.Set().hasSelection; },
+          "Whether any breakpoint is selected.")
+      .def_property_readonly(
+          "start_time", [](const ZTPySet& set) { return set.Set().startTime; },
+          "The earliest breakpoint's time, s.")
+      .def_property_readonly(
+          "end_time", [](const ZTPySet& set) { return set.Set().endTime; },
+          "The latest breakpoint's time, s.")
       .def("to_table", &SetToTable,
            "The set as one flat table, one row per breakpoint: a dict of new NumPy arrays \"partial\" "
            "(int64 index), \"time\", \"frequency\", \"amplitude\" and, where the set has them, \"phase\" and "
@@ -72,9 +76,10 @@ ZTPySetClass BindPartialSet(py::module_& m) {
       .def_static(
           "_from_columns",
           [](const py::array_t<long long>& partial, const py::array_t<double>& time,
-             const py::array_t<double>& frequency, const py::array_t<double>& amplitude, const py::object& phase,
-             const py::object& noise, double sampleRate) {
-            auto set = std::make_unique<ZTPySet>(SetFromColumns(partial, time, frequency, amplitude, phase, noise));
+             const py::array_t<double>& frequency, const py::array_t<double>& amplitude,
+             const py::object& phase, const py::object& noise, double sampleRate) {
+            auto set =
+                std::make_unique<ZTPySet>(SetFromColumns(partial, time, frequency, amplitude, phase, noise));
             set->sampleRate = sampleRate;
             return set;
           },
@@ -88,15 +93,17 @@ ZTPySetClass BindPartialSet(py::module_& m) {
            "The statistics report as zolta-cli info prints it: the heading \"File: \" with the source, the "
            "information entries, partial and breakpoint counts, storage, the shortest and longest partials, "
            "the partials by duration and the largest noise value.")
-      .def("__eq__", [](const ZTPySet& a, const ZTPySet& b) { return SameSets(a, b); }, py::is_operator())
+      .def(
+          "__eq__", [](const ZTPySet& a, const ZTPySet& b) { return SameSets(a, b); }, py::is_operator())
       .def("__copy__", [](const ZTPySet& set) { return SetFromState(SetState(set)); })
       .def("__deepcopy__", [](const ZTPySet& set, py::object) { return SetFromState(SetState(set)); })
       .def(py::pickle([](const ZTPySet& set) { return SetState(set); },
                       [](const py::tuple& state) { return SetFromState(state); }))
       .def("__repr__", [](const ZTPySet& set) {
         char text[200];
-        std::snprintf(text, sizeof text, "<zolta.PartialSet: %d partials, %ld breakpoints, %.3f-%.3f s, %g Hz>",
-                      set.Set().count, Points(set), static_cast<double>(set.Set().startTime),
+        std::snprintf(text, sizeof text,
+                      "<zolta.PartialSet: %d partials, %ld breakpoints, %.3f-%.3f s, %g Hz>", set.Set().count,
+                      Points(set), static_cast<double>(set.Set().startTime),
                       static_cast<double>(set.Set().endTime), set.sampleRate);
         return std::string(text);
       });

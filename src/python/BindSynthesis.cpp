@@ -50,7 +50,8 @@ ZTRenderRequest Request(const ZTPySet& set, const Controls& c) {
   CheckRange("noise", c.noise, kMinSynthLevelDb, kMaxSynthLevelDb);
   if (request.method == ZTSynthMethod::kPhaseVocoder && (c.pitch != 0.0 || c.gain != 0.0 || c.noise != 0.0) &&
       PyErr_WarnEx(ZoltaWarningType().ptr(),
-                   "pitch, gain and noise do not apply to phase-vocoder resynthesis; only speed does", 1) != 0)
+                   "pitch, gain and noise do not apply to phase-vocoder resynthesis; only speed does",
+                   1) != 0)
     throw py::error_already_set();
   request.controls = ZTSynthControls::FromUserUnits(c.speed, c.pitch, c.gain, c.noise);
   request.selectionOnly = c.selectionOnly;
@@ -62,7 +63,8 @@ ZTRenderRequest Request(const ZTPySet& set, const Controls& c) {
 
 // Renders into path; the result, or raises.
 ZTRenderResult Render(ZTPySet& set, const std::string& path, ZTRenderRequest& request,
-                      const std::string& fileFormat, const std::string& dataFormat, const py::object& progress) {
+                      const std::string& fileFormat, const std::string& dataFormat,
+                      const py::object& progress) {
   ZTPySet::Busy busy(set);
   ZTPyCall call(progress);
   const ZT_ParSet& rows = set.Set();
@@ -83,7 +85,8 @@ py::tuple Synthesize(ZTPySet& set, const Controls& controls, const py::object& p
   ZTRenderRequest request = Request(set, controls);
   ZTTempFolder folder;
   const std::string path = folder.File("rendering.caf");
-  const ZTRenderResult result = Render(set, path, request, "CAF (Apple Core Audio File)", "32 bit float", progress);
+  const ZTRenderResult result =
+      Render(set, path, request, "CAF (Apple Core Audio File)", "32 bit float", progress);
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file) RaiseZoltaError("could not read the rendering back: " + std::string(sf_strerror(nullptr)));
@@ -132,18 +135,20 @@ void BindSynthesis(py::module_& m, ZTPySetClass& set) {
       },
       py::arg("method") = py::none(), py::kw_only(), py::arg("speed") = 1.0, py::arg("pitch") = 0.0,
       py::arg("gain") = 0.0, py::arg("noise") = 0.0, py::arg("selection_only") = false,
-      py::arg("progress") = py::none(), (std::string("Renders the set into (samples, sample_rate).") + kControlsDoc).c_str());
+      py::arg("progress") = py::none(),
+      (std::string("Renders the set into (samples, sample_rate).") + kControlsDoc).c_str());
   set.def(
       "synthesize_to_file",
-      [](ZTPySet& set, const py::handle& path, const py::object& method, double speed, double pitch, double gain,
-         double noise, bool selectionOnly, const std::string& fileFormat, const std::string& dataFormat,
-         const py::object& progress) {
-        return SynthesizeToFile(set, path, Controls{method, speed, pitch, gain, noise, selectionOnly}, fileFormat,
-                                dataFormat, progress);
+      [](ZTPySet& set, const py::handle& path, const py::object& method, double speed, double pitch,
+         double gain, double noise, bool selectionOnly, const std::string& fileFormat,
+         const std::string& dataFormat, const py::object& progress) {
+        return SynthesizeToFile(set, path, Controls{method, speed, pitch, gain, noise, selectionOnly},
+                                fileFormat, dataFormat, progress);
       },
-      py::arg("path"), py::arg("method") = py::none(), py::kw_only(), py::arg("speed") = 1.0, py::arg("pitch") = 0.0,
-      py::arg("gain") = 0.0, py::arg("noise") = 0.0, py::arg("selection_only") = false, py::arg("file_format") = "",
-      py::arg("data_format") = "", py::arg("progress") = py::none(),
+      py::arg("path"), py::arg("method") = py::none(), py::kw_only(), py::arg("speed") = 1.0,
+      py::arg("pitch") = 0.0, py::arg("gain") = 0.0, py::arg("noise") = 0.0,
+      py::arg("selection_only") = false, py::arg("file_format") = "", py::arg("data_format") = "",
+      py::arg("progress") = py::none(),
       (std::string("Renders the set into the sound file at path, as zolta-cli synth, and returns its account "
                    "(\"Wrote ...\"). file_format and data_format name the format as --file-format and "
                    "--data-format do; by default the extension decides.") +

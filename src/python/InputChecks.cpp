@@ -4,7 +4,8 @@
 
 std::string PathArgument(const py::handle& path) {
   py::object text = py::module_::import("os").attr("fspath")(path);
-  if (!py::isinstance<py::str>(text)) throw py::type_error("a path must be a str or os.PathLike giving a str");
+  if (!py::isinstance<py::str>(text))
+    throw py::type_error("a path must be a str or os.PathLike giving a str");
   return text.cast<std::string>();
 }
 

@@ -188,9 +188,9 @@ void InitialisePythonHost(py::module_& m) {
   sErrorType = PyErr_NewExceptionWithDoc(
       "zolta.ZoltaError", "A failure the core reported, with the message zolta-cli prints for it.",
       PyExc_RuntimeError, nullptr);
-  sWarningType = PyErr_NewExceptionWithDoc(
-      "zolta.ZoltaWarning", "A notice of the core (zolta-cli prints it as a warning line).", PyExc_UserWarning,
-      nullptr);
+  sWarningType = PyErr_NewExceptionWithDoc("zolta.ZoltaWarning",
+                                           "A notice of the core (zolta-cli prints it as a warning line).",
+                                           PyExc_UserWarning, nullptr);
   m.add_object("ZoltaError", sErrorType);
   m.add_object("ZoltaWarning", sWarningType);
 

@@ -36,7 +36,9 @@ private:
   FILE* file_;
 };
 
-[[noreturn]] void Damaged(const char* why) { throw py::value_error(std::string("not a pickled partial set: ") + why); }
+[[noreturn]] void Damaged(const char* why) {
+  throw py::value_error(std::string("not a pickled partial set: ") + why);
+}
 
 } // namespace
 
@@ -57,9 +59,10 @@ py::tuple SetState(const ZTPySet& py) {
     records = out.Take();
   }
   if (!written) throw std::runtime_error("the partial set could not be pickled");
-  return py::make_tuple(kStateVersion, py.sampleRate, InfoToDict(py.info), py.source, set.count,
-                        set.minTimeSpan, py::bytes(records),
-                        py::bytes(reinterpret_cast<const char*>(selection.data()), selection.size() * sizeof(unsigned)));
+  return py::make_tuple(
+      kStateVersion, py.sampleRate, InfoToDict(py.info), py.source, set.count, set.minTimeSpan,
+      py::bytes(records),
+      py::bytes(reinterpret_cast<const char*>(selection.data()), selection.size() * sizeof(unsigned)));
 }
 
 std::unique_ptr<ZTPySet> SetFromState(const py::tuple& state) {

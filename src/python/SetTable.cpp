@@ -86,15 +86,16 @@ py::dict SetToTable(const ZTPySet& py) {
   return table;
 }
 
-std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial, const py::array_t<double>& time,
+std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial,
+                                          const py::array_t<double>& time,
                                           const py::array_t<double>& frequency,
                                           const py::array_t<double>& amplitude, const py::object& phase,
                                           const py::object& noise) {
   const py::ssize_t n = partial.size();
   auto sameLength = [n](const py::array& a, const char* name) {
     if (a.ndim() != 1 || a.size() != n)
-      Refuse(std::string("the column \"") + name + "\" must be one-dimensional with as many rows as \"partial\" (" +
-             std::to_string(n) + ")");
+      Refuse(std::string("the column \"") + name +
+             "\" must be one-dimensional with as many rows as \"partial\" (" + std::to_string(n) + ")");
   };
   if (partial.ndim() != 1) Refuse("the column \"partial\" must be one-dimensional");
   sameLength(time, "time");
@@ -109,8 +110,12 @@ std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial,
     noises = noise.cast<py::array_t<double>>();
     sameLength(noises, "noise");
   }
-  const Columns c{partial.data(), time.data(), frequency.data(), amplitude.data(),
-                  phase.is_none() ? nullptr : phases.data(), noise.is_none() ? nullptr : noises.data()};
+  const Columns c{partial.data(),
+                  time.data(),
+                  frequency.data(),
+                  amplitude.data(),
+                  phase.is_none() ? nullptr : phases.data(),
+                  noise.is_none() ? nullptr : noises.data()};
   const int width = c.noise ? 5 : c.phase ? 4 : 3;
   const std::size_t rows = static_cast<std::size_t>(n);
 
@@ -120,8 +125,9 @@ std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial,
     py::gil_scoped_release released;
     try {
       for (std::size_t i = 0; i < rows; ++i)
-        if (c.partial[i] < 0) Refuse("the partial index must be 0 or more, not " + std::to_string(c.partial[i]) +
-                                     " (row " + std::to_string(i) + ")");
+        if (c.partial[i] < 0)
+          Refuse("the partial index must be 0 or more, not " + std::to_string(c.partial[i]) + " (row " +
+                 std::to_string(i) + ")");
       CheckFinite(c.time, rows, "time");
       CheckFinite(c.frequency, rows, "frequency");
       CheckFinite(c.amplitude, rows, "amplitude");
@@ -134,7 +140,8 @@ std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial,
       if (!sorted) {
         order.resize(rows);
         std::iota(order.begin(), order.end(), std::size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&c](std::size_t a, std::size_t b) { return RowBefore(c, a, b); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&c](std::size_t a, std::size_t b) { return RowBefore(c, a, b); });
       }
       auto at = [&order, sorted](std::size_t k) { return sorted ? k : order[k]; };
       float row[5];
@@ -151,8 +158,8 @@ std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial,
           const float t = static_cast<float>(c.time[r]);
           // Times are kept as float: two that float cannot tell apart are the same time.
           if (j > k && !(t > row[0]))
-            Refuse("partial " + std::to_string(index) + " has two breakpoints at " + std::to_string(c.time[r]) +
-                   " s");
+            Refuse("partial " + std::to_string(index) + " has two breakpoints at " +
+                   std::to_string(c.time[r]) + " s");
           row[0] = t;
           row[1] = static_cast<float>(c.frequency[r]);
           row[2] = static_cast<float>(c.amplitude[r]);

@@ -18,7 +18,8 @@ py::dict SetToTable(const ZTPySet& set);
 // different lengths, values that are not finite, a negative partial index,
 // two breakpoints of one partial at the same time, or more partials or
 // breakpoints than a set holds.
-std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial, const py::array_t<double>& time,
+std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial,
+                                          const py::array_t<double>& time,
                                           const py::array_t<double>& frequency,
                                           const py::array_t<double>& amplitude, const py::object& phase,
                                           const py::object& noise);

@@ -28,7 +28,8 @@ py::array SelectedMask(const ZTPyPartial& p) {
   bool* out = mask.mutable_data();
   std::fill(out, out + p.par->count, false);
   for (const auto& range : p.par->selection)
-    for (unsigned i = range.first; i < range.second && i < static_cast<unsigned>(p.par->count); ++i) out[i] = true;
+    for (unsigned i = range.first; i < range.second && i < static_cast<unsigned>(p.par->count); ++i)
+      out[i] = true;
   return std::move(mask);
 }
 
@@ -79,21 +80,24 @@ void BindPartial(py::module_& m) {
                              "array viewing the set's rows without copying.")
       .def_property_readonly("selected", &SelectedMask,
                              "Which breakpoints are selected, as a new boolean array (a copy).")
-      .def_property_readonly("index", [](const ZTPyPartial& p) { return p.index; },
-                             "The partial's position in its set when it was taken.")
-      .def_property_readonly("start_time", [](const ZTPyPartial& p) { return p.par->startTime; },
-                             "Time of the first breakpoint, s.")
-      .def_property_readonly("end_time", [](const ZTPyPartial& p) { return p.par->endTime; },
-                             "Time of the last breakpoint, s.")
-      .def_property_readonly("min_frequency", [](const ZTPyPartial& p) { return p.par->minFreq; },
-                             "Lowest frequency, Hz.")
-      .def_property_readonly("max_frequency", [](const ZTPyPartial& p) { return p.par->maxFreq; },
-                             "Highest frequency, Hz.")
+      .def_property_readonly(
+          "index", [](const ZTPyPartial& p) { return p.index; },
+          "The partial's position in its set when it was taken.")
+      .def_property_readonly(
+          "start_time", [](const ZTPyPartial& p) { return p.par->startTime; },
+          "Time of the first breakpoint, s.")
+      .def_property_readonly(
+          "end_time", [](const ZTPyPartial& p) { return p.par->endTime; }, "Time of the last breakpoint, s.")
+      .def_property_readonly(
+          "min_frequency", [](const ZTPyPartial& p) { return p.par->minFreq; }, "Lowest frequency, Hz.")
+      .def_property_readonly(
+          "max_frequency", [](const ZTPyPartial& p) { return p.par->maxFreq; }, "Highest frequency, Hz.")
       .def("__repr__", [](const ZTPyPartial& p) {
         char text[160];
-        std::snprintf(text, sizeof text, "<zolta.Partial %d: %d breakpoints, %.3f-%.3f s, %.1f-%.1f Hz>", p.index,
-                      p.par->count, static_cast<double>(p.par->startTime), static_cast<double>(p.par->endTime),
-                      static_cast<double>(p.par->minFreq), static_cast<double>(p.par->maxFreq));
+        std::snprintf(text, sizeof text, "<zolta.Partial %d: %d breakpoints, %.3f-%.3f s, %.1f-%.1f Hz>",
+                      p.index, p.par->count, static_cast<double>(p.par->startTime),
+                      static_cast<double>(p.par->endTime), static_cast<double>(p.par->minFreq),
+                      static_cast<double>(p.par->maxFreq));
         return std::string(text);
       });
 }

@@ -16,7 +16,7 @@ struct ZTPyPartial {
 };
 
 // Read-only array of one column of par's rows (strided, no copy), or None
-// when the rows have no such column. 
+// when the rows have no such column.
 py::object ColumnView(const std::shared_ptr<ZTSetRows>& rows, const ZT_Par* par, int column);
 
 // Marks a NumPy array read-only.
