@@ -16,9 +16,9 @@ EXAMPLE = os.environ.get("ZOLTA_EXAMPLES_DIR", os.path.join(os.path.dirname(__fi
 
 
 def example():
-    spec = importlib.util.spec_from_file_location("dask_analyse", os.path.join(EXAMPLE, "dask_analyse.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    location = importlib.util.spec_from_file_location("dask_analyse", os.path.join(EXAMPLE, "dask_analyse.py"))
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
     return module
 
 
