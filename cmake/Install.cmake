@@ -89,13 +89,19 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "time-frequency graph where they can be edited and played, and\n"
     "resynthesises them to sound files. It reads and writes SDIF, reads ATS,\n"
     "SNDAN and several text formats. zolta-cli does the same work without a\n"
-    "display, for batch work and scripts.")
+    "display, for batch work and scripts, and the Python module zolta in\n"
+    "notebooks and on Dask clusters.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Python module is built for one Python version and imports NumPy.
+if(TARGET zolta_python)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}.99), python3-numpy")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, shared-mime-info")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 include(CPack)

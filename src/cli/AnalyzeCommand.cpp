@@ -1,21 +1,17 @@
 // zolta-cli analyze: a sound file into a partial file, with the analysis
 // dialog's parameters as options and its defaults.
 
-#include "analysis/AnalysisParams.h"
-#include "analysis/AnalysisRun.h"
+#include "analysis/AnalysisOptions.h"
 #include "cli/Commands.h"
 #include "cli/PartialOutput.h"
 #include "cli/StatisticsJson.h"
 #include "cli/TerminalHost.h"
-#include "dsp/AnalysisWindow.h"
 #include "formats/SaveData.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
-#include "soundfile/SoundInput.h"
 
 #include <wx/filename.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,25 +19,10 @@
 
 namespace {
 
-struct AnalyzeOptions {
+struct AnalyzeOptions : ZTAnalysisOptions {
   std::string input, output;
-  double resolution = 40.0;  // the dialog's default, Hz
-  double minAmp = -90.0;     // dB
-  double peakThresh = -60.0; // dB
-  bool reassign = false;
-  double start = 0.0, end = 0.0; // s; end only when given
-  bool startGiven = false, endGiven = false;
-  std::string channel = "mix";
   std::string format = "sdif";
-  bool pvoc = false;
-  double window = 4096.0; // samples
-  double hop = 0.0;       // samples; only when given
-  bool hopGiven = false;
   bool json = false; // the statistics as JSON on stdout, instead of the report
-  bool harmonic = false;
-  double fmin = kDefaultFundamentalMinHz, fmax = kDefaultFundamentalMaxHz; // Hz
-  double tolerance = kDefaultHarmonicToleranceCents;                       // cents
-  bool keepInharmonic = false;
 };
 
 wxString FileName(const std::string& path) { return wxFileName(wxString::FromUTF8(path)).GetFullName(); }
@@ -53,42 +34,6 @@ int RunAnalyze(const AnalyzeOptions& options) {
                     "use sdif, 1trc-resampled, 1trc-exact, rbep, 1hrm, text-frames, text-partials or coll");
     return 1;
   }
-  SF_INFO sfInfo;
-  wxString formatName;
-  if (!CheckSoundFile(options.input.c_str(), sfInfo, formatName)) {
-    ShowErrorDialog("Error opening file \"" + FileName(options.input) + "\". This is not a valid sound file.",
-                    "");
-    return 1;
-  }
-  const long channel = SoundChannelIndex(options.channel, sfInfo.channels, options.input);
-  if (channel < 0) return 1;
-
-  namespace keys = zt_analysis_keys;
-  ZTPropertyMap params;
-  params[keys::kFrequencyResolution] = wxVariant(options.resolution);
-  params[keys::kAmplitudeMinimum] = wxVariant(options.minAmp);
-  params[keys::kAmplitudePeakThresh] = wxVariant(options.peakThresh);
-  params[keys::kTimeReassignment] = wxVariant(options.reassign);
-  params[keys::kAnalysisChannel] = wxVariant(channel);
-  params[keys::kPVOCWindowSize] = wxVariant(options.window);
-  if (options.hopGiven) params[keys::kPVOCHopSize] = wxVariant(options.hop);
-  if (options.harmonic) {
-    if (options.pvoc) {
-      ShowErrorDialog("--harmonic is a mode of the sinusoidal analysis", "leave out --pvoc");
-      return 1;
-    }
-    params[keys::kHarmonic] = wxVariant(true);
-    params[keys::kHarmonicFmin] = wxVariant(options.fmin);
-    params[keys::kHarmonicFmax] = wxVariant(options.fmax);
-    params[keys::kHarmonicTolerance] = wxVariant(options.tolerance);
-    params[keys::kHarmonicKeepInharmonic] = wxVariant(options.keepInharmonic);
-  }
-  if (options.startGiven) params[keys::kStartTime] = wxVariant(options.start);
-  if (options.endGiven) {
-    params[keys::kEndTime] = wxVariant(options.end);
-    params[keys::kFileEndTime] = wxVariant(double(sfInfo.frames) / double(sfInfo.samplerate));
-  }
-
   const wxString input = wxString::FromUTF8(options.input);
   if (options.json)
     QuietReportForJson();
@@ -99,8 +44,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
   bool analysed = false;
   {
     StProgressDialog progress("Analyze", "Analyzing file...");
-    analysed = options.pvoc ? RunPVOCAnalysis(input, params, result)
-                            : RunSinusoidalAnalysis(input, params, info, result);
+    analysed = AnalyzeSoundFile(options, input, info, result);
   }
   if (!analysed) {
     // The run shows its own reason where it has one; say something when it
@@ -132,33 +76,6 @@ int RunAnalyze(const AnalyzeOptions& options) {
 
 } // namespace
 
-// The channel option as the run's index (channels means all mixed), or -1
-// with the error shown: "left" and "right" are channels 1 and 2, N is 1-based.
-long SoundChannelIndex(const std::string& text, int channels, const std::string& path) {
-  long number = 0;
-  if (text == "mix") return channels;
-  if (text == "left")
-    number = 1;
-  else if (text == "right")
-    number = 2;
-  else {
-    char* end = nullptr;
-    errno = 0;
-    number = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || number < 1) {
-      ShowErrorDialog(wxString::Format("Invalid channel \"%s\"", wxString::FromUTF8(text)),
-                      "use left, right, mix or a channel number from 1");
-      return -1;
-    }
-  }
-  if (number > channels) {
-    ShowErrorDialog(wxString::Format("Error analyzing file \"%s\"", FileName(path)),
-                    wxString::Format("it has no channel %s (it has %d)", wxString::FromUTF8(text), channels));
-    return -1;
-  }
-  return number - 1;
-}
-
 void RegisterAnalyzeCommand(CLI::App& app) {
   auto options = std::make_shared<AnalyzeOptions>();
   CLI::App* sub =
@@ -167,14 +84,7 @@ void RegisterAnalyzeCommand(CLI::App& app) {
   sub->add_option("-o,--output", options->output, "Partial file to write")->required();
   sub->add_option("--resolution", options->resolution, "Frequency resolution in Hz (default 40)")
       ->check(CLI::Validator(
-          [](std::string& text) {
-            char* end = nullptr;
-            const double hz = std::strtod(text.c_str(), &end);
-            if (end == text.c_str() || *end != '\0' || !IsUsableResolution(static_cast<float>(hz)))
-              return "the frequency resolution must be a number of Hz above 0 and at most 20000, not \"" +
-                     text + "\"";
-            return std::string();
-          },
+          [](std::string& text) { return AnalysisResolutionProblem(text); },
           "", "RESOLUTION"));
   sub->add_option("--min-amp", options->minAmp, "Minimum amplitude threshold in dB (default -90)");
   sub->add_option("--peak-thresh", options->peakThresh,

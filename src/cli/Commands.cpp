@@ -4,14 +4,12 @@
 #include "formats/ImportData.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
-#include "soundfile/SoundInput.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -68,7 +66,7 @@ int RunSelectedCommand(CLI::App& app) {
   const Command* command = Selected(app);
   if (!command || !command->run) return 0;
   for (const Input& input : command->inputs) {
-    const std::string problem = InputFileProblem(*input.path, input.kind);
+    const std::string problem = CommandInputProblem(*input.path, input.kind);
     if (!problem.empty()) {
       PrintPathError(*input.path, problem);
       return kExitFailure;
@@ -79,16 +77,11 @@ int RunSelectedCommand(CLI::App& app) {
   return status == 0 || status == kExitUsage || status == kExitInterrupted ? status : kExitFailure;
 }
 
-std::string InputFileProblem(const std::string& path, ZTInputKind kind) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? "no such file" : std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return "is a folder";
-  if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
-  const bool sound = CheckSoundFile(path.c_str());
-  if (kind == ZTInputKind::kSound && !sound) return "not a sound file";
-  if (kind == ZTInputKind::kAnalysis && sound)
-    return "is a sound file, not an analysis file (analyse it first with zolta-cli analyze)";
-  return std::string();
+std::string CommandInputProblem(const std::string& path, ZTInputKind kind) {
+  std::string problem = InputFileProblem(path, kind);
+  if (kind == ZTInputKind::kAnalysis && problem == "is a sound file, not an analysis file")
+    problem += " (analyse it first with zolta-cli analyze)";
+  return problem;
 }
 
 void PrintPathError(const std::string& path, const std::string& reason) {
@@ -130,12 +123,12 @@ bool ImportAnalysisInput(const std::string& path, ZTImportedData& data) {
   }
   // The importer's alert names the file and what was wrong; its long
   // explanation of the formats is not needed here.
-  std::string reason = "not a readable analysis file";
+  wxString firstError;
   for (const TerminalHost::Alert& alert : alerts)
     if (!alert.warning) {
-      reason += " (" + Utf8(TerminalHost::OneLine(alert.message, wxEmptyString)) + ")";
+      firstError = alert.message;
       break;
     }
-  PrintPathError(path, reason);
+  PrintPathError(path, Utf8(ImportFailureReason(firstError)));
   return false;
 }

@@ -14,6 +14,8 @@
 // - a command registered as kQuietOnSuccess prints nothing when it
 //   succeeds (only its warnings); with -v it prints everything.
 
+#include "soundfile/InputFileCheck.h"
+
 #include <CLI/CLI.hpp>
 
 #include <functional>
@@ -30,7 +32,6 @@ enum class ZTCommandOutput {
   kQuietOnSuccess, // the output is a file: silent unless something went wrong
 };
 
-enum class ZTInputKind { kSound, kAnalysis };
 
 // Runs the selected subcommand after checking its inputs; its exit status.
 int RunSelectedCommand(CLI::App& app);
@@ -44,9 +45,9 @@ void AddCommand(CLI::App* sub, std::function<int()> run, ZTCommandOutput output 
 CLI::Option* AddInputFile(CLI::App* sub, const std::string& name, std::string& path, ZTInputKind kind,
                           const std::string& description);
 
-// Why path cannot be read as kind ("no such file", "is a folder", "not a
-// sound file" ...), or empty when it can be tried.
-std::string InputFileProblem(const std::string& path, ZTInputKind kind);
+// Why path cannot be read as kind (InputFileProblem, with the advice to
+// analyse a sound file given as an analysis file), or empty.
+std::string CommandInputProblem(const std::string& path, ZTInputKind kind);
 
 // Reads an analysis file for a command. A failure is one line naming the
 // path and the reason; a damaged file that was read in part gives one
@@ -64,11 +65,6 @@ std::string LastDiagnostic();
 // diagnostic, with the system's reason added when the output's folder is
 // missing or not writable and the diagnostic does not say so already.
 std::string WriteFailureReason(const std::string& out);
-
-// The --channel option of the sound commands as the core's channel index
-// (channels: all mixed), or -1 with the error shown: "left" and "right" are
-// channels 1 and 2, N is 1-based, "mix" all of them.
-long SoundChannelIndex(const std::string& text, int channels, const std::string& path);
 
 void RegisterInfoCommand(CLI::App& app);
 void RegisterF0Command(CLI::App& app);

@@ -32,7 +32,7 @@ int RunF0(const F0Options& options) {
     PrintPathError(options.input, "not a sound file");
     return kExitFailure;
   }
-  const long channel = SoundChannelIndex(options.channel, sfInfo.channels, options.input);
+  const long channel = AnalysisChannelIndex(options.channel, sfInfo.channels, wxString::FromUTF8(options.input));
   if (channel < 0) return kExitFailure;
   namespace keys = zt_analysis_keys;
   ZTPropertyMap params;

@@ -3,15 +3,13 @@
 // SDIF layout as Save writes it ("sdif"), or one of the export formats.
 // Shared by every subcommand that writes partials.
 
+#include "formats/PartialFormatNames.h"
+
 #include <CLI/CLI.hpp>
 
 #include <string>
 
 struct ZTImportedData;
-
-// The export id of a --format name (SaveData.h), 0 for "sdif" (the
-// document layout), -1 for a name that is not a format.
-int PartialFormatId(const std::string& format);
 
 // --format for a subcommand: "sdif" (the default) or an export format name.
 void AddPartialFormatOption(CLI::App* sub, std::string& format);

@@ -82,7 +82,7 @@ int RunPlay(const PlayOptions& o) {
     std::fprintf(stderr, "zolta-cli: play: an analysis file to play is required (or --list-devices)\n");
     return kExitUsage;
   }
-  const std::string problem = InputFileProblem(o.input, ZTInputKind::kAnalysis);
+  const std::string problem = CommandInputProblem(o.input, ZTInputKind::kAnalysis);
   if (!problem.empty()) {
     PrintPathError(o.input, problem);
     return kExitFailure;

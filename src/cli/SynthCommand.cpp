@@ -5,7 +5,6 @@
 #include "cli/SoundFormatOptions.h"
 #include "formats/ImportData.h"
 #include "host/HostServices.h"
-#include "host/Preferences.h"
 #include "synthesis/RenderToFile.h"
 
 #include <wx/filename.h>
@@ -24,15 +23,9 @@ struct SynthOptions {
   SoundFormatOptions formats;
 };
 
-ZTSynthMethod MethodFromPreference() {
-  long setting = 0;
-  ReadPref("syn_file_method_default", &setting);
-  return SynthMethodFromSetting(setting);
-}
-
 int RunSynth(const SynthOptions& o) {
   ZTRenderRequest request;
-  request.method = MethodFromPreference();
+  request.method = PreferredFileSynthMethod();
   if (!o.method.empty()) SynthMethodFromName(wxString::FromUTF8(o.method), &request.method);
   const wxString output = wxString::FromUTF8(o.output);
   request.sourceName = wxFileName(wxString::FromUTF8(o.input)).GetFullName();
@@ -65,12 +58,14 @@ void RegisterSynthCommand(CLI::App& app) {
                   "overlap-add); default: the preference syn_file_method_default")
       ->check(CLI::IsMember(SynthMethodNames()));
   sub->add_option("--speed", o->speed, "Playback speed, times the original (0.01 to 100; 0.5 lasts twice as long)")
-      ->check(CLI::Range(0.01, 100.0));
-  sub->add_option("--pitch", o->pitch, "Transposition in semitones (-48 to 48)")->check(CLI::Range(-48.0, 48.0));
-  sub->add_option("--gain", o->gain, "Level change in dB (-96 to 48)")->check(CLI::Range(-96.0, 48.0));
+      ->check(CLI::Range(kMinSynthSpeed, kMaxSynthSpeed));
+  sub->add_option("--pitch", o->pitch, "Transposition in semitones (-48 to 48)")
+      ->check(CLI::Range(kMinSynthPitch, kMaxSynthPitch));
+  sub->add_option("--gain", o->gain, "Level change in dB (-96 to 48)")
+      ->check(CLI::Range(kMinSynthLevelDb, kMaxSynthLevelDb));
   sub->add_option("--noise", o->noise, "Noise level change in dB (-96 to 48); above 0 also widens partials without "
                                        "noise values")
-      ->check(CLI::Range(-96.0, 48.0));
+      ->check(CLI::Range(kMinSynthLevelDb, kMaxSynthLevelDb));
   AddSoundFormatOptions(sub, o->formats);
   auto run = [o]() { return RunSynth(*o); };
   AddCommand(sub, run, ZTCommandOutput::kQuietOnSuccess);

@@ -40,19 +40,8 @@ void TerminalHost::ClearBar() {
   }
 }
 
-// The explanation's line breaks are folded into spaces.
 wxString TerminalHost::OneLine(const wxString& message, const wxString& detail) {
-  wxString line = message.Strip(wxString::both);
-  const wxString extra = detail.Strip(wxString::both);
-  if (!extra.empty()) {
-    const wxUniChar last = line.empty() ? wxUniChar(' ') : line.Last();
-    line << (last == '.' || last == ':' || last == '!' || last == '?' ? " " : ": ") << extra;
-  }
-  line.Replace("\r", " ");
-  line.Replace("\n", " ");
-  while (line.Replace("  ", " ")) {
-  }
-  return line;
+  return AlertLine(message, detail);
 }
 
 std::vector<TerminalHost::Alert> TerminalHost::TakeAlerts() {

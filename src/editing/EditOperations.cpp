@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -507,6 +508,16 @@ std::string EditOperationsHelp() {
   }
   return help;
 }
+
+std::vector<EditOperationInfo> EditOperationList() {
+  std::vector<EditOperationInfo> list;
+  for (const EditOperationKind& kind : Kinds())
+    list.push_back({kind.name, kind.values, kind.minValues, kind.maxValues, kind.selection, kind.needsSelection,
+                    kind.help});
+  return list;
+}
+
+std::vector<std::string> EditSelectionModes() { return std::vector<std::string>(std::begin(kModes), std::end(kModes)); }
 
 bool ApplyEditOperation(const EditOperation& op, EditSession& session) {
   const EditOperationKind& kind = *op.kind;

@@ -35,6 +35,26 @@ bool ParseEditOperation(const std::string& text, EditOperation& op, std::string&
 // One line per operation, for --help.
 std::string EditOperationsHelp();
 
+// What a front end needs to offer an operation in its own form (the Python
+// module makes one method of each): its name, how its values are written
+// ("TMIN,TMAX[,FMIN,FMAX]", "" for none), how many it takes, whether it is
+// a selection operation (then it takes a mode), whether it needs a
+// selection, and its help line.
+struct EditOperationInfo {
+  std::string name, values;
+  int minValues = 0, maxValues = 0;
+  bool selection = false;
+  bool needsSelection = false;
+  std::string help;
+};
+
+// Every operation, in the order of the help.
+std::vector<EditOperationInfo> EditOperationList();
+
+// The selection modes, in the order of their values: "replace", "add",
+// "remove", "intersect".
+std::vector<std::string> EditSelectionModes();
+
 // The state operations share: the set being edited (keep-selection
 // replaces it), the clipboard of cut, copy and paste, and the switch of the
 // report lines on stdout (print-average-frequencies turns it on for its

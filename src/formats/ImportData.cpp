@@ -126,3 +126,9 @@ bool ImportAnalysisData(const wxString& path, ZTImportedData& out) {
   out.writtenByThisProgram = ours;
   return true;
 }
+
+wxString ImportFailureReason(const wxString& firstErrorMessage) {
+  wxString reason = "not a readable analysis file";
+  if (!firstErrorMessage.empty()) reason << " (" << AlertLine(firstErrorMessage, wxEmptyString) << ")";
+  return reason;
+}

@@ -38,5 +38,11 @@ struct ZTImportedData {
 
 bool ImportAnalysisData(const wxString& path, ZTImportedData& out);
 
+// Why a file could not be read, for front ends that say it in one line:
+// "not a readable analysis file", with the importer's first error alert
+// (its statement only, without the long explanation of the formats) in
+// parentheses when there was one.
+wxString ImportFailureReason(const wxString& firstErrorMessage);
+
 // Step 5 alone: statistics, spacing and time index of a set just read.
 void PrepareImportedSet(ZT_ParSet& set);

@@ -65,3 +65,17 @@ int ShowMessageDialog(const wxString& message, const wxString& detail, long styl
 }
 
 bool AskYesNoQuestion(const wxString& question) { return HostServices().AskYesNo(question); }
+
+wxString AlertLine(const wxString& message, const wxString& detail) {
+  wxString line = message.Strip(wxString::both);
+  const wxString extra = detail.Strip(wxString::both);
+  if (!extra.empty()) {
+    const wxUniChar last = line.empty() ? wxUniChar(' ') : line.Last();
+    line << (last == '.' || last == ':' || last == '!' || last == '?' ? " " : ": ") << extra;
+  }
+  line.Replace("\r", " ");
+  line.Replace("\n", " ");
+  while (line.Replace("  ", " ")) {
+  }
+  return line;
+}

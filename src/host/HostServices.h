@@ -50,3 +50,9 @@ void ShowErrorDialog(const wxString& message, const wxString& detail);
 int ShowMessageDialog(const wxString& message, const wxString& detail, long style);
 // HostServices().AskYesNo(question).
 bool AskYesNoQuestion(const wxString& question);
+
+// An alert as one line, as front ends without dialogs give it (zolta-cli's
+// error lines, the Python module's exceptions): the statement, then its
+// explanation after ": " (or a space after a closing '.', ':', '!' or '?'),
+// line breaks and runs of spaces folded into single spaces.
+wxString AlertLine(const wxString& message, const wxString& detail);

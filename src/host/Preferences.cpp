@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include <cmath>
+#include <mutex>
 
 std::map<wxString, wxVariant> gDefaultPrefs;
 
@@ -89,7 +90,12 @@ bool DefaultAs(const wxVariant& v, long* out) { return v.Convert(out); }
 bool DefaultAs(const wxVariant& v, double* out) { return v.Convert(out); }
 bool DefaultAs(const wxVariant& v, wxString* out) { return v.Convert(out); }
 
+// Reads may come from several threads at once (analyses run side by side
+// in the Python module), and with record-defaults on a read may write.
+std::mutex sReadMutex;
+
 template <typename Stored> bool ReadStored(wxConfigBase* config, const wxString& key, Stored* out) {
+  std::lock_guard<std::mutex> hold(sReadMutex);
   if (config->HasEntry(key)) return config->Read(key, out);
   const wxVariant* def = RegisteredDefault(key);
   if (!def) return false;

@@ -4,13 +4,15 @@
 #include "host/HostServices.h"
 
 namespace {
-bool sShown = false;
-std::uint64_t sLastCount = 0;
-std::uint64_t sLastFile = 0;
+// Per thread: each thread that runs core work (the Python module runs
+// analyses on several at once) has its own progress display and cancel.
+thread_local bool sShown = false;
+thread_local std::uint64_t sLastCount = 0;
+thread_local std::uint64_t sLastFile = 0;
 
 int Permille(double ratio) { return static_cast<int>(ratio * 1000.0 + 0.5); }
 
-bool sCancelSeen = false;
+thread_local bool sCancelSeen = false;
 
 bool Cancelled() {
   const bool cancelled = sShown && HostServices().IsCancelled();

@@ -1,5 +1,8 @@
 #pragma once
 // Progress and cancel for long operations on the main thread.
+// The display state is kept per thread, so a front end that runs core work
+// on several threads at once (each with its own display) can do so; the
+// host it reports to must then tell the threads apart.
 //
 // Loops call SetReadProgress once per unit of work. Between updates a call
 // costs a clock read: the host is told the progress and allowed to process

@@ -5,6 +5,19 @@
 
 #include <wx/filename.h>
 
+namespace {
+wxString NameList(bool files) {
+  wxString list;
+  const int count = files ? kSoundFileFormatCount : kSoundDataFormatCount;
+  for (int i = 0; i < count; ++i) {
+    if (files && !SoundFileFormatWritable(i)) continue;
+    if (!list.empty()) list << ", ";
+    list << "\"" << (files ? g_sound_file_formats[i].name : g_sound_data_formats[i].name) << "\"";
+  }
+  return list;
+}
+} // namespace
+
 wxString WritableSoundExtensions() {
   wxString list;
   for (int row = 0; row < kSoundFileFormatCount; ++row) {
@@ -33,4 +46,19 @@ bool ChooseOutputFileFormat(const wxString& path, const wxString& explicitName, 
   ShowErrorDialog("Cannot write \"" + name.GetFullName() + "\"",
                   "sound files can be written with the extensions " + WritableSoundExtensions());
   return false;
+}
+
+bool ResolveOutputSoundFormats(const wxString& fileFormatGiven, const wxString& dataFormatGiven,
+                               const wxString& output, wxString& fileFormat, wxString& dataFormat) {
+  fileFormat = fileFormatGiven;
+  dataFormat = dataFormatGiven;
+  if (!fileFormat.empty() && FindSoundFileFormat(fileFormat) < 0) {
+    ShowErrorDialog("Unknown file format \"" + fileFormat + "\"", "use one of " + NameList(true));
+    return false;
+  }
+  if (!dataFormat.empty() && FindSoundDataFormat(dataFormat) < 0) {
+    ShowErrorDialog("Unknown data format \"" + dataFormat + "\"", "use one of " + NameList(false));
+    return false;
+  }
+  return ChooseOutputFileFormat(output, fileFormat, &fileFormat);
 }

@@ -22,3 +22,11 @@ bool ChooseOutputFileFormat(const wxString& path, const wxString& explicitName, 
 // The extensions of the formats libsndfile can write, ".aiff, .aif, .wav,
 // ..." in table order.
 wxString WritableSoundExtensions();
+
+// The format names to write output in, from the names a user gave (empty:
+// not given): the file format given, else the one output's extension names
+// (ChooseOutputFileFormat), else empty (the preference decides); the data
+// format given, else empty. An unknown name is refused with one alert
+// listing the known names ("Unknown file format "X"", "use one of ...").
+bool ResolveOutputSoundFormats(const wxString& fileFormatGiven, const wxString& dataFormatGiven,
+                               const wxString& output, wxString& fileFormat, wxString& dataFormat);

@@ -1,5 +1,6 @@
 #include "synthesis/SynthControls.h"
 
+#include "host/Preferences.h"
 #include "synthesis/SynthModel.h"
 
 #include <cmath>
@@ -16,6 +17,12 @@ constexpr MethodName kMethodNames[] = {
     {ZTSynthMethod::kPhaseVocoder, "pvoc"},
 };
 } // namespace
+
+ZTSynthMethod PreferredFileSynthMethod() {
+  long setting = 0;
+  ReadPref("syn_file_method_default", &setting);
+  return SynthMethodFromSetting(setting);
+}
 
 ZTSynthMethod SynthMethodFromSetting(long setting) {
   switch (setting) {

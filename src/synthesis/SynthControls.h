@@ -39,6 +39,15 @@ float GainForDecibels(double decibels);      // 10^(dB / 20), for Volume and Noi
 double SemitonesForPitchRatio(float ratio);  // 12 log2(ratio)
 double DecibelsForGain(float gain);          // 20 log10(gain)
 
+// The method "syn_file_method_default" names: what a rendering without a
+// method of its own uses.
+ZTSynthMethod PreferredFileSynthMethod();
+
+// The ranges front ends accept for the controls in the user's units.
+constexpr double kMinSynthSpeed = 0.01, kMaxSynthSpeed = 100.0;      // times the original
+constexpr double kMinSynthPitch = -48.0, kMaxSynthPitch = 48.0;      // semitones
+constexpr double kMinSynthLevelDb = -96.0, kMaxSynthLevelDb = 48.0;  // gain and noise, dB
+
 // The four controls as the model holds them; all 1 is neutral.
 struct ZTSynthControls {
   float timeScale = 1.0f;  // output duration factor (1 / speed), > 0

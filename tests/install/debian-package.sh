@@ -5,7 +5,8 @@
 # (what dpkg-shlibdeps is there for), and that it carries the programs and
 # desktop files but no cache a package manager's trigger would build, and
 # that the desktop program of the unpacked package finds its user guide
-# (PROBE, copied beside it, looks as it does).
+# (PROBE, copied beside it, looks as it does). When the Python module is
+# among the programs, Debian's python3 imports it from the unpacked package.
 # Usage: debian-package.sh BUILD_DIR VERSION PROBE PROGRAM...
 set -euo pipefail
 build=$1 version=$2 probe=$3
@@ -44,7 +45,12 @@ owner() {
 
 for program in "$@"; do
   while read -r lib; do
-    path=$(ldd "$program" | awk -v lib="$lib" '$1 == lib { print $3 }')
+    # ldd names the dynamic loader (needed by code using thread-local
+    # storage) by its path alone: "/lib64/ld-linux-x86-64.so.2 (0x...)".
+    path=$(ldd "$program" | awk -v lib="$lib" '
+      found { next }
+      $1 == lib { print $3; found = 1 }
+      substr($1, length($1) - length(lib)) == "/" lib { print $1; found = 1 }')
     [ -n "$path" ] || fail "$program: $lib not found by ldd"
     pkg=$(owner "$path") || fail "no package owns $path"
     grep -qxF "$pkg" <<<"$depended" || fail "$(basename "$program") links $lib from $pkg, which Depends lacks: $depends"
@@ -68,6 +74,16 @@ if grep -q '^./usr/bin/zolta$' <<<"$contents"; then
     "$unpacked/usr/bin/data-file-probe" help/index.html) || fail "the packaged program does not find help/index.html"
   [ "$found" = "$(realpath "$unpacked/usr/share/zolta/help/index.html")" ] ||
     fail "the packaged program finds the guide at $found"
+fi
+if grep -q '/_zolta[^/]*\.so$' <<<"$contents"; then
+  init=$(grep -E '^\./usr/lib/python3[^/]*/dist-packages/zolta/__init__\.py$' <<<"$contents") ||
+    fail "the package lacks the Python module under /usr/lib/python3*/dist-packages"
+  for dep in python3 python3-numpy; do grep -qxF "$dep" <<<"$depended" || fail "Depends lacks $dep: $depends"; done
+  dpkg-deb -x "$deb" "$root/unpacked"
+  site=$root/unpacked/$(dirname "$(dirname "${init#./}")")
+  out=$(PYTHONPATH=$site /usr/bin/python3 -c 'import zolta; print(zolta.__file__, zolta.__version__)' 2>&1) ||
+    fail "import zolta from the package: $out"
+  [[ $out == "$site/zolta/__init__.py $version" ]] || fail "the packaged module printed '$out'"
 fi
 cache=$(grep -E 'mime/mime\.cache|mimeinfo\.cache|icon-theme\.cache' <<<"$contents" || true)
 [ -z "$cache" ] || fail "the package carries caches: $cache"

@@ -4,10 +4,12 @@
 # the build on PATH: its version, and an analysis of a sound that it then
 # reads back. Checks that every installed piece lands under the prefix, and
 # that the desktop program finds its installed user guide (PROBE, copied
-# beside it, looks as it does).
-# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui PROBE
+# beside it, looks as it does). With python, the Python module too:
+# Debian's python3 imports it from the installed tree and analyses the
+# sound with it.
+# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui PROBE [python]
 set -euo pipefail
-build=$1 sound=$2 version=$3 gui=$4 probe=$5
+build=$1 sound=$2 version=$3 gui=$4 probe=$5 python=${6:-}
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/zolta-install-XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -65,5 +67,16 @@ if [ "$gui" = gui ]; then
     fail "an installed program does not find help/index.html"
   rm "$prefix/bin/data-file-probe"
   [ "$found" = "$(realpath "$guide")" ] || fail "the installed program finds the guide at $found, not $guide"
+fi
+if [ "$python" = python ]; then
+  package=$(find "$prefix/lib" -path '*/dist-packages/zolta' -type d | head -n1)
+  [ -n "$package" ] || fail "the Python module is not installed under $prefix/lib/python3*/dist-packages"
+  [ -f "$package/__init__.py" ] && compgen -G "$package/_zolta*.so" >/dev/null ||
+    fail "the Python package lacks __init__.py or _zolta"
+  out=$(PYTHONPATH=$(dirname "$package") /usr/bin/python3 -c '
+import sys, zolta
+assert zolta.__file__.startswith(sys.argv[1]), zolta.__file__
+print(zolta.__version__, len(zolta.analyze(sys.argv[2])))' "$prefix" "$sound" 2>&1) || fail "import zolta: $out"
+  [[ $out == "$version "[1-9]* ]] || fail "the installed module printed '$out'"
 fi
 echo "installed zolta-cli $version ran from $prefix"

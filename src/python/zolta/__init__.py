@@ -1,0 +1,176 @@
+"""ZOLTA in Python: analysis of sounds into sinusoidal partials, editing and
+resynthesis, over the same core as the zolta program and zolta-cli.
+
+    import zolta
+    partials = zolta.analyze("voice.wav", resolution=40)
+    for p in partials:
+        print(p.time, p.frequency)      # NumPy arrays viewing the partial's rows
+    partials.transpose(7)               # every operation of zolta-cli edit
+    samples, rate = partials.synthesize("osc")
+
+The functions release the interpreter lock while the core works, so threads
+analyse side by side; Ctrl+C (KeyboardInterrupt) stops a long analysis or
+rendering. Failures raise ZoltaError with the message zolta-cli prints;
+notices are ZoltaWarning warnings; the core's log lines go to the logger
+"zolta".
+"""
+
+from collections import namedtuple
+import json
+
+import numpy as np
+
+from ._zolta import (  # noqa: F401  (the public names of the module)
+    Partial,
+    PartialSet,
+    ZoltaError,
+    ZoltaWarning,
+    __version__,
+    analyze,
+    analyze_pvoc,
+    edit_operations,
+    read,
+    selection_modes,
+    subtract,
+)
+
+__all__ = [
+    "Partial", "PartialSet", "Rendering", "ZoltaError", "ZoltaWarning", "analyze", "analyze_pvoc",
+    "edit_operations", "read", "selection_modes", "subtract",
+]
+
+Rendering = namedtuple("Rendering", ["samples", "sample_rate"])
+Rendering.__doc__ = ("A rendering: samples (a float32 NumPy array, one channel) and sample_rate (Hz). "
+                     "IPython.display.Audio(r.samples, rate=r.sample_rate) plays it in a notebook.")
+
+
+def _synthesize(self, method=None, *, speed=1.0, pitch=0.0, gain=0.0, noise=0.0, selection_only=False,
+                progress=None):
+    samples, rate = self._synthesize(method, speed=speed, pitch=pitch, gain=gain, noise=noise,
+                                     selection_only=selection_only, progress=progress)
+    return Rendering(samples, rate)
+
+
+_synthesize.__name__ = "synthesize"
+_synthesize.__doc__ = "Renders the set into a Rendering (samples, sample_rate)." + \
+    PartialSet._synthesize.__doc__.split("Renders the set into (samples, sample_rate).", 1)[-1]
+PartialSet.synthesize = _synthesize
+
+
+def _statistics(self):
+    """The statistics zolta-cli info --json prints, as a dict: file, sample_rate, partials,
+    points, elements_per_point, storage_mb, shortest_partial_points, longest_partial_points,
+    partials_under_half_second, partials_half_to_one_second, partials_over_one_second,
+    max_noise (None without a noise column), start_time, end_time and info."""
+    return json.loads(self._statistics_json())
+
+
+PartialSet.statistics = _statistics
+
+
+def _column(table, name, dtype, required=True):
+    try:
+        values = table[name]
+    except (KeyError, IndexError, ValueError):
+        if required:
+            raise ValueError('the table has no column "%s"' % name) from None
+        return None
+    if values is None and not required:
+        return None
+    array = np.asarray(values)
+    if array.dtype.kind not in "iuf" + ("b" if dtype is np.int64 else ""):
+        raise TypeError('the column "%s" must hold numbers, not %s' % (name, array.dtype))
+    if dtype is np.int64 and array.dtype.kind == "f":
+        if not np.all(np.isfinite(array)) or np.any(array != np.floor(array)):
+            raise ValueError('the column "partial" must hold whole numbers')
+    return np.ascontiguousarray(array, dtype=dtype)
+
+
+def _from_table(table, sample_rate=44100.0):
+    """A set from a flat table, one row per breakpoint: a dict of arrays, a pandas DataFrame
+    or a NumPy structured array with the columns "partial" (index), "time" (s), "frequency"
+    (Hz), "amplitude" (linear) and optionally "phase" (radians) and "noise", as to_table()
+    makes them. Rows are grouped by partial index in ascending order (the indices need not
+    be contiguous; the partials are numbered anew from 0) and ordered by time within a
+    partial. Raises ValueError for a missing column, columns of different lengths, values
+    that are not finite numbers, a negative partial index or two breakpoints of a partial at
+    one time; TypeError for a column that does not hold numbers."""
+    partial = _column(table, "partial", np.int64)
+    columns = [_column(table, name, np.float64) for name in ("time", "frequency", "amplitude")]
+    phase = _column(table, "phase", np.float64, required=False)
+    noise = _column(table, "noise", np.float64, required=False)
+    return PartialSet._from_columns(partial, *columns, phase, noise, float(sample_rate))
+
+
+def _from_arrays(times, frequencies, amplitudes, phases=None, noises=None, sample_rate=44100.0):
+    """A set from one array (or sequence) per partial and value: times[i], frequencies[i] and
+    amplitudes[i] (and phases[i], noises[i] when given) are partial i's breakpoints. Partials
+    without breakpoints are left out. Raises ValueError as from_table does, and when the
+    lists or a partial's arrays differ in length."""
+    lists = [times, frequencies, amplitudes] + [x for x in (phases, noises) if x is not None]
+    if len({len(x) for x in lists}) > 1:
+        raise ValueError("times, frequencies, amplitudes (and phases, noises) must list as many partials")
+    count = len(times)
+    lengths = [len(t) for t in times]
+    for values in lists[1:]:
+        if [len(v) for v in values] != lengths:
+            raise ValueError("the arrays of each partial must be of equal length")
+
+    def joined(values):
+        if values is None:
+            return None
+        return np.concatenate([np.asarray(v, dtype=np.float64).ravel() for v in values]) if count else \
+            np.zeros(0)
+
+    table = {"partial": np.repeat(np.arange(count, dtype=np.int64), lengths), "time": joined(times),
+             "frequency": joined(frequencies), "amplitude": joined(amplitudes), "phase": joined(phases),
+             "noise": joined(noises)}
+    return _from_table(table, sample_rate)
+
+
+PartialSet.from_table = staticmethod(_from_table)
+PartialSet.from_arrays = staticmethod(_from_arrays)
+
+
+def _operation_text(name, values, mode):
+    text = name
+    if mode is not None:
+        text += ":" + str(mode)
+    if values:
+        text += "=" + ",".join(repr(float(v)) for v in values)
+    return text
+
+
+def _edit_method(op):
+    name = op["name"]
+
+    if op["selection"]:
+        def method(self, *values, mode="replace", progress=None):
+            return self.edit(_operation_text(name, values, None if mode == "replace" else mode),
+                             progress=progress)
+    else:
+        def method(self, *values, progress=None):
+            return self.edit(_operation_text(name, values, None), progress=progress)
+
+    values = op["values"].lower().replace(",", ", ")
+    arguments = [a for a in (values, 'mode="replace"' if op["selection"] else "") if a]
+    usage = "%s(%s)" % (name.replace("-", "_"), ", ".join(arguments))
+    method.__name__ = name.replace("-", "_")
+    method.__qualname__ = "PartialSet." + method.__name__
+    method.__doc__ = "%s\n\n%s.\n\nThe operation %s of zolta-cli edit (see PartialSet.edit)%s." % (
+        usage, op["help"], name,
+        "; mode: replace, add, remove or intersect the selection before it" if op["selection"] else "")
+    return method
+
+
+def _add_edit_methods():
+    for op in edit_operations():
+        attribute = op["name"].replace("-", "_")
+        if attribute in PartialSet.__dict__ and not getattr(PartialSet.__dict__[attribute], "_zolta_edit", False):
+            continue  # never hide a method of the set itself
+        method = _edit_method(op)
+        method._zolta_edit = True
+        setattr(PartialSet, attribute, method)
+
+
+_add_edit_methods()
