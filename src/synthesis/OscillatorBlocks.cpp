@@ -25,15 +25,23 @@ ZT_AVX2_COPY void AddBlocks(const ZTOscillatorLanes& lanes, const ZTCosinePairs&
   __m256d B1 = _mm256_loadu_pd(lanes.ampStep);
   const __m256d B2 = _mm256_set1_pd(lanes.ampChange);
   const __m256d scale = _mm256_set1_pd(table.scale);
-  const __m128i mask = _mm_set1_epi32(table.mask);
+  // trunc(k) + 1.5 * 2^52 holds trunc(k) + 2^51 in its low mantissa bits
+  // (exactly, for |k| < 2^31), so its low bits are the table index: no
+  // conversion to integers and back.
+  const __m256d bias = _mm256_set1_pd(6755399441055744.0);
+  const __m256i mask = _mm256_set1_epi64x(table.mask);
   const double* const pairs = table.pairs;
-  alignas(16) std::uint32_t idx[4];
+  alignas(32) std::uint64_t idx[4];
   for (long long m = 0; m < count; m += 4) {
     const __m256d k = _mm256_mul_pd(P, scale);
-    const __m128i j = _mm256_cvttpd_epi32(k);
-    const __m256d f = _mm256_sub_pd(k, _mm256_cvtepi32_pd(j));
+    const __m256d whole = _mm256_round_pd(k, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d f = _mm256_sub_pd(k, whole);
     // Doubled: the pairs interleave cosine and difference.
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_slli_epi32(_mm_and_si128(j, mask), 1));
+    const __m256i i = _mm256_slli_epi64(_mm256_and_si256(_mm256_castpd_si256(_mm256_add_pd(whole, bias)), mask), 1);
+    // Through memory: four plain loads cost less than moving each index out
+    // of the register.
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), i);
+    __asm__("" : "+m"(idx));
     // Entries 0 and 2, 1 and 3 side by side: unpacking them gives the four
     // cosines and the four differences in lane order.
     const __m256d t02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(pairs + idx[0])),
