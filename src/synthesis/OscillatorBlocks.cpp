@@ -37,7 +37,8 @@ ZT_AVX2_COPY void AddBlocks(const ZTOscillatorLanes& lanes, const ZTCosinePairs&
     const __m256d whole = _mm256_round_pd(k, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     const __m256d f = _mm256_sub_pd(k, whole);
     // Doubled: the pairs interleave cosine and difference.
-    const __m256i i = _mm256_slli_epi64(_mm256_and_si256(_mm256_castpd_si256(_mm256_add_pd(whole, bias)), mask), 1);
+    const __m256i i =
+        _mm256_slli_epi64(_mm256_and_si256(_mm256_castpd_si256(_mm256_add_pd(whole, bias)), mask), 1);
     // Through memory: four plain loads cost less than moving each index out
     // of the register.
     _mm256_store_si256(reinterpret_cast<__m256i*>(idx), i);
@@ -85,8 +86,10 @@ ZT_DEFAULT_COPY void AddBlocks(const ZTOscillatorLanes& lanes, const ZTCosinePai
                     _mm_slli_epi32(_mm_and_si128(_mm_unpacklo_epi64(j0, j1), mask), 1));
     const __m128d t0 = _mm_load_pd(pairs + idx[0]), t1 = _mm_load_pd(pairs + idx[1]);
     const __m128d t2 = _mm_load_pd(pairs + idx[2]), t3 = _mm_load_pd(pairs + idx[3]);
-    const __m128d v0 = _mm_mul_pd(A0, _mm_add_pd(_mm_unpacklo_pd(t0, t1), _mm_mul_pd(f0, _mm_unpackhi_pd(t0, t1))));
-    const __m128d v1 = _mm_mul_pd(A1, _mm_add_pd(_mm_unpacklo_pd(t2, t3), _mm_mul_pd(f1, _mm_unpackhi_pd(t2, t3))));
+    const __m128d v0 =
+        _mm_mul_pd(A0, _mm_add_pd(_mm_unpacklo_pd(t0, t1), _mm_mul_pd(f0, _mm_unpackhi_pd(t0, t1))));
+    const __m128d v1 =
+        _mm_mul_pd(A1, _mm_add_pd(_mm_unpacklo_pd(t2, t3), _mm_mul_pd(f1, _mm_unpackhi_pd(t2, t3))));
     const __m128 v = _mm_movelh_ps(_mm_cvtpd_ps(v0), _mm_cvtpd_ps(v1));
     _mm_storeu_ps(out + m, _mm_add_ps(_mm_loadu_ps(out + m), v));
     P0 = _mm_add_pd(P0, D10), P1 = _mm_add_pd(P1, D11);
@@ -119,6 +122,7 @@ void AddBlocks(const ZTOscillatorLanes& lanes, const ZTCosinePairs& table, float
 
 } // namespace
 
-void AddOscillatorBlocks(const ZTOscillatorLanes& lanes, const ZTCosinePairs& table, float* out, long long count) {
+void AddOscillatorBlocks(const ZTOscillatorLanes& lanes, const ZTCosinePairs& table, float* out,
+                         long long count) {
   AddBlocks(lanes, table, out, count);
 }

@@ -26,8 +26,8 @@ struct ZTOscillatorLanes {
 // entry at [2i + 1], size a power of two; 16-byte aligned.
 struct ZTCosinePairs {
   const double* pairs;
-  std::int32_t mask;  // size - 1
-  double scale;       // size / 2 pi: table steps per radian
+  std::int32_t mask; // size - 1
+  double scale;      // size / 2 pi: table steps per radian
 };
 
 // Adds count samples (a multiple of 4) of the lanes' oscillator to out:
@@ -36,4 +36,5 @@ struct ZTCosinePairs {
 // within +-2^31 table steps over the run (the index is a 32-bit
 // truncation); a negative phase reads the table backwards from its entry,
 // within one step.
-void AddOscillatorBlocks(const ZTOscillatorLanes& lanes, const ZTCosinePairs& table, float* out, long long count);
+void AddOscillatorBlocks(const ZTOscillatorLanes& lanes, const ZTCosinePairs& table, float* out,
+                         long long count);

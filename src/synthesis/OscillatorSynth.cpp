@@ -108,8 +108,11 @@ long long run_plain_blocks(double& phase, double& d1, double& d2, double d3, dou
   {
     double e1 = d1, e2 = d2, ph = phase, am = amp, s = ampStep;
     for (int j = 0; j < 4; ++j) {
-      lanes.phase[j] = ph, lanes.phaseStep[j] = 4 * e1 + 6 * e2 + 4 * d3, lanes.phaseChange[j] = 16 * e2 + 48 * d3;
-      lanes.amp[j] = am, lanes.ampStep[j] = 4 * s + 6 * ampChange;
+      lanes.phase[j] = ph;
+      lanes.phaseStep[j] = 4 * e1 + 6 * e2 + 4 * d3;
+      lanes.phaseChange[j] = 16 * e2 + 48 * d3;
+      lanes.amp[j] = am;
+      lanes.ampStep[j] = 4 * s + 6 * ampChange;
       ph += e1, e1 += e2, e2 += d3;
       am += s, s += ampChange;
     }
