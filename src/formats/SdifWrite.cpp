@@ -249,8 +249,12 @@ int SlotCount(const ZT_ParSet& set) { return static_cast<int>(set.timeIndex.size
 // time, a neighbour of it may. False when no non-negative offset does.
 bool ExactOffset(double frameTime, float time, float& offset) {
   const float nearest = static_cast<float>(static_cast<double>(time) - frameTime);
+  if (nearest >= 0.0f && static_cast<float>(frameTime + static_cast<double>(nearest)) == time) {
+    offset = nearest; // nearly always: the neighbours are not needed
+    return true;
+  }
   const float inf = std::numeric_limits<float>::infinity();
-  for (const float candidate : {nearest, std::nextafter(nearest, -inf), std::nextafter(nearest, inf)}) {
+  for (const float candidate : {std::nextafter(nearest, -inf), std::nextafter(nearest, inf)}) {
     if (candidate >= 0.0f && static_cast<float>(frameTime + static_cast<double>(candidate)) == time) {
       offset = candidate;
       return true;
