@@ -5,7 +5,6 @@
 #include <wx/log.h>
 
 #include <cerrno>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,11 +84,6 @@ bool StTempFileStream::Open(bool* openFailed) {
     return false;
   }
   temp_.file().Detach();
-  // Writers hand over a few kilobytes at a time; a large buffer turns a
-  // file of many megabytes into a few hundred system calls rather than tens
-  // of thousands. (Without it the stream keeps its default buffer.)
-  buffer_.reset(new (std::nothrow) char[kBufferBytes]);
-  if (buffer_) setvbuf(stream_, buffer_.get(), _IOFBF, kBufferBytes);
   return true;
 }
 

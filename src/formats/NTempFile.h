@@ -12,7 +12,6 @@
 #include <wx/string.h>
 
 #include <cstdio>
-#include <memory>
 
 class wxNTempFile {
 public:
@@ -64,9 +63,7 @@ public:
   const wxString& GetTempName() const { return temp_.GetTempName(); }
 
 private:
-  static constexpr std::size_t kBufferBytes = 1 << 20;
   wxNTempFile temp_;
   FILE* stream_ = nullptr;
   int openError_ = 0;
-  std::unique_ptr<char[]> buffer_; // the stream's buffer, freed after the destructor closes the stream
 };
