@@ -13,11 +13,13 @@
 #include "analysis/AnalysisRun.h"
 #include "dsp/AnalysisWindow.h"
 #include "dsp/FFT.h"
+#include "formats/SaveData.h"
 #include "support/BenchWav.h"
 #include "support/NoisyTone.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 
 #include <cmath>
@@ -128,6 +130,27 @@ void BM_PVOCAnalysis(benchmark::State& state) {
   SetRealtime(state);
 }
 
+// The phase vocoder at window 2048 (hop 512) on the noisy tone, saved as
+// an SDIF document, as zolta-cli analyze --pvoc --window 2048 does it.
+void BM_PVOCAnalysisAndSave(benchmark::State& state) {
+  const std::string& path = NoisyTone();
+  ZTPropertyMap params;
+  params[zt_analysis_keys::kPVOCWindowSize] = wxVariant(2048.0);
+  int fftSize = 0, window = 0, hop = 0;
+  ComputePVOCParams(2048.0f, kRate, fftSize, window, hop);
+  StPlanning planning(false, fftSize);
+  const wxString saved = wxFileName::GetTempDir() + "/bench-pvoc.sdif";
+  for (auto _ : state) {
+    wxLogNull quiet;
+    ZTAnalysisOutput out;
+    if (!RunPVOCAnalysis(path, params, out)) state.SkipWithError("analysis failed");
+    ZTPropertyMap info;
+    if (!SaveDocumentData(saved, *out.set, info, out.sampleRate)) state.SkipWithError("save failed");
+  }
+  wxRemoveFile(saved);
+  SetRealtime(state);
+}
+
 // The transforms alone: as many DFTs of the run's size as the run makes,
 // on the same kind of data (a windowed frame, zero imaginary part).
 void BareFFTs(benchmark::State& state, int fftSize, long transforms, bool measured) {
@@ -190,6 +213,9 @@ const bool kRegistered = [] {
         ->ArgName("measured")
         ->Arg(measured)
         ->Apply(InMillisecondsOfAllThreads);
+    if (!measured)
+      benchmark::RegisterBenchmark("BM_PVOCAnalysisAndSave", BM_PVOCAnalysisAndSave)
+          ->Apply(InMillisecondsOfAllThreads);
     benchmark::RegisterBenchmark("BM_BareFFTsPVOC", BM_BareFFTsPVOC)
         ->ArgName("measured")
         ->Arg(measured)

@@ -1,6 +1,8 @@
 // Speed of the synthesis methods on one core, as times realtime (output
 // seconds per second of work) or nanoseconds per partial per sample.
 
+#include "analysis/AnalysisParams.h"
+#include "analysis/AnalysisRun.h"
 #include "host/HostServices.h"
 #include "model/PartialSet.h"
 #include "synthesis/OscillatorSynth.h"
@@ -8,10 +10,12 @@
 #include "synthesis/SynthModel.h"
 
 #include "support/BenchSets.h"
+#include "support/NoisyTone.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/confbase.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <cmath>
 #include <memory>
@@ -72,6 +76,41 @@ void BM_OscillatorsWithPhase(benchmark::State& state) {
   wxRemoveFile(path);
 }
 BENCHMARK(BM_OscillatorsWithPhase)->Args({500, 4})->Args({500, 40})->Unit(benchmark::kMillisecond);
+
+// The analysis that the sinusoidal analysis makes of the noisy tone with
+// default settings (many short partials besides the harmonics), rendered
+// whole into a 24-bit WAV file; arg: with phase. ns_per_partial_sample
+// divides by the partials' summed durations in samples.
+void BM_OscillatorsOfNoisyAnalysis(benchmark::State& state) {
+  static const std::unique_ptr<ZT_ParSet> set = [] {
+    wxLogNull quiet;
+    ZTPropertyMap params, info;
+    params[zt_analysis_keys::kFrequencyResolution] = wxVariant(40.0);
+    ZTAnalysisOutput out;
+    if (!RunSinusoidalAnalysis(NoisyTone(), params, info, out)) return std::unique_ptr<ZT_ParSet>();
+    return std::move(out.set);
+  }();
+  if (!set) {
+    state.SkipWithError("analysis failed");
+    return;
+  }
+  double partialSamples = 0.0;
+  for (int p = 0; p < set->count; ++p)
+    partialSamples += (double(set->Partial(p)->endTime) - set->Partial(p)->startTime) * kSr;
+  wxConfigBase::Get()->Write("sound_file_format", wxString("WAV (Microsoft)"));
+  wxConfigBase::Get()->Write("sound_data_format", wxString("24 bit PCM"));
+  const wxString path = wxFileName::GetTempDir() + "/bench-noisy-oscillators.wav";
+  for (auto _ : state) {
+    if (!SynthWithPhase(set.get(), path, kSr, true, state.range(0) != 0, true, 1.0, 1.0, 1.0, 1.0))
+      state.SkipWithError("failed");
+  }
+  state.counters["partials"] = set->count;
+  state.counters["ns_per_partial_sample"] =
+      benchmark::Counter(partialSamples / 1e9 * double(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  wxRemoveFile(path);
+}
+BENCHMARK(BM_OscillatorsOfNoisyAnalysis)->ArgName("phase")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A 4096-point phase-vocoder analysis (2049 bins) of a harmonic sound: one
 // 1024-sample block per iteration.

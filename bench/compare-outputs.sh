@@ -38,6 +38,11 @@ analyse() { # name sound options...
   echo "analyze $name: $?" >>"$out/status.txt"
 }
 
+render() { # name analysis method data-format
+  "$cli" synth "$2" -o "$out/$1" --method "$3" --file-format "RAW (header-less)" --data-format "$4" >/dev/null 2>&1
+  echo "synth $1: $?" >>"$out/status.txt"
+}
+
 convert() { # name input format
   "$cli" convert "$2" -o "$out/$1" --format "$3" >/dev/null 2>&1
   echo "convert $1: $?" >>"$out/status.txt"
@@ -65,5 +70,16 @@ for f in "$out"/chord_vibrato_mono_16bit_44k.wav.sdif "$out"/speech_mono_16bit_4
   base=$(basename "$f")
   for fmt in sdif rbep 1trc-exact 1trc-resampled text-frames; do
     convert "conv.$base.$fmt" "$f" "$fmt"
+  done
+done
+
+# The oscillator methods, as samples only (a header-less file: no date in
+# it), in float and in 24-bit PCM.
+for f in "$out"/chord_vibrato_mono_16bit_44k.wav.sdif "$out"/bell_mono_24bit_44k.aiff.sdif \
+  "$corpus"/loris/blandcello.sdif ${extra:+"$out"/extra.sdif}; do
+  base=$(basename "$f")
+  for method in osc phase; do
+    render "synth.$base.$method.f32" "$f" $method "32 bit float"
+    render "synth.$base.$method.s24" "$f" $method "24 bit PCM"
   done
 done

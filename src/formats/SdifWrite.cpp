@@ -251,8 +251,12 @@ int SlotCount(const ZT_ParSet& set) { return static_cast<int>(set.timeIndex.size
 // time, a neighbour of it may. False when no non-negative offset does.
 bool ExactOffset(double frameTime, float time, float& offset) {
   const float nearest = static_cast<float>(static_cast<double>(time) - frameTime);
+  if (nearest >= 0.0f && static_cast<float>(frameTime + static_cast<double>(nearest)) == time) {
+    offset = nearest; // nearly always: the neighbours are not needed
+    return true;
+  }
   const float inf = std::numeric_limits<float>::infinity();
-  for (const float candidate : {nearest, std::nextafter(nearest, -inf), std::nextafter(nearest, inf)}) {
+  for (const float candidate : {std::nextafter(nearest, -inf), std::nextafter(nearest, inf)}) {
     if (candidate >= 0.0f && static_cast<float>(frameTime + static_cast<double>(candidate)) == time) {
       offset = candidate;
       return true;
@@ -267,6 +271,79 @@ bool HasHarmonicNumbers(const ZT_ParSet& set) {
   for (int p = 0; p < set.count; ++p)
     if (set.Partial(p)->harmonic != 0) return true;
   return false;
+}
+
+// Whether every partial has its breakpoints at the same times as the first
+// one's, bit for bit, rising strictly and finite (the phase vocoder's grid).
+// Then sorting the breakpoints by time and partial gives frame after frame
+// of every partial in set order, each row at the frame's own time, and the
+// frames can be written straight from the partials.
+bool IsTimeGrid(const ZT_ParSet& set) {
+  if (set.count < 1) return false;
+  const ZT_Par* first = set.Partial(0);
+  const int rows = first->count;
+  if (rows < 1 || first->dataTypeCount < 3) return false;
+  for (int j = 0; j < rows; ++j) {
+    const float t = first->Elem(j)[0];
+    if (!std::isfinite(t) || (j > 0 && !(t > first->Elem(j - 1)[0]))) return false;
+  }
+  for (int p = 1; p < set.count; ++p) {
+    const ZT_Par* partial = set.Partial(p);
+    if (partial->count != rows || partial->dataTypeCount < 3) return false;
+    const int w = partial->dataTypeCount, w0 = first->dataTypeCount;
+    for (int j = 0; j < rows; ++j) {
+      if (std::memcmp(partial->data + static_cast<long>(j) * w, first->data + static_cast<long>(j) * w0,
+                      sizeof(float)) != 0)
+        return false;
+    }
+  }
+  return true;
+}
+
+// The frames of a time grid (IsTimeGrid), in the general writer's layout:
+// each row's time offset is 0. A block of frames is gathered partial by
+// partial, so that each partial's rows are read in one run, the next
+// partial's asked for while one is copied (each lies on pages of its own).
+bool WriteGridFrames(FILE* file, ZT_ParSet& set, SDIF_MatrixHeader& matrixHeader,
+                     SDIF_FrameHeader& frameHeader, bool rbep, int columns) {
+  constexpr int kBlockFrames = 64;
+  const int rows = set.Partial(0)->count;
+  const std::size_t frameValues = static_cast<std::size_t>(set.count) * static_cast<std::size_t>(columns);
+  std::vector<float> block(frameValues * kBlockFrames);
+  for (int start = 0; start < rows; start += kBlockFrames) {
+    if (!SetReadProgress(start, rows)) return false;
+    const int frames = std::min(kBlockFrames, rows - start);
+    for (int p = 0; p < set.count; ++p) {
+      const ZT_Par* partial = set.Partial(p);
+      const int w = partial->dataTypeCount;
+      const float index = static_cast<float>(p) + kFirstPartialIndex;
+      const float* bp = partial->Elem(start);
+      if (p + 1 < set.count) {
+        const ZT_Par* next = set.Partial(p + 1);
+        const char* ahead = reinterpret_cast<const char*>(next->Elem(start));
+        const long bytes = static_cast<long>(frames) * next->dataTypeCount * static_cast<long>(sizeof(float));
+        for (long b = 0; b < bytes; b += 64) __builtin_prefetch(ahead + b);
+      }
+      float* row = block.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(columns);
+      for (int f = 0; f < frames; ++f, bp += w, row += frameValues) {
+        const float phase = w >= 4 ? bp[3] : 0.0f, noise = w >= 5 ? bp[4] : 0.0f;
+        row[0] = index, row[1] = bp[1], row[2] = bp[2], row[3] = phase;
+        if (rbep)
+          row[4] = noise, row[5] = 0.0f;
+        else if (columns == 6)
+          row[4] = 0.0f, row[5] = noise;
+        else
+          row[4] = 0.0f;
+      }
+    }
+    for (int f = 0; f < frames; ++f) {
+      if (!WriteSDIFFrame(file, matrixHeader, frameHeader,
+                          block.data() + static_cast<std::size_t>(f) * frameValues,
+                          static_cast<int>(frameValues), set.Partial(0)->Elem(start + f)[0]))
+        return false;
+    }
+  }
+  return true;
 }
 
 } // namespace
@@ -330,6 +407,11 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
 
   long breakpoints = 0, written = 0;
   if (!TimesAreFinite(set, breakpoints)) return false;
+  if (!harmonicColumn && IsTimeGrid(set)) { // the grid path writes no harmonic column
+    if (!WriteGridFrames(file, set, matrixHeader, frameHeader, rbep, columns)) return false;
+    SetReadProgress(1, 1, true);
+    return true;
+  }
   std::vector<file_point> points;
   points.reserve(8192);
   PointSorter sorter;

@@ -6,15 +6,13 @@
 #include "model/PartialSet.h"
 #include "soundfile/SoundFileFormats.h"
 #include "soundfile/SoundFileWriter.h"
+#include "synthesis/OscillatorBlocks.h"
 
 #include <wx/log.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <unordered_map>
 #include <vector>
 
@@ -93,62 +91,36 @@ inline double table_cosine(const CosineTable& table, double phase) {
 // Phases below this (in table steps) fit the packed 32-bit conversion.
 constexpr double kPackedPhaseLimit = 2.0e9 / kTableScale;
 
-// The oscillator without noise, four samples per step: each lane runs its
-// own recurrence four samples apart (the differences of a cubic over four
-// steps: 4 d1 + 6 d2 + 4 d3, 16 d2 + 48 d3, 64 d3; of a quadratic: 4 s + 6 c,
-// 16 c), so nothing is carried from sample to sample. Negative phases need
-// no wrapping: the truncated index extrapolates the table by less than a
-// step. Afterwards the state is set from the closed form at the samples
-// done. Returns that number (a multiple of 4); the caller does the rest.
+// The oscillator without noise in blocks of four samples (see
+// OscillatorBlocks.h: the differences of a cubic over four steps are
+// 4 d1 + 6 d2 + 4 d3, 16 d2 + 48 d3, 64 d3; of a quadratic 4 s + 6 c, 16 c).
+// Negative phases need no wrapping: the truncated index extrapolates the
+// table by less than a step. Afterwards the state is set from the closed
+// form at the samples done. Returns that number (a multiple of 4); the
+// caller does the rest.
 long long run_plain_blocks(double& phase, double& d1, double& d2, double d3, double& amp, double& ampStep,
                            double ampChange, const CosineTable& table, float* out, long long count) {
-  long long m = 0;
-#if defined(__SSE2__)
   const double t = static_cast<double>(count);
   const double reach = std::abs(phase) + std::abs(d1) * t + std::abs(d2) * t * t / 2 + std::abs(d3) * t * t * t / 6;
   if (!(reach < kPackedPhaseLimit) || count < 4) return 0; // the guarded scalar loop copes
   // Lane values at samples 0..3 and their four-step differences.
-  double p[4], q1[4], q2[4], a[4], b1[4];
+  ZTOscillatorLanes lanes;
   {
     double e1 = d1, e2 = d2, ph = phase, am = amp, s = ampStep;
     for (int j = 0; j < 4; ++j) {
-      p[j] = ph, q1[j] = 4 * e1 + 6 * e2 + 4 * d3, q2[j] = 16 * e2 + 48 * d3;
-      a[j] = am, b1[j] = 4 * s + 6 * ampChange;
+      lanes.phase[j] = ph;
+      lanes.phaseStep[j] = 4 * e1 + 6 * e2 + 4 * d3;
+      lanes.phaseChange[j] = 16 * e2 + 48 * d3;
+      lanes.amp[j] = am;
+      lanes.ampStep[j] = 4 * s + 6 * ampChange;
       ph += e1, e1 += e2, e2 += d3;
       am += s, s += ampChange;
     }
   }
-  __m128d P0 = _mm_loadu_pd(p), P1 = _mm_loadu_pd(p + 2);
-  __m128d D10 = _mm_loadu_pd(q1), D11 = _mm_loadu_pd(q1 + 2);
-  __m128d D20 = _mm_loadu_pd(q2), D21 = _mm_loadu_pd(q2 + 2);
-  const __m128d D3 = _mm_set1_pd(64 * d3);
-  __m128d A0 = _mm_loadu_pd(a), A1 = _mm_loadu_pd(a + 2);
-  __m128d B0 = _mm_loadu_pd(b1), B1 = _mm_loadu_pd(b1 + 2);
-  const __m128d B2 = _mm_set1_pd(16 * ampChange);
-  const __m128d scale = _mm_set1_pd(kTableScale);
-  const __m128i mask = _mm_set1_epi32(kCosTableSize - 1);
-  const double* pairs = table.pairs;
-  // Indices already doubled (into the interleaved pairs) and unsigned, so
-  // each addresses the table without further arithmetic.
-  alignas(16) std::uint32_t idx[4];
-  for (; m + 4 <= count; m += 4) {
-    const __m128d k0 = _mm_mul_pd(P0, scale), k1 = _mm_mul_pd(P1, scale);
-    const __m128i j0 = _mm_cvttpd_epi32(k0), j1 = _mm_cvttpd_epi32(k1);
-    const __m128d f0 = _mm_sub_pd(k0, _mm_cvtepi32_pd(j0)), f1 = _mm_sub_pd(k1, _mm_cvtepi32_pd(j1));
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx),
-                    _mm_slli_epi32(_mm_and_si128(_mm_unpacklo_epi64(j0, j1), mask), 1));
-    const __m128d t0 = _mm_load_pd(pairs + idx[0]), t1 = _mm_load_pd(pairs + idx[1]);
-    const __m128d t2 = _mm_load_pd(pairs + idx[2]), t3 = _mm_load_pd(pairs + idx[3]);
-    const __m128d v0 = _mm_mul_pd(A0, _mm_add_pd(_mm_unpacklo_pd(t0, t1), _mm_mul_pd(f0, _mm_unpackhi_pd(t0, t1))));
-    const __m128d v1 = _mm_mul_pd(A1, _mm_add_pd(_mm_unpacklo_pd(t2, t3), _mm_mul_pd(f1, _mm_unpackhi_pd(t2, t3))));
-    const __m128 v = _mm_movelh_ps(_mm_cvtpd_ps(v0), _mm_cvtpd_ps(v1));
-    _mm_storeu_ps(out + m, _mm_add_ps(_mm_loadu_ps(out + m), v));
-    P0 = _mm_add_pd(P0, D10), P1 = _mm_add_pd(P1, D11);
-    D10 = _mm_add_pd(D10, D20), D11 = _mm_add_pd(D11, D21);
-    D20 = _mm_add_pd(D20, D3), D21 = _mm_add_pd(D21, D3);
-    A0 = _mm_add_pd(A0, B0), A1 = _mm_add_pd(A1, B1);
-    B0 = _mm_add_pd(B0, B2), B1 = _mm_add_pd(B1, B2);
-  }
+  lanes.phaseJerk = 64 * d3;
+  lanes.ampChange = 16 * ampChange;
+  const long long m = count & ~3LL;
+  AddOscillatorBlocks(lanes, {table.pairs, kCosTableSize - 1, kTableScale}, out, m);
   // Newton's forward formula at m samples on.
   const double mm = static_cast<double>(m), c2 = mm * (mm - 1) / 2, c3 = c2 * (mm - 2) / 3;
   phase = WrapPhase(phase + mm * d1 + c2 * d2 + c3 * d3);
@@ -156,10 +128,6 @@ long long run_plain_blocks(double& phase, double& d1, double& d2, double d3, dou
   d2 = d2 + mm * d3;
   amp = amp + mm * ampStep + c2 * ampChange;
   ampStep = ampStep + mm * ampChange;
-#else
-  (void)phase, (void)d1, (void)d2, (void)d3, (void)amp, (void)ampStep, (void)ampChange, (void)table, (void)out;
-  (void)count;
-#endif
   return m;
 }
 

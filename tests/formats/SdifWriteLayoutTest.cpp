@@ -54,6 +54,29 @@ void GridSet(ZT_ParSet& set) {
   }
 }
 
+// Every partial at every frame, as the phase vocoder makes them: the
+// writers may take the frames straight from the partials. width 5 adds a
+// noise column. With a flaw, one breakpoint of one partial is a little
+// late and the set is no such grid.
+void FullGridSet(ZT_ParSet& set, int width, bool flaw) {
+  Sequence r(6);
+  const float hop = 512.0f / 44100.0f;
+  for (int p = 0; p < 129; ++p) {
+    std::vector<std::vector<float>> rows;
+    for (int i = 0; i < 150; ++i) {
+      std::vector<float> row = {hop * static_cast<float>(i), 44100.0f / 256.0f * p + r.Next(), r.Next(),
+                                6 * r.Next() - 3};
+      if (width >= 5) row.push_back(r.Next());
+      rows.push_back(row);
+    }
+    if (flaw && p == 77) rows[40][0] += 1e-4f;
+    set.AppendElem(MakePartial(width, rows));
+  }
+}
+void FullGrid(ZT_ParSet& set) { FullGridSet(set, 4, false); }
+void FullGridWithNoise(ZT_ParSet& set) { FullGridSet(set, 5, false); }
+void FlawedGrid(ZT_ParSet& set) { FullGridSet(set, 4, true); }
+
 // Every partial on its own jittered times, some starting before 0 (each
 // reaching past it) and some ending on quarter-second boundaries, with a
 // noise column.
@@ -151,6 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"GridRbep", GridSet, kSdifWriteRBEP, 9079315421292831643ull},
         LayoutCase{"GridExact", GridSet, kSdifWrite1TRCExact, 2229861137119192207ull},
         LayoutCase{"GridResampled", GridSet, kSdifWrite1TRCResampled, 11655828728662930221ull},
+        LayoutCase{"FullGridDocument", FullGrid, kSdifWriteDocument, 8195254365565352028ull},
+        LayoutCase{"FullGridRbep", FullGrid, kSdifWriteRBEP, 1859331835874905307ull},
+        LayoutCase{"FullGridNoiseDocument", FullGridWithNoise, kSdifWriteDocument, 7759305035130279675ull},
+        LayoutCase{"FullGridNoiseRbep", FullGridWithNoise, kSdifWriteRBEP, 7419067294767542094ull},
+        LayoutCase{"FlawedGridDocument", FlawedGrid, kSdifWriteDocument, 11802656373023835527ull},
         LayoutCase{"JitterDocument", JitterSet, kSdifWriteDocument, 7985264108362064508ull},
         LayoutCase{"JitterRbep", JitterSet, kSdifWriteRBEP, 16576927959609835009ull},
         LayoutCase{"JitterExact", JitterSet, kSdifWrite1TRCExact, 10698164471676929537ull},
