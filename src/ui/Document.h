@@ -13,7 +13,8 @@
 // the selection commands in DocumentSelection.cpp, the structural edits and
 // the clipboard in DocumentClipboard.cpp, sound-file synthesis and
 // subtraction in DocumentSynthesis.cpp, the spectrogram underlay in
-// DocumentUnderlay.cpp.
+// DocumentUnderlay.cpp, the fundamental and the harmonic commands in
+// DocumentHarmonics.cpp.
 
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
@@ -30,6 +31,8 @@
 #include <vector>
 
 struct ZTEditResult;
+struct ZTDistillSettings;
+class ZTFundamentalLayer;
 class ZTSpectrogramUnderlay;
 class ZTUndoManager;
 class ZTScroller;
@@ -209,6 +212,25 @@ public:
   // kSpectrogramMix). Empty, with *problem set, when there is none.
   wxString SpectrogramSourcePath(int* channel, wxString* problem) const;
 
+  // The fundamental over the partials and the harmonic commands
+  // (DocumentHarmonics.cpp).
+  ZTFundamentalLayer* Fundamental() const override { return fundamental.get(); }
+  // Shows or hides the fundamental: tracked in the background in the
+  // source sound (SpectrogramSourcePath) when it can be read, else
+  // estimated from the partials. False, with the status bar saying why,
+  // when there is neither.
+  bool ShowFundamental(bool show);
+  // The fundamental's range for this document: the one its harmonic
+  // analysis used, else the one last confirmed for Distill Harmonics.
+  void FundamentalRange(double* fminHz, double* fmaxHz) const;
+  // Distill Harmonics with settings, the fundamental tracked in sound
+  // (channel as SpectrogramSourcePath gives it) or, when sound is empty,
+  // estimated from the partials; one undo step, under a progress dialog.
+  // True when the partials changed.
+  bool DoDistillHarmonics(const ZTDistillSettings& settings, const wxString& sound, int channel);
+  // Select Harmonic Number: partials of harmonic k combined by mode.
+  bool DoSelectHarmonicNumber(int k, int mode);
+
   ZT_ParSet* Partials() const { return partials.get(); }
   ZTPropertyMap& InfoMap() { return *infoMap; }
   ZTView* View() const { return view; }
@@ -316,6 +338,13 @@ private:
   void FollowUnderlaySource();
   void ShowUnderlayProblem(const wxString& problem);
 
+  // The fundamental and the harmonic commands (DocumentHarmonics.cpp).
+  void OnShowFundamental(wxCommandEvent& event);
+  void OnDistillHarmonics(wxCommandEvent& event);
+  void OnSelectHarmonicNumber(wxCommandEvent& event);
+  // The readable source sound and its channel, or empty.
+  wxString ReadableSourceSound(int* channel) const;
+
   // Transforms, Undo and Redo (DocumentEdit.cpp).
   void OnUndo(wxCommandEvent& event);
   void OnRedo(wxCommandEvent& event);
@@ -351,6 +380,7 @@ private:
   boost::scoped_ptr<ZTUndoManager> undoManager;
   boost::scoped_ptr<ZTPropertyMap> infoMap;
   std::unique_ptr<ZTSpectrogramUnderlay> underlay;
+  std::unique_ptr<ZTFundamentalLayer> fundamental;
   float markerTime = 0.0f;
   ZTScroller* scroller = nullptr;
   ZTView* view = nullptr;
