@@ -157,8 +157,6 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
                  static_cast<double>(resolution), windowSize, static_cast<double>(fallback));
     resolution = fallback;
   }
-  const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
-
   // The harmonic mode follows a fundamental tracked over the same region
   // first.
   bool harmonic = false;
@@ -185,7 +183,19 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
     }
     unsigned rate = 0;
     if (!TrackSoundFundamental(path, params, fundamentalSettings, fundamental, rate)) return false;
+    // Harmonics lie a fundamental apart: a window that resolves a little
+    // less than the low fundamentals of the sound resolves them, and is
+    // as short as can be, so that the breakpoints follow vibrato and
+    // glides closely. The resolution asked for is the finest used.
+    const float fitting = HarmonicResolution(fundamental);
+    if (fitting > resolution && IsUsableResolution(fitting)) {
+      resolution = fitting;
+      ComputeWindowSize(resolution, static_cast<float>(sfInfo.samplerate), fftSize, windowSize, hopSize);
+      wxLogMessage("Harmonic analysis with a frequency resolution of %.1f Hz (window %d samples)",
+                   static_cast<double>(resolution), windowSize);
+    }
   }
+  const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
 
   auto set = std::make_unique<ZT_ParSet>();
   std::unique_ptr<ZTHarmonicTracker> harmonics;

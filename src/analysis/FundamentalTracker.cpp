@@ -34,12 +34,20 @@ constexpr double kSubharmonicCost = 0.25;
 // unvoiced gaps shorter than this between voiced frames of near
 // fundamentals are bridged.
 constexpr int kShortestRun = 4;
+// The spectral check of a candidate: peaks within this many cents of a
+// harmonic count as harmonic; a candidate explaining less than the minimum
+// share of the peaks' power is no fundamental. Peaks more than the range
+// under the strongest are left out.
+constexpr double kHarmonicityCents = 30.0;
+constexpr double kMinHarmonicity = 0.6;
+constexpr double kPeakRangeDb = 35.0;
 // Frames this far under the loudest frame are silent.
 constexpr double kQuietBelowLoudestDb = 50.0;
 
 struct Candidate {
-  double period = 0.0; // samples, refined
-  double depth = 1.0;  // normalized difference at the period
+  double period = 0.0;      // samples, refined
+  double depth = 1.0;       // normalized difference at the period
+  double harmonicity = 1.0; // share of the spectral peaks' power on its harmonics
 };
 
 struct FrameCandidates {
@@ -124,6 +132,107 @@ private:
   std::vector<double> normalized_;
 };
 
+
+// How harmonic a frame is for a candidate period: a Hann window of four
+// periods around the frame's centre, its spectral peaks (parabolic on the
+// dB spectrum, zero-padded twice), and the share of their power lying
+// within kHarmonicityCents of a harmonic of the fundamental that best fits
+// them. A chord of unrelated tones may make a deep dip of the difference
+// function at some long period (its tones lie near harmonics of it) but
+// its tones are off those harmonics by tens of cents.
+class HarmonicityCheck {
+public:
+  explicit HarmonicityCheck(double sampleRate) : sampleRate_(sampleRate) {}
+
+  // The spectral peaks of a Hann window of four periods (of period) around
+  // the centre of buffer (length samples), up to highestHz.
+  void Prepare(const float* buffer, int length, double period, double highestHz) {
+    peaks_.clear();
+    int span = static_cast<int>(std::lround(4.0 * period)) | 1;
+    span = std::max(65, std::min(span, length));
+    int n = 512;
+    while (n < 2 * span) n *= 2;
+    ZTFFT& fft = FFTOfSize(n);
+    if (!fft.Ready()) return;
+    re_.assign(static_cast<size_t>(n), 0.0f);
+    im_.assign(static_cast<size_t>(n), 0.0f);
+    const int first = (length - span) / 2;
+    if (static_cast<int>(window_.size()) != span) {
+      window_.resize(static_cast<size_t>(span));
+      for (int j = 0; j < span; ++j)
+        window_[static_cast<size_t>(j)] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * (j + 0.5) / span));
+    }
+    for (int j = 0; j < span; ++j) re_[static_cast<size_t>(j)] = buffer[first + j] * window_[static_cast<size_t>(j)];
+    fft.DFT(re_.data(), im_.data());
+    const double binHz = sampleRate_ / n;
+    const int highBin = std::min(n / 2 - 2, static_cast<int>(highestHz / binHz) + 1);
+    if (highBin < 3) return;
+    power_.resize(static_cast<size_t>(highBin) + 2);
+    double strongest = 0.0;
+    for (int k = 0; k <= highBin + 1; ++k) {
+      const double p = static_cast<double>(re_[static_cast<size_t>(k)]) * re_[static_cast<size_t>(k)] +
+                       static_cast<double>(im_[static_cast<size_t>(k)]) * im_[static_cast<size_t>(k)];
+      power_[static_cast<size_t>(k)] = p;
+      if (k >= 2) strongest = std::max(strongest, p);
+    }
+    const double floor = strongest * std::pow(10.0, -kPeakRangeDb / 10.0);
+    for (int k = 2; k <= highBin; ++k) {
+      const double v = power_[static_cast<size_t>(k)];
+      if (v < floor || v <= 0.0) continue;
+      if (!(v > power_[static_cast<size_t>(k) - 1] && v >= power_[static_cast<size_t>(k) + 1])) continue;
+      const double a = std::log(std::max(power_[static_cast<size_t>(k) - 1], 1e-30));
+      const double b = std::log(v);
+      const double c = std::log(std::max(power_[static_cast<size_t>(k) + 1], 1e-30));
+      const double d = a - 2.0 * b + c;
+      const double shift = d < 0.0 ? std::max(-0.5, std::min(0.5, 0.5 * (a - c) / d)) : 0.0;
+      peaks_.push_back({(k + shift) * binHz, v});
+    }
+  }
+
+  // The share of the prepared peaks' power (those from half of f0 up to
+  // its 30th harmonic) on the harmonics of the fundamental near f0 that
+  // fits them best.
+  double Measure(double f0) const {
+    const double low = 0.5 * f0, high = 30.5 * f0;
+    // The fundamental that fits the peaks near its harmonics best, within
+    // a percent of the candidate's: a power-weighted mean of ln(f / h).
+    double weighted = 0.0, weights = 0.0;
+    for (const auto& p : peaks_) {
+      if (p.first < low || p.first > high) continue;
+      const double h = std::round(p.first / f0);
+      if (h < 1.0) continue;
+      const double cents = 1200.0 * std::log2(p.first / (h * f0));
+      if (std::fabs(cents) > 3.0 * kHarmonicityCents) continue;
+      weighted += p.second * std::log(p.first / h);
+      weights += p.second;
+    }
+    double fit = weights > 0.0 ? std::exp(weighted / weights) : f0;
+    if (std::fabs(std::log(fit / f0)) > 0.01) fit = f0;
+    double on = 0.0, all = 0.0;
+    for (const auto& p : peaks_) {
+      if (p.first < low || p.first > high) continue;
+      all += p.second;
+      const double h = std::round(p.first / fit);
+      if (h < 1.0) continue;
+      if (std::fabs(1200.0 * std::log2(p.first / (h * fit))) <= kHarmonicityCents) on += p.second;
+    }
+    return all > 0.0 ? on / all : 0.0;
+  }
+
+private:
+  ZTFFT& FFTOfSize(int n) {
+    for (auto& f : ffts_)
+      if (f->Size() == n) return *f;
+    ffts_.push_back(std::make_unique<ZTFFT>(n));
+    return *ffts_.back();
+  }
+  double sampleRate_;
+  std::vector<std::unique_ptr<ZTFFT>> ffts_;
+  std::vector<float> re_, im_, window_;
+  std::vector<double> power_;
+  std::vector<std::pair<double, double>> peaks_; // frequency, power
+};
+
 // The local minima of the normalized difference within [minLag, maxLag],
 // refined by a parabola through the three values around each, deepest
 // kept.
@@ -153,7 +262,8 @@ void FindCandidates(const std::vector<double>& dn, int minLag, int maxLag, Frame
 // multiple of the period).
 double CandidateCost(const FrameCandidates& frame, int i) {
   const Candidate& c = frame.c[i];
-  double cost = c.depth;
+  if (c.harmonicity < kMinHarmonicity) return std::numeric_limits<double>::infinity();
+  double cost = c.depth + 0.5 * (1.0 - c.harmonicity);
   for (int j = 0; j < frame.count; ++j) {
     const Candidate& shorter = frame.c[j];
     if (shorter.period >= c.period * 0.95) continue;
@@ -255,6 +365,51 @@ void ChoosePath(const std::vector<FrameCandidates>& frames, const ZTFundamentalS
   }
 }
 
+// Samples a frame's buffer holds for a longest lag of maxLag.
+int FillLength(int maxLag) { return 4 * maxLag + 1; }
+
+// The chosen frequencies were measured at offset(period) seconds from their
+// frames' times; each voiced run is interpolated (in log frequency) back
+// onto the frames' own times.
+void CentreMeasurements(ZTFundamentalTrack& track, const std::function<double(double)>& offset,
+                        double sampleRate) {
+  const size_t n = track.frames.size();
+  std::vector<double> at, logF;
+  size_t i = 0;
+  while (i < n) {
+    if (!track.frames[i].Voiced()) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < n && track.frames[end].Voiced()) ++end;
+    at.clear();
+    logF.clear();
+    for (size_t k = i; k < end; ++k) {
+      const double f = track.frames[k].frequency;
+      at.push_back(track.frames[k].time + offset(sampleRate / f));
+      logF.push_back(std::log(f));
+    }
+    size_t j = 0;
+    for (size_t k = i; k < end; ++k) {
+      const double t = track.frames[k].time;
+      while (j + 1 < at.size() && at[j + 1] <= t) ++j;
+      // Between two measurements, or beyond the run's last (first) one
+      // along the line through the last (first) two: a run ends where its
+      // frames stop, not where its measurements do.
+      size_t lo = j;
+      if (lo + 1 >= at.size() && lo > 0) --lo;
+      double value = logF[lo];
+      if (lo + 1 < at.size() && at[lo + 1] > at[lo]) {
+        const double slope = (logF[lo + 1] - logF[lo]) / (at[lo + 1] - at[lo]);
+        value += slope * (t - at[lo]);
+      }
+      track.frames[k].frequency = std::exp(value);
+    }
+    i = end;
+  }
+}
+
 // Frames of hop seconds from 0 to duration, each centred on its time.
 bool TrackFrames(size_t frameCount, double sampleRate, const ZTFundamentalSettings& settings,
                  const std::function<bool(size_t frame, long long centre, float* buffer, int length)>& fill,
@@ -268,9 +423,13 @@ bool TrackFrames(size_t frameCount, double sampleRate, const ZTFundamentalSettin
     wxLogError("FFT setup failed");
     return false;
   }
-  const int length = difference.BufferLength();
+  // The fill buffer holds four longest periods around the frame's centre
+  // for the spectral check; the difference function reads its middle.
+  const int length = FillLength(maxLag);
+  const int differenceStart = maxLag;
   std::vector<float> buffer(static_cast<size_t>(length));
   std::vector<FrameCandidates> frames(frameCount);
+  HarmonicityCheck harmonicity(sampleRate);
   track.startTime = 0.0;
   track.hop = settings.hopSeconds;
   for (size_t i = 0; i < frameCount; ++i) {
@@ -279,10 +438,28 @@ bool TrackFrames(size_t frameCount, double sampleRate, const ZTFundamentalSettin
       return false;
     const long long centre = std::llround(static_cast<double>(i) * settings.hopSeconds * sampleRate);
     if (!fill(i, centre, buffer.data(), length)) return false;
-    frames[i].levelDb = difference.Compute(buffer.data());
-    FindCandidates(difference.Normalized(), minLag, maxLag, frames[i]);
+    FrameCandidates& frame = frames[i];
+    frame.levelDb = difference.Compute(buffer.data() + differenceStart);
+    FindCandidates(difference.Normalized(), minLag, maxLag, frame);
+    // One spectrum per frame, of four periods of the shortest candidate
+    // nearly as deep as the deepest (the one the difference function
+    // itself would choose); every candidate is weighed on it.
+    if (frame.count > 0 && frame.levelDb >= settings.silenceDb) {
+      double period = frame.c[0].period;
+      for (int c = 1; c < frame.count; ++c)
+        if (frame.c[c].depth < frame.c[0].depth + 0.1) period = std::min(period, frame.c[c].period);
+      harmonicity.Prepare(buffer.data(), length, period, std::min(0.45 * sampleRate, 31.0 * sampleRate / minLag));
+      for (int c = 0; c < frame.count; ++c) frame.c[c].harmonicity = harmonicity.Measure(sampleRate / frame.c[c].period);
+    } else {
+      for (int c = 0; c < frame.count; ++c) frame.c[c].harmonicity = 0.0;
+    }
   }
   ChoosePath(frames, settings, sampleRate, track);
+  // The difference function measures lag t over the samples from the
+  // buffer's start to its integration window's end plus t: the middle of
+  // that lies (t - maxLag - 1) / 2 samples from the frame's centre.
+  CentreMeasurements(track, [&](double period) { return (period - maxLag - 1.0) / (2.0 * sampleRate); },
+                     sampleRate);
   return true;
 }
 
@@ -385,7 +562,7 @@ bool TrackSoundFundamental(const wxString& path, const ZTPropertyMap& params,
   sampleRate = static_cast<unsigned>(info.samplerate);
   const int minLag = std::max(2, static_cast<int>(std::floor(info.samplerate / settings.fmaxHz)));
   const int maxLag = std::max(minLag + 2, static_cast<int>(std::ceil(info.samplerate / settings.fminHz)));
-  const int length = 2 * maxLag + 1;
+  const int length = FillLength(maxLag);
   ZTWindowReader reader(file.get(), static_cast<unsigned>(length), static_cast<int>(channel), info.channels,
                         static_cast<int>(first), static_cast<int>(end));
   const size_t frames = FrameCountFor(static_cast<size_t>(end - first), info.samplerate, settings.hopSeconds);

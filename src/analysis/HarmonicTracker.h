@@ -5,14 +5,17 @@
 // numbers and makes one partial per harmonic number per voiced stretch.
 //
 // In a voiced frame with fundamental f0, harmonic h takes the strongest
-// peak within the tolerance (cents) of h * f0', where f0' is f0 corrected
-// by the harmonics already found in the frame (so that the higher ones
-// follow vibrato that the track smooths). A harmonic whose partial exists
-// but that has no peak in a voiced frame gets a breakpoint of amplitude 0
-// on its harmonic, so that the partial stays one and falls silent there. A
-// partial is born only from a peak at most peakThreshDb under the frame's
-// strongest peak. At the end of a voiced stretch every harmonic partial
-// ends (its trailing silent breakpoints but one dropped).
+// free peak within the tolerance (cents) of h * f0', where f0' is f0
+// refined by the harmonics already found in the frame (so that the higher
+// ones follow vibrato that the track smooths). A harmonic's partial starts
+// at a peak that stands out (6 dB over the mean power of the other peaks
+// within half a fundamental, and over the median power of the frame's
+// peaks that lie off the harmonics) and then takes its harmonic's peak in every
+// voiced frame; a gap of more than three frames falls silent (breakpoints
+// of amplitude 0 on either side). When the voicing ends, each harmonic's
+// partial joins the set if its peaks stood out in at least three frames
+// and 30 % of its frames: noise always offers some peak near a harmonic,
+// seldom one that stands out, and never frame after frame.
 //
 // The peaks not taken (all of them in unvoiced frames) stay in the
 // vector for the ordinary tracker when keepInharmonic is set, and are
@@ -23,6 +26,7 @@
 #include "analysis/SpectralPeaks.h"
 #include "model/FundamentalTrack.h"
 
+#include <memory>
 #include <vector>
 
 class ZT_Par;
@@ -39,6 +43,12 @@ struct ZTHarmonicSettings {
 // range as FundamentalSettingsProblem says, a tolerance in (0, 600] cents.
 wxString HarmonicSettingsProblem(const ZTFundamentalSettings& fundamental, const ZTHarmonicSettings& harmonic,
                                  double sampleRate);
+
+// The frequency resolution (Hz) that suits the harmonics of fundamental:
+// 0.68 times its low fundamentals (the tenth percentile of its voiced
+// frames), so that harmonics a fundamental apart are resolved by a window
+// as short as can be; 0 without voiced frames.
+float HarmonicResolution(const ZTFundamentalTrack& fundamental);
 
 class ZTHarmonicTracker : public ZTFramePeaksHook {
 public:
@@ -63,9 +73,10 @@ private:
   ZTHarmonicSettings settings_;
   const ZTFundamentalTrack& fundamental_;
   ZT_ParSet& set_;
-  std::vector<ZT_Par*> open_;        // partial of harmonic h at h, null when none
-  std::vector<float> lastPhase_, lastTime_;
-  std::vector<int> taken_;           // scratch: peak index per harmonic
-  std::vector<char> used_;           // scratch: peaks taken
+  // The open partial of harmonic h at h (its partial null when none); the
+  // partials join the set when their stretch ends.
+  std::vector<Harmonic> harmonics_;
+  std::vector<char> used_;    // scratch: the frame's peaks taken
+  std::vector<double> floor_; // scratch: powers of the peaks off the harmonics
   bool inStretch_ = false;
 };

@@ -38,42 +38,19 @@ struct AnalyzeOptions {
   double hop = 0.0;       // samples; only when given
   bool hopGiven = false;
   bool json = false; // the statistics as JSON on stdout, instead of the report
+  bool harmonic = false;
+  double fmin = kDefaultFundamentalMinHz, fmax = kDefaultFundamentalMaxHz; // Hz
+  double tolerance = kDefaultHarmonicToleranceCents;                       // cents
+  bool keepInharmonic = false;
 };
 
 wxString FileName(const std::string& path) { return wxFileName(wxString::FromUTF8(path)).GetFullName(); }
-
-// The channel option as the run's index (channels means all mixed), or -1
-// with the error shown: "left" and "right" are channels 1 and 2, N is 1-based.
-long ChannelIndex(const std::string& text, int channels, const std::string& path) {
-  long number = 0;
-  if (text == "mix") return channels;
-  if (text == "left")
-    number = 1;
-  else if (text == "right")
-    number = 2;
-  else {
-    char* end = nullptr;
-    errno = 0;
-    number = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || number < 1) {
-      ShowErrorDialog(wxString::Format("Invalid channel \"%s\"", wxString::FromUTF8(text)),
-                      "use left, right, mix or a channel number from 1");
-      return -1;
-    }
-  }
-  if (number > channels) {
-    ShowErrorDialog(wxString::Format("Error analyzing file \"%s\"", FileName(path)),
-                    wxString::Format("it has no channel %s (it has %d)", wxString::FromUTF8(text), channels));
-    return -1;
-  }
-  return number - 1;
-}
 
 int RunAnalyze(const AnalyzeOptions& options) {
   const int formatId = PartialFormatId(options.format);
   if (formatId < 0) {
     ShowErrorDialog(wxString::Format("Unknown output format \"%s\"", wxString::FromUTF8(options.format)),
-                    "use sdif, 1trc-resampled, 1trc-exact, rbep, text-frames, text-partials or coll");
+                    "use sdif, 1trc-resampled, 1trc-exact, rbep, 1hrm, text-frames, text-partials or coll");
     return 1;
   }
   SF_INFO sfInfo;
@@ -83,7 +60,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
                     "");
     return 1;
   }
-  const long channel = ChannelIndex(options.channel, sfInfo.channels, options.input);
+  const long channel = SoundChannelIndex(options.channel, sfInfo.channels, options.input);
   if (channel < 0) return 1;
 
   namespace keys = zt_analysis_keys;
@@ -95,6 +72,17 @@ int RunAnalyze(const AnalyzeOptions& options) {
   params[keys::kAnalysisChannel] = wxVariant(channel);
   params[keys::kPVOCWindowSize] = wxVariant(options.window);
   if (options.hopGiven) params[keys::kPVOCHopSize] = wxVariant(options.hop);
+  if (options.harmonic) {
+    if (options.pvoc) {
+      ShowErrorDialog("--harmonic is a mode of the sinusoidal analysis", "leave out --pvoc");
+      return 1;
+    }
+    params[keys::kHarmonic] = wxVariant(true);
+    params[keys::kHarmonicFmin] = wxVariant(options.fmin);
+    params[keys::kHarmonicFmax] = wxVariant(options.fmax);
+    params[keys::kHarmonicTolerance] = wxVariant(options.tolerance);
+    params[keys::kHarmonicKeepInharmonic] = wxVariant(options.keepInharmonic);
+  }
   if (options.startGiven) params[keys::kStartTime] = wxVariant(options.start);
   if (options.endGiven) {
     params[keys::kEndTime] = wxVariant(options.end);
@@ -144,6 +132,33 @@ int RunAnalyze(const AnalyzeOptions& options) {
 
 } // namespace
 
+// The channel option as the run's index (channels means all mixed), or -1
+// with the error shown: "left" and "right" are channels 1 and 2, N is 1-based.
+long SoundChannelIndex(const std::string& text, int channels, const std::string& path) {
+  long number = 0;
+  if (text == "mix") return channels;
+  if (text == "left")
+    number = 1;
+  else if (text == "right")
+    number = 2;
+  else {
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || number < 1) {
+      ShowErrorDialog(wxString::Format("Invalid channel \"%s\"", wxString::FromUTF8(text)),
+                      "use left, right, mix or a channel number from 1");
+      return -1;
+    }
+  }
+  if (number > channels) {
+    ShowErrorDialog(wxString::Format("Error analyzing file \"%s\"", FileName(path)),
+                    wxString::Format("it has no channel %s (it has %d)", wxString::FromUTF8(text), channels));
+    return -1;
+  }
+  return number - 1;
+}
+
 void RegisterAnalyzeCommand(CLI::App& app) {
   auto options = std::make_shared<AnalyzeOptions>();
   CLI::App* sub =
@@ -169,13 +184,21 @@ void RegisterAnalyzeCommand(CLI::App& app) {
   sub->add_option("--end", options->end, "End time in seconds (default: the file's end)");
   sub->add_option("--channel", options->channel, "left, right, a channel number from 1, or mix (default)");
   sub->add_option("--format", options->format,
-                  "sdif (default), 1trc-resampled, 1trc-exact, rbep, text-frames, text-partials or coll");
+                  "sdif (default), 1trc-resampled, 1trc-exact, rbep, 1hrm, text-frames, text-partials or coll");
   sub->add_flag("--pvoc", options->pvoc, "Phase-vocoder analysis: one partial per FFT bin");
   sub->add_option("--window", options->window, "Phase-vocoder window size in samples (default 4096)");
   sub->add_flag("--json", options->json,
                 "Print the statistics of the result as one JSON object instead of the report");
   sub->add_option("--hop", options->hop,
                   "Phase-vocoder hop size in samples (default: computed from the window)");
+  sub->add_flag("--harmonic", options->harmonic,
+                "Harmonic analysis: one partial per harmonic of the fundamental while it is voiced");
+  sub->add_option("--fmin", options->fmin, "Lowest fundamental in Hz for --harmonic (default 50)");
+  sub->add_option("--fmax", options->fmax, "Highest fundamental in Hz for --harmonic (default 1000)");
+  sub->add_option("--tolerance", options->tolerance,
+                  "How far a peak may lie from its harmonic, in cents, for --harmonic (default 50)");
+  sub->add_flag("--keep-inharmonic", options->keepInharmonic,
+                "With --harmonic, track the peaks off the harmonics as ordinary partials instead of dropping them");
   AddCommand(sub, [options, sub]() {
     options->startGiven = sub->count("--start") > 0;
     options->endGiven = sub->count("--end") > 0;

@@ -65,7 +65,13 @@ std::string LastDiagnostic();
 // missing or not writable and the diagnostic does not say so already.
 std::string WriteFailureReason(const std::string& out);
 
+// The --channel option of the sound commands as the core's channel index
+// (channels: all mixed), or -1 with the error shown: "left" and "right" are
+// channels 1 and 2, N is 1-based, "mix" all of them.
+long SoundChannelIndex(const std::string& text, int channels, const std::string& path);
+
 void RegisterInfoCommand(CLI::App& app);
+void RegisterF0Command(CLI::App& app);
 void RegisterConvertCommand(CLI::App& app);
 void RegisterAnalyzeCommand(CLI::App& app);
 void RegisterSubtractCommand(CLI::App& app);

@@ -17,6 +17,7 @@ const std::map<std::string, int>& ExportIds() {
       {"1trc-resampled", kExportSdif1TRCResampled},
       {"1trc-exact", kExportSdif1TRCExact},
       {"rbep", kExportSdifRBEP},
+      {"1hrm", kExportSdif1HRM},
       {"text-frames", kExportTextFrames},
       {"text-partials", kExportTextPartials},
       {"coll", kExportColl},

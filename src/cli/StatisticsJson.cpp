@@ -68,6 +68,17 @@ std::string StatisticsJson(const std::string& file, const std::string& output, d
   json += ", \"max_noise\": " + (s.hasNoise ? Number(s.maxNoise) : std::string("null"));
   json += ", \"start_time\": " + Number(s.startTime);
   json += ", \"end_time\": " + Number(s.endTime);
+  // Partials per harmonic number, only numbers that occur.
+  json += ", \"harmonic_partials\": " + std::to_string(s.harmonicPartials);
+  json += ", \"harmonics\": {";
+  bool firstHarmonic = true;
+  for (size_t k = 1; k < s.perHarmonic.size(); ++k) {
+    if (s.perHarmonic[k] == 0) continue;
+    if (!firstHarmonic) json += ", ";
+    firstHarmonic = false;
+    json += "\"" + std::to_string(k) + "\": " + std::to_string(s.perHarmonic[k]);
+  }
+  json += "}";
   json += ", \"info\": {";
   bool first = true;
   for (const auto& entry : info) {

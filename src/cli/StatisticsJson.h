@@ -12,7 +12,9 @@
 // "storage_mb", "shortest_partial_points", "longest_partial_points",
 // "partials_under_half_second", "partials_half_to_one_second",
 // "partials_over_one_second", "max_noise" (null without a noise column),
-// "start_time" and "end_time" (s), and "info": the name-value entries
+// "start_time" and "end_time" (s), "harmonic_partials" (partials with a
+// harmonic number), "harmonics" (an object from each harmonic number that
+// occurs, as text, to its partial count; {} when none), and "info": the name-value entries
 // (numbers and booleans as such, everything else as strings). One line,
 // newline-terminated.
 std::string StatisticsJson(const std::string& file, const std::string& output, double sampleRate,

@@ -21,6 +21,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterInfoCommand(app);
   RegisterConvertCommand(app);
   RegisterAnalyzeCommand(app);
+  RegisterF0Command(app);
   RegisterSubtractCommand(app);
   RegisterSynthCommand(app);
   RegisterEditCommand(app);

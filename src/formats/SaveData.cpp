@@ -40,8 +40,13 @@ bool ExportDocumentData(const wxString& path, ZT_ParSet& set, int exportFormat) 
     return WriteSDIFFile(file.data(), set, none, kSdifWriteRBEP);
   case kExportColl:
     return WriteCollTextFormat(file.data(), set);
-  case kExportSdif1HRM:
-    return WriteSDIFFile(file.data(), set, none, kSdifWrite1HRM);
+  case kExportSdif1HRM: {
+    // A new layout says who wrote it, so that this program reads its rows
+    // as written (no zero-amplitude rule splits a harmonic's partial).
+    ZTPropertyMap writer;
+    writer["WrittenBy"] = wxVariant(wxString("ZOLTA_Version_") + ZoltaVersion());
+    return WriteSDIFFile(file.data(), set, writer, kSdifWrite1HRM);
+  }
   default:
     ShowErrorDialog("Unknown export format.", " ");
     return false;

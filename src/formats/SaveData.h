@@ -33,7 +33,7 @@ enum ZTExportFormat : int {
 bool SaveDocumentData(const wxString& path, ZT_ParSet& set, ZTPropertyMap& info, double sampleRate);
 
 // Writes set in an export format (7000-7006) with an empty information
-// map. Any other format shows the alert "Unknown export format." and
+// map (the 1HRM export: only "WrittenBy", as Save writes it). Any other format shows the alert "Unknown export format." and
 // returns false.
 bool ExportDocumentData(const wxString& path, ZT_ParSet& set, int exportFormat);
 

@@ -25,6 +25,8 @@
 // where their values go: 0..5 a breakpoint value, -1 ignored, -2 time
 // offset (added to the frame time), -3 skip flag (non-zero drops the row).
 extern std::map<std::string, int> gColumnNames;
+// The target of a column holding the partial's harmonic number ("harmonic").
+constexpr int kSdifHarmonicTarget = -4;
 
 enum ZTSdifWriteMode : int {
   kSdifWriteRBEP = -1,
@@ -118,3 +120,6 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
 // (resample) or at every breakpoint time (exact), each holding the partials
 // present at that time (interpolated where they have no breakpoint).
 bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resample);
+// The 1HRM export (see above): false, logged, when no partial has a
+// harmonic number.
+bool Write1HRMData(FILE* file, ZT_ParSet& set);

@@ -180,6 +180,7 @@ bool InitializeSDIF() {
   }
   gColumnNames["offset"] = -2;
   gColumnNames["time_offset"] = -2;
+  gColumnNames["harmonic"] = kSdifHarmonicTarget;
   gColumnNames["bandwidth"] = 4;
   gColumnNames["noise"] = 4;
   sOk = true;
@@ -382,7 +383,7 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
       SDIFHandle1STFFrame(mem.frame, matrix, type.c_str(), valuesPerPoint, set);
     } else {
       SDIFHandle1TRCFrame(settings, mem.frame, matrix, type.c_str(), valuesPerPoint, types, columns, states,
-                          set);
+                          set, handled);
       // A file of this program keeps one state per partial: a partial with
       // a long gap between breakpoints is still one partial.
       if (!ours && !purgeSet) {

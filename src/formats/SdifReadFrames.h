@@ -39,6 +39,7 @@ struct par_stat {
   ZT_Par* partial = nullptr;
   float last[5] = {0, 0, 0, 0, 0}; // time, frequency, amplitude, phase, fifth value
   bool zeroSpan = false;
+  long lastFrame = -1; // handled frame of the last row (1HRM reads only)
 };
 
 using ZTSdifTypeDictionary = std::map<std::string, std::list<std::string>>;
@@ -50,7 +51,8 @@ constexpr int kSdifMaxValuesPerPoint = 16;
 
 void SDIFHandle1TRCFrame(const ZTSdifReaderSettings& settings, SDIFmemFrame frame, SDIFmemMatrix matrix,
                          const char* matrixType, int& valuesPerPoint, const ZTSdifTypeDictionary& types,
-                         std::vector<colMap>& columns, ZTSdifStates& states, ZT_ParSet& set);
+                         std::vector<colMap>& columns, ZTSdifStates& states, ZT_ParSet& set,
+                         long frameNumber = -1);
 void SDIFHandle1STFFrame(SDIFmemFrame frame, SDIFmemMatrix matrix, const char* matrixType,
                          int& valuesPerPoint, ZT_ParSet& set);
 void Parse1NVTFrame(SDIFmemFrame frame, ZTPropertyMap& info);

@@ -104,6 +104,36 @@ public:
   TrackRowSink(const ZTSdifReaderSettings& settings, int valuesPerPoint, ZTSdifStates& states, ZT_ParSet& set)
       : s_(settings), width_(valuesPerPoint), states_(states), set_(set) {}
 
+  // harmonic: the row's harmonic number (0 none). frameNumber: the handled
+  // frame of a 1HRM matrix, where a harmonic missing from a frame ends its
+  // partial; -1 for other types.
+  void Add(int index, const float* row, int harmonic, long frameNumber) {
+    ZT_Par* partial = AddRow(index, row, frameNumber);
+    if (partial && harmonic > 0 && harmonic <= kMaxHarmonicNumber) partial->harmonic = harmonic;
+  }
+
+private:
+  // The partial the row went to, or null when it was held back.
+  ZT_Par* AddRow(int index, const float* row, long frameNumber) {
+    auto it = states_.find(index);
+    if (it != states_.end() && frameNumber >= 0) {
+      par_stat& state = it->second;
+      const bool resumed = state.lastFrame >= 0 && state.lastFrame != frameNumber - 1;
+      state.lastFrame = frameNumber;
+      if (resumed && state.partial) {
+        state.partial = NewPartial();
+        state.zeroSpan = false;
+        Append(state, row);
+        return state.partial;
+      }
+    }
+    Add(index, row);
+    auto added = states_.find(index);
+    if (added == states_.end()) return nullptr;
+    if (frameNumber >= 0) added->second.lastFrame = frameNumber;
+    return added->second.partial;
+  }
+
   void Add(int index, const float* row) {
     auto it = states_.find(index);
     if (it == states_.end()) {
@@ -137,7 +167,6 @@ public:
     Append(state, row);
   }
 
-private:
   ZT_Par* NewPartial() {
     auto* partial = new ZT_Par(width_, 0);
     set_.AppendElem(partial);
@@ -188,8 +217,10 @@ bool RowIndex(float value, int& index) {
 
 void SDIFHandle1TRCFrame(const ZTSdifReaderSettings& settings, SDIFmemFrame frame, SDIFmemMatrix matrix,
                          const char* matrixType, int& valuesPerPoint, const ZTSdifTypeDictionary& types,
-                         std::vector<colMap>& columns, ZTSdifStates& states, ZT_ParSet& set) {
+                         std::vector<colMap>& columns, ZTSdifStates& states, ZT_ParSet& set,
+                         long frameNumber) {
   const SDIF_MatrixHeader& header = matrix->header;
+  const bool harmonicTrack = SDIF_Char4Eq(matrixType, "1HRM");
   if (!CheckTrackMatrix(header, matrixType)) return;
   const int columnCount = header.columnCount;
   if (valuesPerPoint == 0) {
@@ -212,6 +243,8 @@ void SDIFHandle1TRCFrame(const ZTSdifReaderSettings& settings, SDIFmemFrame fram
     row[3] = columnCount > 3 ? in[3] : 0.0f;
     double offset = 0.0;
     bool skip = false;
+    // A harmonic track's index is the harmonic number.
+    int harmonic = harmonicTrack ? index : 0;
     for (const colMap& m : columns) {
       if (m.column >= columnCount) continue; // a later frame with fewer columns
       const float v = in[m.column];
@@ -221,13 +254,15 @@ void SDIFHandle1TRCFrame(const ZTSdifReaderSettings& settings, SDIFmemFrame fram
         offset = v;
       else if (m.target == -3)
         skip = v != 0.0f;
+      else if (m.target == kSdifHarmonicTarget)
+        harmonic = v >= 1.0f && v <= static_cast<float>(kMaxHarmonicNumber) ? static_cast<int>(v) : 0;
     }
     const double time = settings.ignoreFrameTimeOffsets ? frameTime : frameTime + offset;
     row[0] = static_cast<float>(time);
     if (skip || !std::isfinite(row[0])) continue;
     if (settings.checkForDuplicateIndices && !seen.insert(index).second)
       wxLogError("Duplicate index in frame time %f, index %d", frameTime, index);
-    sink.Add(index, row);
+    sink.Add(index, row, harmonic, harmonicTrack ? frameNumber : -1);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,7 @@ struct file_point {
   float amplitude;
   float phase;
   float noise;
+  float harmonic; // the partial's harmonic number (0 none)
 };
 
 // An unsigned key in the order of the float times: -0 and +0 alike, the
@@ -259,6 +261,14 @@ bool ExactOffset(double frameTime, float time, float& offset) {
   return false;
 }
 
+// Whether any partial carries a harmonic number: the document layout then
+// has a harmonic column.
+bool HasHarmonicNumbers(const ZT_ParSet& set) {
+  for (int p = 0; p < set.count; ++p)
+    if (set.Partial(p)->harmonic != 0) return true;
+  return false;
+}
+
 } // namespace
 
 bool Write1NVTData(FILE* file, const ZTPropertyMap& info) {
@@ -274,9 +284,10 @@ bool Write1NVTData(FILE* file, const ZTPropertyMap& info) {
 
 bool Write1TYPData(FILE* file, ZT_ParSet& set) {
   const bool bandwidth = set.count > 0 && set.Partial(0)->dataTypeCount > 4;
-  return WriteTextFrame(file, "1TYP", -1,
-                        bandwidth ? "{ 1MTD 1TRC { time_offset, bandwidth } }"
-                                  : "{ 1MTD 1TRC { time_offset } }");
+  const bool harmonic = HasHarmonicNumbers(set);
+  std::string columns = bandwidth ? "time_offset, bandwidth" : "time_offset";
+  if (harmonic) columns += ", harmonic";
+  return WriteTextFrame(file, "1TYP", -1, "{ 1MTD 1TRC { " + columns + " } }");
 }
 
 bool WriteSDIFFrame(FILE* file, SDIF_MatrixHeader& matrixHeader, SDIF_FrameHeader& frameHeader,
@@ -305,7 +316,9 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
   if (set.count < 1 || set.Partial(0)->dataTypeCount <= 2) return false;
   const int width = set.Partial(0)->dataTypeCount;
   const bool rbep = SDIF_Char4Eq(matrixType, "RBEP");
-  const int columns = rbep || width >= 5 ? 6 : 5;
+  // The document layout adds the harmonic column its 1TYP frame declares.
+  const bool harmonicColumn = !rbep && HasHarmonicNumbers(set);
+  const int columns = (rbep || width >= 5 ? 6 : 5) + (harmonicColumn ? 1 : 0);
 
   SDIF_FrameHeader frameHeader;
   SDIF_MatrixHeader matrixHeader;
@@ -353,7 +366,7 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
         const float* bp = partial->Elem(entry.second);
         if (!rule.Within(bp[0], j)) break;
         points.push_back({static_cast<float>(entry.first), bp[0], bp[1], bp[2], w >= 4 ? bp[3] : 0.0f,
-                          w >= 5 ? bp[4] : 0.0f});
+                          w >= 5 ? bp[4] : 0.0f, static_cast<float>(partial->harmonic)});
       }
     }
     written += static_cast<long>(points.size());
@@ -392,10 +405,11 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
         frame.insert(frame.end(), {p.index + kFirstPartialIndex, p.frequency, p.amplitude, p.phase});
         if (rbep)
           frame.insert(frame.end(), {p.noise, offset});
-        else if (columns == 6)
+        else if (width >= 5)
           frame.insert(frame.end(), {offset, p.noise});
         else
           frame.push_back(offset);
+        if (harmonicColumn) frame.push_back(p.harmonic);
         ++i;
         continue;
       }
@@ -519,6 +533,142 @@ bool WriteExact1TRCData(FILE* file, ZT_ParSet& set, bool interpolate, bool resam
   return resample || AllWritten(written, breakpoints);
 }
 
+bool Write1HRMData(FILE* file, ZT_ParSet& set) {
+  // The harmonic partials, each with what it needs for the sweep.
+  struct Track {
+    const ZT_Par* partial;
+    int harmonic;
+  };
+  std::vector<Track> tracks;
+  long left = 0;
+  for (int p = 0; p < set.count; ++p) {
+    const ZT_Par* partial = set.Partial(p);
+    if (partial->count == 0) continue;
+    if (partial->harmonic <= 0) {
+      ++left;
+      continue;
+    }
+    tracks.push_back({partial, partial->harmonic});
+  }
+  if (tracks.empty()) {
+    wxLogError("No partial has a harmonic number: there is nothing to write as 1HRM.");
+    return false;
+  }
+  if (left > 0) wxLogMessage("%ld partials without a harmonic number were left out of the 1HRM file.", left);
+  long breakpoints = 0;
+  for (const Track& t : tracks)
+    for (int i = 0; i < t.partial->count; ++i) {
+      if (!std::isfinite(t.partial->Elem(i)[0])) {
+        wxLogError("Cannot write a partial of harmonic %d: its breakpoint %d has no finite time.", t.harmonic, i);
+        return false;
+      }
+      ++breakpoints;
+    }
+
+  // Frames at every breakpoint time.
+  std::vector<float> times;
+  times.reserve(static_cast<std::size_t>(breakpoints));
+  for (const Track& t : tracks)
+    for (int i = 0; i < t.partial->count; ++i) times.push_back(t.partial->Elem(i)[0]);
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  // Where a harmonic falls silent between two of its partials, a frame
+  // without it must lie between them, or a reader would join them.
+  std::vector<std::size_t> order(tracks.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (tracks[a].harmonic != tracks[b].harmonic) return tracks[a].harmonic < tracks[b].harmonic;
+    return tracks[a].partial->Elem(0)[0] < tracks[b].partial->Elem(0)[0];
+  });
+  std::vector<float> gaps;
+  for (std::size_t n = 1; n < order.size(); ++n) {
+    const Track& a = tracks[order[n - 1]];
+    const Track& b = tracks[order[n]];
+    if (a.harmonic != b.harmonic) continue;
+    const float end = a.partial->Elem(a.partial->count - 1)[0], start = b.partial->Elem(0)[0];
+    if (!(start > end)) continue;
+    const auto next = std::upper_bound(times.begin(), times.end(), end);
+    if (next != times.end() && *next < start) continue;
+    const float middle = end + 0.5f * (start - end);
+    if (middle > end && middle < start) gaps.push_back(middle);
+  }
+  times.insert(times.end(), gaps.begin(), gaps.end());
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+
+  // Sweep: the partials sounding at each frame time, by start.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return tracks[a].partial->Elem(0)[0] < tracks[b].partial->Elem(0)[0];
+  });
+  SDIF_FrameHeader frameHeader;
+  SDIF_MatrixHeader matrixHeader;
+  SDIF_Copy4Bytes(frameHeader.frameType, "1HRM");
+  SDIF_Copy4Bytes(matrixHeader.matrixType, "1HRM");
+  frameHeader.streamID = 0;
+  matrixHeader.matrixDataType = SDIF_FLOAT32;
+  matrixHeader.columnCount = 4;
+  int widest = 4;
+  for (const Track& t : tracks) widest = std::max(widest, t.partial->dataTypeCount);
+  std::vector<float> values(static_cast<std::size_t>(widest) + 1);
+  std::vector<std::size_t> active;
+  std::vector<std::pair<int, std::array<float, 3>>> rows; // harmonic, frequency, amplitude, phase
+  std::vector<float> data;
+  std::size_t nextTrack = 0;
+  const std::size_t frames = times.size();
+  for (std::size_t f = 0; f < frames; ++f) {
+    if (!SetReadProgress(static_cast<double>(f), static_cast<double>(frames))) return false;
+    const float t = times[f];
+    while (nextTrack < order.size() && tracks[order[nextTrack]].partial->Elem(0)[0] <= t)
+      active.push_back(order[nextTrack++]);
+    rows.clear();
+    std::size_t kept = 0;
+    for (std::size_t a : active) {
+      const ZT_Par* partial = tracks[a].partial;
+      if (partial->Elem(partial->count - 1)[0] < t) continue; // ended: leaves the list
+      active[kept++] = a;
+      // The rows decide, whatever the cached span says.
+      int index = 0;
+      partial->FindElemIndex(t, 0, index);
+      const int last = partial->count - 1;
+      int k = std::max(0, std::min(index, last));
+      while (k > 0 && partial->Elem(k)[0] > t) --k;
+      while (k < last && partial->Elem(k + 1)[0] <= t) ++k;
+      const float* r0 = partial->Elem(k);
+      float frequency = r0[1], amplitude = r0[2], phase = partial->dataTypeCount >= 4 ? r0[3] : 0.0f;
+      if (r0[0] != t && k < last) {
+        const float* r1 = partial->Elem(k + 1);
+        const float span = r1[0] - r0[0];
+        const float w = span > 0.0f ? (t - r0[0]) / span : 0.0f;
+        frequency = r0[1] + w * (r1[1] - r0[1]);
+        amplitude = r0[2] + w * (r1[2] - r0[2]);
+        if (partial->dataTypeCount >= 4) {
+          // The phase runs on at the mean frequency from the earlier row.
+          const double turns = 0.5 * (r0[1] + frequency) * (t - r0[0]);
+          phase = static_cast<float>(std::remainder(r0[3] + 2.0 * M_PI * (turns - std::floor(turns)), 2.0 * M_PI));
+        }
+      }
+      rows.push_back({tracks[a].harmonic, {frequency, amplitude, phase}});
+    }
+    active.resize(kept);
+    // One row per harmonic: where partials of one harmonic overlap, the
+    // louder.
+    std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+      return x.first != y.first ? x.first < y.first : x.second[1] > y.second[1];
+    });
+    data.clear();
+    int previous = 0;
+    for (const auto& row : rows) {
+      if (row.first == previous) continue;
+      previous = row.first;
+      data.insert(data.end(), {static_cast<float>(row.first), row.second[0], row.second[1], row.second[2]});
+    }
+    if (!WriteSDIFFrame(file, matrixHeader, frameHeader, data.data(), static_cast<int>(data.size()), t))
+      return false;
+  }
+  SetReadProgress(static_cast<double>(frames), static_cast<double>(frames), true);
+  return true;
+}
+
 bool WriteSDIFStream(FILE* file, ZT_ParSet& set, const ZTPropertyMap& info, int mode) {
   if (SDIFresult r = SDIF_BeginWrite(file)) {
     wxLogError("SDIF_BeginWrite failed: %s", SDIF_GetErrorString(r));
@@ -541,6 +691,7 @@ bool WriteSDIFStream(FILE* file, ZT_ParSet& set, const ZTPropertyMap& info, int 
     return Write1TYPData(file, set) && WriteTimeOffsetFrameData(file, set, "1TRC");
   if (mode == kSdifWrite1TRCResampled) return WriteExact1TRCData(file, set, true, true);
   if (mode == kSdifWrite1TRCExact) return WriteExact1TRCData(file, set, true, false);
+  if (mode == kSdifWrite1HRM) return Write1HRMData(file, set);
   return false;
 }
 
