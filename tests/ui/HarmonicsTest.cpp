@@ -89,14 +89,14 @@ void Fill(ZTDocument* doc, const std::vector<ZT_Par*>& list) {
 
 // The fragments a plain analysis leaves of a 200 Hz voice: harmonics 1 to
 // 4, each cut into three pieces over 0 .. 0.9 s, plus one stray partial
-// at 1234 Hz that lies on no harmonic.
+// at 1310 Hz that lies on no harmonic (over 100 cents from the nearest).
 std::vector<ZT_Par*> Fragments() {
   std::vector<ZT_Par*> list;
   for (int h = 1; h <= 4; ++h)
     for (int piece = 0; piece < 3; ++piece)
       list.push_back(MakePartial(0.3f * piece, 0.3f * piece + 0.29f, 200.0f * h * (1.0f + 0.002f * piece),
                                  0.2f / h));
-  list.push_back(MakePartial(0.1f, 0.4f, 1234.0f, 0.01f));
+  list.push_back(MakePartial(0.1f, 0.4f, 1310.0f, 0.01f));
   return list;
 }
 
