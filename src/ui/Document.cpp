@@ -488,6 +488,7 @@ void ZTDocument::OnActivate(wxActivateEvent& event) {
 
 void ZTDocument::OnIdle(wxIdleEvent&) {
   FollowUnderlaySource();
+  FollowFundamentalSource();
   if (!needsUIUpdate) return;
   UpdateWindowUI(wxUPDATE_UI_NONE);
   needsUIUpdate = false;

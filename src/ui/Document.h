@@ -342,6 +342,9 @@ private:
   void OnShowFundamental(wxCommandEvent& event);
   void OnDistillHarmonics(wxCommandEvent& event);
   void OnSelectHarmonicNumber(wxCommandEvent& event);
+  // Computes the fundamental again when what it was computed from has
+  // changed (another source sound, another set) while it is shown.
+  void FollowFundamentalSource();
   // The readable source sound and its channel, or empty.
   wxString ReadableSourceSound(int* channel) const;
 

@@ -75,7 +75,7 @@ bool ZTDocument::ShowFundamental(bool show) {
       track = EstimatePartialsFundamental(*partials, fmin, fmax);
     }
     if (ProgressCancelled()) return false;
-    fundamental->SetTrack(track, kFromPartials);
+    fundamental->SetTrack(track, kFromPartials, partials.get());
     fundamental->SetShown(true);
     SetStatusText(track.VoicedCount() > 0
                       ? wxString::Format("Fundamental (from the partials): %d of %zu frames voiced",
@@ -88,6 +88,28 @@ bool ZTDocument::ShowFundamental(bool show) {
   }
   if (view) view->Refresh(false);
   return true;
+}
+
+void ZTDocument::FollowFundamentalSource() {
+  if (!fundamental || !fundamental->Shown() || fundamental->Busy() || fundamental->Source().empty()) return;
+  int channel = kSpectrogramMix;
+  wxString problem;
+  const bool stale = fundamental->Source() == kFromPartials
+                         ? fundamental->Basis() != partials.get() // a new set: opened, reverted, imported
+                         : SpectrogramSourcePath(&channel, &problem) != fundamental->Source();
+  if (!stale) return;
+  fundamental->Forget();
+  // Only the background computation runs from here: an estimate from the
+  // partials would need a progress dialog nobody asked for.
+  if (!ReadableSourceSound(&channel).empty()) {
+    ShowFundamental(true);
+    return;
+  }
+  fundamental->SetShown(false);
+  SetStatusText("Fundamental: hidden, as what it was computed from has changed. View > Show Fundamental shows it "
+                "again.",
+                0);
+  if (view) view->Refresh(false);
 }
 
 void ZTDocument::OnShowFundamental(wxCommandEvent&) { ShowFundamental(!(fundamental && fundamental->Shown())); }

@@ -161,6 +161,7 @@ void ZTFundamentalLayer::OnResult(wxThreadEvent& event) {
   held_ = wanted_;
   haveHeld_ = true;
   source_ = wxString(held_.path.c_str(), wxConvFile);
+  basis_ = nullptr;
   ++stamp_;
   const int voiced = track_.VoicedCount();
   wxString text = voiced > 0 ? wxString::Format("Fundamental: %d of %zu frames voiced", voiced, track_.frames.size())
@@ -171,10 +172,11 @@ void ZTFundamentalLayer::OnResult(wxThreadEvent& event) {
   repaint_();
 }
 
-void ZTFundamentalLayer::SetTrack(const ZTFundamentalTrack& track, const wxString& source) {
+void ZTFundamentalLayer::SetTrack(const ZTFundamentalTrack& track, const wxString& source, const void* basis) {
   StopWorker();
   track_ = track;
   source_ = source;
+  basis_ = basis;
   haveHeld_ = false;
   ++stamp_;
   repaint_();
@@ -197,6 +199,7 @@ void ZTFundamentalLayer::Forget() {
   }
   track_ = ZTFundamentalTrack();
   source_.clear();
+  basis_ = nullptr;
   haveHeld_ = false;
   ++stamp_;
 }

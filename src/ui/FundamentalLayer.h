@@ -51,8 +51,11 @@ public:
   // kMaxTrackedSeconds. Nothing is done when that is what the layer
   // holds or computes now.
   void FromSound(const std::string& path, int channel, double fminHz, double fmaxHz, double endTime);
-  // Takes a fundamental computed elsewhere; source names it (for Source()).
-  void SetTrack(const ZTFundamentalTrack& track, const wxString& source);
+  // Takes a fundamental computed elsewhere; source names it (for Source()),
+  // basis is what it was computed from (for Basis(); compared, never
+  // followed).
+  void SetTrack(const ZTFundamentalTrack& track, const wxString& source, const void* basis = nullptr);
+  const void* Basis() const { return basis_; }
 
   const ZTFundamentalTrack& Track() const { return track_; }
   // What the track was made from: the sound's path, or the name SetTrack
@@ -105,6 +108,7 @@ private:
   bool shown_ = false;
   ZTFundamentalTrack track_;
   wxString source_;
+  const void* basis_ = nullptr;
   Request held_;   // what track_ was computed from (a sound)
   Request wanted_; // what runs or ran last
   bool haveHeld_ = false;

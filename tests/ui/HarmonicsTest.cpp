@@ -31,6 +31,7 @@
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -553,6 +554,43 @@ TEST_F(HarmonicsTest, ShowFundamentalWithoutASoundEstimatesFromThePartials) {
   EXPECT_GT(FundamentalPixels(Render(doc), y200 - 4, y200 + 5), 20);
 }
 
+TEST_F(HarmonicsTest, TheFundamentalFollowsWhatItWasComputedFrom) {
+  const std::string low = dir_ + "/low.wav", high = dir_ + "/high.wav";
+  WriteHarmonicTone(low, 150.0, 5, 0.6);
+  WriteHarmonicTone(high, 300.0, 5, 0.6);
+  ZTDocument* doc = With(Fragments());
+  ASSERT_NE(doc, nullptr);
+  ZTFundamentalLayer* layer = doc->Fundamental();
+  auto voicedMedian = [&] {
+    std::vector<double> f;
+    for (const ZTFundamentalFrame& frame : layer->Track().frames)
+      if (frame.Voiced()) f.push_back(frame.frequency);
+    if (f.empty()) return 0.0;
+    std::nth_element(f.begin(), f.begin() + f.size() / 2, f.end());
+    return f[f.size() / 2];
+  };
+
+  doc->InfoMap()["InputFile"] = wxVariant(wxString::FromUTF8(low));
+  Command(doc, kCmdShowFundamental);
+  ASSERT_TRUE(WaitFor([&] { return !layer->Busy(); }, 30000));
+  EXPECT_NEAR(voicedMedian(), 150.0, 3.0);
+  // Another source sound: computed again in the background.
+  doc->InfoMap()["InputFile"] = wxVariant(wxString::FromUTF8(high));
+  ASSERT_TRUE(WaitFor([&] { return layer->Source() == wxString::FromUTF8(high) && !layer->Busy(); }, 30000));
+  EXPECT_TRUE(layer->Shown());
+  EXPECT_NEAR(voicedMedian(), 300.0, 6.0);
+
+  // Estimated from the partials, then the set is replaced: hidden, said.
+  doc->InfoMap().erase("InputFile");
+  Command(doc, kCmdShowFundamental);
+  Command(doc, kCmdShowFundamental);
+  ASSERT_TRUE(layer->Shown());
+  EXPECT_NEAR(voicedMedian(), 200.0, 4.0);
+  Fill(doc, Fragments());
+  EXPECT_TRUE(WaitFor([&] { return !layer->Shown(); }, 3000));
+  EXPECT_TRUE(Status(doc).StartsWith("Fundamental: hidden")) << Status(doc);
+}
+
 TEST_F(HarmonicsTest, ShowFundamentalNeedsASoundOrPartialsAndSaysWhatWentWrong) {
   ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
@@ -584,8 +622,12 @@ TEST_F(HarmonicsTest, TheFundamentalsWorkerStopsOnEscapeAndEndsWithItsDocument) 
   Command(doc, kCmdShowFundamental);
   ASSERT_TRUE(layer->Busy());
   EXPECT_TRUE(State(doc, kCmdShowFundamental).checked);
-  EXPECT_TRUE(layer->Cancel());
+  wxKeyEvent escape(wxEVT_KEY_DOWN);
+  escape.m_keyCode = WXK_ESCAPE;
+  escape.SetEventObject(doc);
+  doc->ProcessWindowEvent(escape);
   EXPECT_FALSE(layer->Busy());
+  EXPECT_EQ(Status(doc), "Fundamental cancelled.");
   EXPECT_FALSE(State(doc, kCmdShowFundamental).checked) << "a stopped fundamental is hidden";
   EXPECT_EQ(ZTFundamentalLayer::LiveWorkers(), 0);
 
