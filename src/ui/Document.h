@@ -345,6 +345,9 @@ private:
   // Computes the fundamental again when what it was computed from has
   // changed (another source sound, another set) while it is shown.
   void FollowFundamentalSource();
+  // Shows why the harmonic export format would write nothing and returns
+  // true, when it is the format and no partial has a harmonic number.
+  bool RefuseIfNoHarmonicsToExport() const;
   // The readable source sound and its channel, or empty.
   wxString ReadableSourceSound(int* channel) const;
 

@@ -118,7 +118,7 @@ bool ZTDocument::DoSaveAs(const wxString& path) {
 bool ZTDocument::DoExport(const wxString& path) {
   if (!partials) return false;
   const wxString target = path.empty() ? exportPath : path;
-  if (target.empty() || RefuseIfEmpty("export")) return false;
+  if (target.empty() || RefuseIfEmpty("export") || RefuseIfNoHarmonicsToExport()) return false;
   StLoggedProblems problems;
   if (ExportDocumentData(target, *partials, ZTWindowState::ExportFormat())) return true;
   ShowWriteFailure(target, "exporting", problems);

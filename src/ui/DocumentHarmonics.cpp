@@ -11,14 +11,17 @@
 #include "analysis/FundamentalTracker.h"
 #include "analysis/Spectrogram.h"
 #include "editing/HarmonicEdits.h"
+#include "formats/SaveData.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
+#include "model/Partial.h"
 #include "soundfile/SoundInput.h"
 #include "ui/Document.h"
 #include "ui/FundamentalLayer.h"
 #include "ui/HarmonicDialogs.h"
 #include "ui/Modifiers.h"
 #include "ui/View.h"
+#include "ui/WindowState.h"
 
 #include <wx/filename.h>
 
@@ -163,6 +166,16 @@ void ZTDocument::OnDistillHarmonics(wxCommandEvent&) {
   ZTDistillDialog dialog(sound.empty() ? wxString() : wxFileName(sound).GetFullName(), rate);
   if (dialog.ShowModal() != wxID_OK) return;
   DoDistillHarmonics(dialog.Settings(), dialog.FromSound() ? sound : wxString(), channel);
+}
+
+bool ZTDocument::RefuseIfNoHarmonicsToExport() const {
+  if (ZTWindowState::ExportFormat() != kExportSdif1HRM || !partials) return false;
+  for (int i = 0; i < partials->count; ++i)
+    if (partials->Partial(i)->harmonic > 0) return false;
+  ShowErrorDialog(wxString::Format("The document \"%s\" has no harmonic partials to export as SDIF 1HRM.", GetTitle()),
+                  "SDIF 1HRM holds only the partials that follow a harmonic of the fundamental. Analyze with "
+                  "the harmonic mode, or use Edit > Distill Harmonics..., first.");
+  return true;
 }
 
 bool ZTDocument::DoSelectHarmonicNumber(int k, int mode) {

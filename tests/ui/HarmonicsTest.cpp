@@ -703,4 +703,35 @@ TEST_F(HarmonicsTest, TheHarmonicCommandsNeedPartialsAndTheExportFormatIsListed)
   EXPECT_EQ(doc->GetMenuBar()->FindItem(kCmdShowFundamental)->GetItemLabelText(), "Show Fundamental");
 }
 
+// The harmonic export writes the harmonic partials with their numbers; a
+// document without any is refused with the reason, and no file is made.
+TEST_F(HarmonicsTest, TheHarmonicExportKeepsTheNumbersAndRefusesADocumentWithoutAny) {
+  const int saved = ZTWindowState::ExportFormat();
+  ZTWindowState::SetExportFormat(kCmdExportSDIF1HRM);
+  ZTDocument* doc = With({MakePartial(0.0f, 1.0f, 200.0f, 0.1f, 1), MakePartial(0.0f, 1.0f, 400.0f, 0.05f, 2),
+                          MakePartial(0.2f, 0.5f, 777.0f, 0.02f, 0)});
+  ASSERT_NE(doc, nullptr);
+  const wxString path = wxString::FromUTF8(dir_ + "/voice-1hrm.sdif");
+  WithoutDialogs([&] { EXPECT_TRUE(doc->DoExport(path)); });
+  ZTDocument* back = FreshDocument();
+  ASSERT_NE(back, nullptr);
+  WithoutDialogs([&] { ASSERT_TRUE(back->DoImportData(path, true)); });
+  std::vector<int> numbers;
+  for (int i = 0; i < back->Partials()->count; ++i) numbers.push_back(back->Partials()->Partial(i)->harmonic);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2})) << "the harmonic partials only, with their numbers";
+
+  ZTDocument* plain = With({MakePartial(0.0f, 1.0f, 200.0f, 0.1f, 0)});
+  ASSERT_NE(plain, nullptr);
+  const wxString none = wxString::FromUTF8(dir_ + "/none.sdif");
+  std::vector<SeenMessage> seen;
+  bool exported = true;
+  wxTEST_DIALOG(exported = plain->DoExport(none), ExpectMessageBox(wxID_OK, &seen));
+  EXPECT_FALSE(exported);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].message.find("no harmonic partials"), std::string::npos) << seen[0].message;
+  EXPECT_FALSE(wxFileExists(none));
+  ZTWindowState::SetExportFormat(saved);
+}
+
 } // namespace
