@@ -186,8 +186,10 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
     // Harmonics lie a fundamental apart: a window that resolves a little
     // less than the low fundamentals of the sound resolves them, and is
     // as short as can be, so that the breakpoints follow vibrato and
-    // glides closely. The resolution asked for is the finest used.
-    const float fitting = HarmonicResolution(fundamental);
+    // glides closely. The resolution asked for is the finest used, and the
+    // only one when the peaks off the harmonics are kept.
+    // Peaks kept off the harmonics need the resolution asked for.
+    const float fitting = harmonicSettings.keepInharmonic ? 0.0f : HarmonicResolution(fundamental);
     if (fitting > resolution && IsUsableResolution(fitting)) {
       resolution = fitting;
       ComputeWindowSize(resolution, static_cast<float>(sfInfo.samplerate), fftSize, windowSize, hopSize);

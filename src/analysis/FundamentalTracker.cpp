@@ -38,7 +38,7 @@ constexpr int kShortestRun = 4;
 // harmonic count as harmonic; a candidate explaining less than the minimum
 // share of the peaks' power is no fundamental. Peaks more than the range
 // under the strongest are left out.
-constexpr double kHarmonicityCents = 30.0;
+constexpr double kHarmonicityCents = 15.0;
 constexpr double kMinHarmonicity = 0.6;
 constexpr double kPeakRangeDb = 35.0;
 // Frames this far under the loudest frame are silent.
@@ -365,6 +365,35 @@ void ChoosePath(const std::vector<FrameCandidates>& frames, const ZTFundamentalS
   }
 }
 
+// An unvoiced gap this short between voiced frames of nearly the same
+// fundamental is a stop or a glitch within one sung or spoken stretch: the
+// fundamental is interpolated across it, so that the stretch and its
+// harmonics stay one.
+constexpr double kLongestBridgedGap = 0.04;      // s
+constexpr double kLargestBridgedStep = 0.25;     // octaves
+
+void BridgeShortGaps(ZTFundamentalTrack& track) {
+  const size_t n = track.frames.size();
+  const size_t longest = static_cast<size_t>(std::floor(kLongestBridgedGap / track.hop + 1e-9));
+  size_t i = 0;
+  while (i < n && !track.frames[i].Voiced()) ++i;
+  while (i < n) {
+    size_t gap = i;
+    while (gap < n && track.frames[gap].Voiced()) ++gap; // first unvoiced after a voiced run
+    size_t next = gap;
+    while (next < n && !track.frames[next].Voiced()) ++next;
+    if (next >= n) break;
+    const double before = track.frames[gap - 1].frequency, after = track.frames[next].frequency;
+    if (next - gap <= longest && std::fabs(std::log2(after / before)) <= kLargestBridgedStep) {
+      for (size_t k = gap; k < next; ++k) {
+        const double w = static_cast<double>(k - gap + 1) / static_cast<double>(next - gap + 1);
+        track.frames[k].frequency = std::exp(std::log(before) + w * (std::log(after) - std::log(before)));
+      }
+    }
+    i = next;
+  }
+}
+
 // Samples a frame's buffer holds for a longest lag of maxLag.
 int FillLength(int maxLag) { return 4 * maxLag + 1; }
 
@@ -455,6 +484,7 @@ bool TrackFrames(size_t frameCount, double sampleRate, const ZTFundamentalSettin
     }
   }
   ChoosePath(frames, settings, sampleRate, track);
+  BridgeShortGaps(track);
   // The difference function measures lag t over the samples from the
   // buffer's start to its integration window's end plus t: the middle of
   // that lies (t - maxLag - 1) / 2 samples from the frame's centre.

@@ -10,8 +10,11 @@
 // their sub-multiples, and a smoothing pass over the whole track (dynamic
 // programming over the candidates, with a cost for jumps) keeps it on one
 // octave. Frames whose best dip stays above the voicing threshold, or that
-// are too quiet, are unvoiced; voiced and unvoiced runs shorter than a few
-// frames are merged into their surroundings.
+// are too quiet, are unvoiced; voiced runs shorter than four frames are
+// dropped, and unvoiced gaps of up to 40 ms between voiced frames within a
+// quarter octave of each other are bridged (the fundamental interpolated).
+// Each frame's estimate is moved back onto the frame's own time (the
+// difference function measures a little before it).
 //
 // Long work reports progress through SetReadProgress (so a StProgressDialog
 // around it allows cancel); main thread.

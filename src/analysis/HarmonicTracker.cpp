@@ -20,7 +20,7 @@ constexpr double kStandOutPower = 4.0; // 6 dB
 // share of the frames it has breakpoints in, and in this many frames:
 // noise always offers some peak near a harmonic, but seldom one that
 // stands out, and never frame after frame.
-constexpr double kLeastStandOutShare = 0.3;
+constexpr double kLeastStandOutShare = 0.65;
 constexpr int kLeastStandOutFrames = 3;
 
 // The analysis resolution per Hz of the low fundamentals.
@@ -113,7 +113,11 @@ void ZTHarmonicTracker::ProcessFrame(int k, double frameTime, std::vector<MagPea
     for (size_t i = firstAtOrAbove(target - 0.5 * frameF0);
          i < peaks.size() && peaks[i].frequency < target + 0.5 * frameF0; ++i) {
       if (i == best) continue;
-      others += static_cast<double>(peaks[i].amplitude) * peaks[i].amplitude;
+      // A neighbour that stands out of the floor itself is a sinusoid of
+      // its own, not the noise this peak must stand out from.
+      const double power = static_cast<double>(peaks[i].amplitude) * peaks[i].amplitude;
+      if (floorPower > 0.0 && power >= kStandOutPower * floorPower) continue;
+      others += power;
       ++otherCount;
     }
     const double power = static_cast<double>(peak.amplitude) * peak.amplitude;

@@ -8,13 +8,14 @@
 // free peak within the tolerance (cents) of h * f0', where f0' is f0
 // refined by the harmonics already found in the frame (so that the higher
 // ones follow vibrato that the track smooths). A harmonic's partial starts
-// at a peak that stands out (6 dB over the mean power of the other peaks
-// within half a fundamental, and over the median power of the frame's
-// peaks that lie off the harmonics) and then takes its harmonic's peak in every
+// at a peak that stands out (6 dB over the median power of the frame's
+// peaks that lie off the harmonics, its noise floor, and over the mean
+// power of the other peaks within half a fundamental that do not stand
+// out of that floor themselves) and then takes its harmonic's peak in every
 // voiced frame; a gap of more than three frames falls silent (breakpoints
 // of amplitude 0 on either side). When the voicing ends, each harmonic's
 // partial joins the set if its peaks stood out in at least three frames
-// and 30 % of its frames: noise always offers some peak near a harmonic,
+// and 65 % of its frames: noise always offers some peak near a harmonic,
 // seldom one that stands out, and never frame after frame.
 //
 // The peaks not taken (all of them in unvoiced frames) stay in the

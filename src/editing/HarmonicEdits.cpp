@@ -19,8 +19,8 @@ namespace {
 constexpr int kSievePeaks = 24;       // strongest breakpoints of a frame weighed
 constexpr int kSieveSources = 8;      // of which the strongest propose candidates
 constexpr int kSieveDivisors = 12;    // f / 1 .. f / 12
-constexpr double kSieveCents = 35.0;  // a breakpoint within this of a harmonic counts
-constexpr double kLeastExplained = 0.6;
+constexpr double kSieveCents = 25.0;  // a breakpoint within this of a harmonic counts
+constexpr double kLeastExplained = 0.7;
 // A candidate explaining nearly as much as the best is preferred when it is
 // higher (the sub-octaves of the fundamental explain everything too).
 constexpr double kNearlyAsMuch = 0.92;

@@ -68,9 +68,10 @@ struct PartialSnapshot {
   Rows rows;
   float startTime = 0, endTime = 0, minFreq = 0, maxFreq = 0;
   Ranges selection;
+  int harmonic = 0;
   bool operator==(const PartialSnapshot& o) const {
     return width == o.width && rows == o.rows && startTime == o.startTime && endTime == o.endTime &&
-           minFreq == o.minFreq && maxFreq == o.maxFreq && selection == o.selection;
+           minFreq == o.minFreq && maxFreq == o.maxFreq && selection == o.selection && harmonic == o.harmonic;
   }
 };
 
@@ -90,7 +91,7 @@ struct SetSnapshot {
 
 inline PartialSnapshot Snap(const ZT_Par& par) {
   return {par.dataTypeCount, RowsOf(par), par.startTime, par.endTime, par.minFreq, par.maxFreq,
-          RangesOf(par.selection)};
+          RangesOf(par.selection), par.harmonic};
 }
 
 inline SetSnapshot Snap(const ZT_ParSet& set) {
@@ -106,7 +107,7 @@ inline SetSnapshot Snap(const ZT_ParSet& set) {
 }
 
 inline std::ostream& operator<<(std::ostream& out, const PartialSnapshot& p) {
-  out << "{w" << p.width << " n" << p.rows.size() << " t[" << p.startTime << "," << p.endTime << "] f["
+  out << "{w" << p.width << " h" << p.harmonic << " n" << p.rows.size() << " t[" << p.startTime << "," << p.endTime << "] f["
       << p.minFreq << "," << p.maxFreq << "] rows";
   for (const auto& row : p.rows) {
     out << " (";
