@@ -253,6 +253,11 @@ public:
   void SetExportPath(const wxString& path) { exportPath = path; }
   const wxString& SourceSoundPath() const { return sourceSoundPath; }
   void SetSourceSoundPath(const wxString& path) { sourceSoundPath = path; }
+  // Where in the source sound the partials' time 0 lies (s): the start of
+  // the region this window analysed; 0 for partials read from a file,
+  // which does not say.
+  double SourceStartTime() const { return sourceStartTime; }
+  void SetSourceStartTime(double seconds) { sourceStartTime = seconds; }
   const wxString& LastSynthPath() const { return lastSynthPath; }
   double SampleRate() const { return sampleRate; }
   void SetSampleRate(double rate) { sampleRate = rate; }
@@ -403,6 +408,7 @@ private:
   wxString title_;
   wxString filePath, dataPath, importPath, exportPath, sourceSoundPath, lastSynthPath;
   double sampleRate = 44100.0;
+  double sourceStartTime = 0.0;
   int synthMethod = 0;
   bool synthSelectionOnly = false;
   bool synthApplyControls = true;

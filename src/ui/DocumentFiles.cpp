@@ -57,6 +57,7 @@ bool ZTDocument::DoImportData(const wxString& path, bool open) {
   ZTImportedData data;
   if (!ImportAnalysisData(path, data) || !data.set) return false;
   sampleRate = data.sampleRate;
+  sourceStartTime = 0.0; // a file does not say where in its sound it began
   if (open) {
     if (data.writtenByThisProgram) filePath = path;
     dataPath = path;

@@ -69,7 +69,7 @@ bool ZTDocument::ShowFundamental(bool show) {
     // the sum, as the analysis did.
     const double end = partials && partials->count > 0 && std::isfinite(partials->endTime) ? partials->endTime : 0.0;
     fundamental->SetShown(true);
-    fundamental->FromSound(std::string(sound.fn_str()), channel, fmin, fmax, end);
+    fundamental->FromSound(std::string(sound.fn_str()), channel, fmin, fmax, sourceStartTime, end);
   } else if (partials && partials->count > 0) {
     // The core's estimate from the partials runs on the main thread.
     ZTFundamentalTrack track;
@@ -128,6 +128,8 @@ bool ZTDocument::DoDistillHarmonics(const ZTDistillSettings& asked, const wxStri
     if (!sound.empty()) {
       ZTPropertyMap params;
       if (channel >= 0) params[zt_analysis_keys::kAnalysisChannel] = wxVariant(static_cast<long>(channel));
+      // The track's times then start where the partials' do.
+      params[zt_analysis_keys::kStartTime] = wxVariant(sourceStartTime);
       ZTFundamentalSettings tracking;
       tracking.fminHz = settings.fminHz;
       tracking.fmaxHz = settings.fmaxHz;

@@ -45,8 +45,8 @@ void ZTFundamentalLayer::StopWorker() {
 }
 
 void ZTFundamentalLayer::FromSound(const std::string& path, int channel, double fminHz, double fmaxHz,
-                                   double endTime) {
-  Request request{path, channel, fminHz, fmaxHz, endTime};
+                                   double startTime, double endTime) {
+  Request request{path, channel, fminHz, fmaxHz, startTime, endTime};
   if ((haveHeld_ && request == held_) || (running_ && request == wanted_)) return;
   StopWorker();
   wanted_ = request;
@@ -84,8 +84,18 @@ ZTFundamentalLayer::Result ZTFundamentalLayer::Compute(const Request& request, s
     result.problem = "the sound cannot be read";
     return result;
   }
-  // Only as far as the partials reach (and a bound on the memory taken).
-  sf_count_t frames = info.frames;
+  // From where the partials' time 0 lies, only as far as they reach (and
+  // a bound on the memory taken).
+  const auto first = static_cast<sf_count_t>(std::max(0.0, request.startTime) * info.samplerate);
+  if (first >= info.frames) {
+    result.problem = "the sound ends before the partials begin";
+    return result;
+  }
+  if (first > 0 && sf_seek(file.get(), first, SEEK_SET) < 0) {
+    result.problem = "the sound cannot be read";
+    return result;
+  }
+  sf_count_t frames = info.frames - first;
   const double longest =
       request.endTime > 0.0 ? std::min(request.endTime + 1.0, kMaxTrackedSeconds) : kMaxTrackedSeconds;
   const auto limit = static_cast<sf_count_t>(longest * info.samplerate);

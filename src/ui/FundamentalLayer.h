@@ -46,11 +46,13 @@ public:
 
   // Tracks the fundamental of the sound at path (bytes in the file
   // system's encoding; channel 0-based, or kSpectrogramMix for the sum),
-  // from fminHz to fmaxHz, on the worker thread, reading at most up to
-  // endTime seconds (0: the whole file) and never more than
-  // kMaxTrackedSeconds. Nothing is done when that is what the layer
-  // holds or computes now.
-  void FromSound(const std::string& path, int channel, double fminHz, double fmaxHz, double endTime);
+  // from fminHz to fmaxHz, on the worker thread, from startTime seconds
+  // into the sound (the track's time 0, as the partials' time 0 is the
+  // start of the region analysed), reading at most endTime seconds from
+  // there (0: to the end) and never more than kMaxTrackedSeconds. Nothing
+  // is done when that is what the layer holds or computes now.
+  void FromSound(const std::string& path, int channel, double fminHz, double fmaxHz, double startTime,
+                 double endTime);
   // Takes a fundamental computed elsewhere; source names it (for Source()),
   // basis is what it was computed from (for Basis(); compared, never
   // followed).
@@ -85,10 +87,10 @@ private:
   struct Request {
     std::string path;
     int channel = 0;
-    double fminHz = 0.0, fmaxHz = 0.0, endTime = 0.0;
+    double fminHz = 0.0, fmaxHz = 0.0, startTime = 0.0, endTime = 0.0;
     bool operator==(const Request& o) const {
       return path == o.path && channel == o.channel && fminHz == o.fminHz && fmaxHz == o.fmaxHz &&
-             endTime == o.endTime;
+             startTime == o.startTime && endTime == o.endTime;
     }
   };
   struct Result {

@@ -63,6 +63,28 @@ void WriteHarmonicTone(const std::string& path, double f0, int count, double sec
   sf_close(file);
 }
 
+// A mono float WAV whose fundamental is f1 (5 harmonics) up to switchAt
+// seconds and f2 after, seconds long.
+void WriteSteppedTone(const std::string& path, double f1, double f2, double switchAt, double seconds) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  const int frames = static_cast<int>(seconds * kRate);
+  std::vector<float> samples(static_cast<size_t>(frames));
+  double phase = 0.0;
+  for (int n = 0; n < frames; ++n) {
+    phase += 2.0 * M_PI * (n < switchAt * kRate ? f1 : f2) / kRate;
+    double x = 0.0;
+    for (int h = 1; h <= 5; ++h) x += 0.15 / h * std::sin(h * phase);
+    samples[static_cast<size_t>(n)] = static_cast<float>(x);
+  }
+  sf_writef_float(file, samples.data(), frames);
+  sf_close(file);
+}
+
 // A partial from t0 to t1 (breakpoints every 10 ms) at frequency f,
 // amplitude amp, with harmonic number harmonic.
 ZT_Par* MakePartial(float t0, float t1, float f, float amp, int harmonic = 0) {
@@ -589,6 +611,45 @@ TEST_F(HarmonicsTest, TheFundamentalFollowsWhatItWasComputedFrom) {
   Fill(doc, Fragments());
   EXPECT_TRUE(WaitFor([&] { return !layer->Shown(); }, 3000));
   EXPECT_TRUE(Status(doc).StartsWith("Fundamental: hidden")) << Status(doc);
+}
+
+// Partials analysed from a later start have their time 0 there: the
+// fundamental shown and the one distill follows are the sound's from that
+// start, not from the file's beginning.
+TEST_F(HarmonicsTest, TheSourcesFundamentalStartsWhereTheAnalysedRegionDoes) {
+  const std::string sound = dir_ + "/stepped.wav";
+  WriteSteppedTone(sound, 150.0, 300.0, 0.5, 1.2);
+  const bool savedMode = ZTAnalyzeDialog::harmonicMode;
+  ZTAnalyzeDialog::harmonicMode = false;
+  ASSERT_TRUE(AnalyzeWith(sound, [](ZTAnalyzeDialog* d) {
+    d->HarmonicCheck()->SetValue(false);
+    d->StartField()->SetValue("0.5");
+  }));
+  ZTAnalyzeDialog::harmonicMode = savedMode;
+  ZTDocument* doc = OnlyDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_DOUBLE_EQ(doc->SourceStartTime(), 0.5);
+  ZTFundamentalLayer* layer = doc->Fundamental();
+  Command(doc, kCmdShowFundamental);
+  ASSERT_TRUE(WaitFor([&] { return !layer->Busy(); }, 30000));
+  int early = 0;
+  for (const ZTFundamentalFrame& f : layer->Track().frames)
+    if (f.Voiced() && f.time > 0.05 && f.time < 0.4) {
+      ++early;
+      EXPECT_NEAR(f.frequency, 300.0, 6.0) << "at " << f.time;
+    }
+  EXPECT_GT(early, 10);
+
+  wxTEST_DIALOG(Command(doc, kCmdDistillHarmonics), AnswerDistill("100", "500", "50", true));
+  ZT_ParSet* set = doc->Partials();
+  int harmonics = 0;
+  for (int i = 0; i < set->count; ++i) {
+    const ZT_Par* p = set->Partial(i);
+    if (p->harmonic < 1) continue;
+    ++harmonics;
+    EXPECT_NEAR(0.5 * (p->minFreq + p->maxFreq) / (300.0 * p->harmonic), 1.0, 0.03);
+  }
+  EXPECT_GE(harmonics, 3);
 }
 
 TEST_F(HarmonicsTest, ShowFundamentalNeedsASoundOrPartialsAndSaysWhatWentWrong) {
