@@ -151,11 +151,20 @@ ZTFundamentalTrack EstimatePartialsFundamental(const ZT_ParSet& set, double fmin
     if (std::isfinite(b)) last = std::max(last, b);
   }
   if (!(last >= first)) return track;
-  // Frames no closer than the breakpoints, or some would hold none.
-  double spacing = set.minTimeSpan;
-  for (int p = 0; p < set.count && !(spacing > 0.0); ++p)
-    if (set.Partial(p)->count > 1) spacing = set.Partial(p)->UpdateMinTimeSpan(true);
-  if (std::isfinite(spacing) && spacing * 1.01 > hopSeconds) hopSeconds = spacing * 1.01;
+  // Frames no closer than the breakpoints, or some would hold none: the
+  // median of the partials' mean spacings (of up to 256 partials).
+  std::vector<double> spacings;
+  for (int p = 0; p < set.count && spacings.size() < 256; ++p) {
+    const ZT_Par* partial = set.Partial(p);
+    if (partial->count < 2) continue;
+    const double span = static_cast<double>(partial->Elem(partial->count - 1)[0]) - partial->Elem(0)[0];
+    if (span > 0.0 && std::isfinite(span)) spacings.push_back(span / (partial->count - 1));
+  }
+  if (!spacings.empty()) {
+    std::nth_element(spacings.begin(), spacings.begin() + static_cast<long>(spacings.size() / 2), spacings.end());
+    const double spacing = spacings[spacings.size() / 2];
+    if (spacing * 1.01 > hopSeconds && spacing < 1.0) hopSeconds = spacing * 1.01;
+  }
   // So many frames cannot come from a real sound; a damaged file's times
   // must not decide an allocation.
   const double frameCount = std::floor((static_cast<double>(last) - first) / hopSeconds) + 1.0;

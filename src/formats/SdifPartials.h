@@ -52,8 +52,10 @@ enum ZTSdifWriteMode : int {
 //   harmonic falls silent between two of its partials, a frame without it
 //   lies between them (an empty frame when no other harmonic sounds).
 // - Reading 1HRM: a row's index is its harmonic number (numbers above
-//   kMaxHarmonicNumber or below 1 give none), and a harmonic missing from
-//   a handled frame ends its partial: its next row starts a new one.
+//   kMaxHarmonicNumber or below 1 give none). In a 1HRM file of this
+//   program (its export says so in 1NVT "WrittenBy"), a harmonic missing
+//   from a handled frame ends its partial: its next row starts a new one.
+//   Other programs' 1HRM files are read like 1TRC, one partial per index.
 
 // The document layout's 1NVT entry for a set of three values per
 // breakpoint (time, frequency, amplitude): its rows carry the phase column

@@ -383,7 +383,7 @@ bool Read1TRCData(FILE* file, ZT_ParSet& set, long size, ZTPropertyMap& info, bo
       SDIFHandle1STFFrame(mem.frame, matrix, type.c_str(), valuesPerPoint, set);
     } else {
       SDIFHandle1TRCFrame(settings, mem.frame, matrix, type.c_str(), valuesPerPoint, types, columns, states,
-                          set, handled);
+                          set, ours ? handled : -1);
       // A file of this program keeps one state per partial: a partial with
       // a long gap between breakpoints is still one partial.
       if (!ours && !purgeSet) {

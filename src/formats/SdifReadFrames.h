@@ -39,7 +39,7 @@ struct par_stat {
   ZT_Par* partial = nullptr;
   float last[5] = {0, 0, 0, 0, 0}; // time, frequency, amplitude, phase, fifth value
   bool zeroSpan = false;
-  long lastFrame = -1; // handled frame of the last row (1HRM reads only)
+  long lastFrame = -1; // handled frame of the last row (1HRM files of this program only)
 };
 
 using ZTSdifTypeDictionary = std::map<std::string, std::list<std::string>>;

@@ -288,7 +288,7 @@ TEST(SaveData, EveryExportFormatReadsBack) {
 TEST(SaveData, UnknownExportFormatIsRefused) {
   const std::string dir = MakeTestDir("export");
   auto set = SmallSet();
-  EXPECT_FALSE(ExportDocumentData(wxString::FromUTF8(dir + "/x"), *set, 7006));
+  EXPECT_FALSE(ExportDocumentData(wxString::FromUTF8(dir + "/x"), *set, 7099));
   ASSERT_EQ(TestHost().errors.size(), 1u);
   EXPECT_EQ(TestHost().errors[0].message, "Unknown export format.");
   EXPECT_FALSE(wxFileExists(wxString::FromUTF8(dir + "/x")));
