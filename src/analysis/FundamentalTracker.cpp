@@ -442,7 +442,7 @@ void CentreMeasurements(ZTFundamentalTrack& track, const std::function<double(do
 // Frames of hop seconds from 0 to duration, each centred on its time.
 bool TrackFrames(size_t frameCount, double sampleRate, const ZTFundamentalSettings& settings,
                  const std::function<bool(size_t frame, long long centre, float* buffer, int length)>& fill,
-                 ZTFundamentalTrack& track) {
+                 ZTFundamentalTrack& track, const ZTFundamentalProgress& progress = {}) {
   const int minLag = std::max(2, static_cast<int>(std::floor(sampleRate / settings.fmaxHz)));
   const int maxLag = std::max(minLag + 2, static_cast<int>(std::ceil(sampleRate / settings.fminHz)));
   // The integration window spans the longest period, so that the lowest
@@ -462,7 +462,9 @@ bool TrackFrames(size_t frameCount, double sampleRate, const ZTFundamentalSettin
   track.startTime = 0.0;
   track.hop = settings.hopSeconds;
   for (size_t i = 0; i < frameCount; ++i) {
-    if (!SetReadProgress(static_cast<double>(i), static_cast<double>(frameCount))) return false;
+    if (progress ? !progress(static_cast<double>(i) / static_cast<double>(frameCount))
+                 : !SetReadProgress(static_cast<double>(i), static_cast<double>(frameCount)))
+      return false;
     const long long centre = std::llround(static_cast<double>(i) * settings.hopSeconds * sampleRate);
     if (!fill(i, centre, buffer.data(), length)) return false;
     FrameCandidates& frame = frames[i];
@@ -499,6 +501,12 @@ size_t FrameCountFor(size_t samples, double sampleRate, double hop) {
 
 } // namespace
 
+namespace {
+bool TrackSamples(const float* samples, std::size_t count, double sampleRate,
+                  const ZTFundamentalSettings& settings, ZTFundamentalTrack& track,
+                  const ZTFundamentalProgress& progress);
+} // namespace
+
 wxString FundamentalSettingsProblem(const ZTFundamentalSettings& s, double sampleRate) {
   if (!std::isfinite(s.fminHz) || !std::isfinite(s.fmaxHz) || !(s.fminHz > 0.0) || !(s.fmaxHz > s.fminHz))
     return "The fundamental range must be two frequencies above 0 Hz, the lowest first.";
@@ -512,6 +520,22 @@ wxString FundamentalSettingsProblem(const ZTFundamentalSettings& s, double sampl
 
 bool TrackFundamental(const float* samples, std::size_t count, double sampleRate,
                       const ZTFundamentalSettings& settings, ZTFundamentalTrack& track) {
+  // An empty progress makes the frames report through SetReadProgress.
+  return TrackSamples(samples, count, sampleRate, settings, track, ZTFundamentalProgress());
+}
+
+bool TrackFundamental(const float* samples, std::size_t count, double sampleRate,
+                      const ZTFundamentalSettings& settings, ZTFundamentalTrack& track,
+                      const ZTFundamentalProgress& progress) {
+  if (progress) return TrackSamples(samples, count, sampleRate, settings, track, progress);
+  return TrackSamples(samples, count, sampleRate, settings, track, [](double) { return true; });
+}
+
+namespace {
+
+bool TrackSamples(const float* samples, std::size_t count, double sampleRate,
+                  const ZTFundamentalSettings& settings, ZTFundamentalTrack& track,
+                  const ZTFundamentalProgress& progress) {
   track = ZTFundamentalTrack();
   if (!(sampleRate > 0.0) || !FundamentalSettingsProblem(settings, sampleRate).empty()) return false;
   const size_t frames = FrameCountFor(count, sampleRate, settings.hopSeconds);
@@ -525,8 +549,10 @@ bool TrackFundamental(const float* samples, std::size_t count, double sampleRate
         }
         return true;
       },
-      track);
+      track, progress);
 }
+
+} // namespace
 
 bool TrackSoundFundamental(const wxString& path, const ZTPropertyMap& params,
                            const ZTFundamentalSettings& settings, ZTFundamentalTrack& track,

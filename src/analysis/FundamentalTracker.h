@@ -25,6 +25,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <functional>
 
 struct ZTFundamentalSettings {
   double fminHz = 50.0;   // lowest fundamental looked for
@@ -46,6 +47,18 @@ wxString FundamentalSettingsProblem(const ZTFundamentalSettings& settings, doubl
 // cancel.
 bool TrackFundamental(const float* samples, std::size_t count, double sampleRate,
                       const ZTFundamentalSettings& settings, ZTFundamentalTrack& track);
+
+// Progress of a tracking run on any thread: told the fraction done now and
+// then, on the calling thread; returning false stops the run (cancel).
+using ZTFundamentalProgress = std::function<bool(double fraction)>;
+
+// The same for any thread, several at once: touches no host service (no
+// progress display, no dialog); progress (when set) stands in for
+// SetReadProgress. A window computing the fundamental in the background
+// calls this with samples it read itself.
+bool TrackFundamental(const float* samples, std::size_t count, double sampleRate,
+                      const ZTFundamentalSettings& settings, ZTFundamentalTrack& track,
+                      const ZTFundamentalProgress& progress);
 
 // The fundamental of the sound file at path, of the region and channel the
 // analysis parameter map asks for ("start-time", "end-time",

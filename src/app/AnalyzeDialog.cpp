@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
+#include "analysis/HarmonicTracker.h"
 #include "dsp/AnalysisWindow.h"
 #include "host/HostServices.h"
 #include "render/ViewMath.h"
@@ -25,9 +26,14 @@ wxString ZTAnalyzeDialog::minFreqStr = "40";
 wxString ZTAnalyzeDialog::pvocWindowStr = "4096";
 wxString ZTAnalyzeDialog::hopSizeStr = "1024";
 bool ZTAnalyzeDialog::timeReassign = false;
+wxString ZTAnalyzeDialog::harmonicFminStr = wxString::Format("%g", kDefaultFundamentalMinHz);
+wxString ZTAnalyzeDialog::harmonicFmaxStr = wxString::Format("%g", kDefaultFundamentalMaxHz);
+wxString ZTAnalyzeDialog::harmonicToleranceStr = wxString::Format("%g", kDefaultHarmonicToleranceCents);
+bool ZTAnalyzeDialog::harmonicMode = false;
+bool ZTAnalyzeDialog::keepInharmonic = false;
 
 namespace {
-enum { kIdChooseFile = 100, kIdSizeField };
+enum { kIdChooseFile = 100, kIdSizeField, kIdHarmonicMode };
 
 double ToNumber(const wxString& text) { return std::strtod(text.utf8_str().data(), nullptr); }
 } // namespace
@@ -35,6 +41,7 @@ double ToNumber(const wxString& text) { return std::strtod(text.utf8_str().data(
 wxBEGIN_EVENT_TABLE(ZTAnalyzeDialog, ZTModalDialog)
   EVT_BUTTON(kIdChooseFile, ZTAnalyzeDialog::OnOpen)
   EVT_TEXT(kIdSizeField, ZTAnalyzeDialog::OnSetResolution)
+  EVT_CHECKBOX(kIdHarmonicMode, ZTAnalyzeDialog::OnHarmonicMode)
   EVT_INIT_DIALOG(ZTAnalyzeDialog::OnInitDialog)
 wxEND_EVENT_TABLE()
 
@@ -127,6 +134,33 @@ ZTAnalyzeDialog::ZTAnalyzeDialog(const wxString& path, bool phaseVocoder) : phas
     ampGrid->Add(field(wxID_ANY, 60, &ampThreshStr));
     ampGrid->Add(text("dB"), 0, wxALIGN_CENTER_VERTICAL);
     column->Add(ampGrid, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
+
+    // The harmonic mode: a fundamental is followed and each of its
+    // harmonics becomes one partial while the sound is voiced.
+    auto* harmonicBox = new wxStaticBoxSizer(wxVERTICAL, this, "Harmonic Partials");
+    harmonicCheck_ = new wxCheckBox(this, kIdHarmonicMode, "Follow the fundamental: one partial per harmonic",
+                                    wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&harmonicMode));
+    harmonicBox->Add(harmonicCheck_, 0, wxALL, 6);
+    auto* rangeRow = new wxBoxSizer(wxHORIZONTAL);
+    rangeRow->Add(text("Fundamental From:"), 0, wxALIGN_CENTER_VERTICAL);
+    fminField_ = field(wxID_ANY, 60, &harmonicFminStr);
+    rangeRow->Add(fminField_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 4);
+    rangeRow->Add(text("Hz  To:"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 4);
+    fmaxField_ = field(wxID_ANY, 60, &harmonicFmaxStr);
+    rangeRow->Add(fmaxField_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 4);
+    rangeRow->Add(text("Hz"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 4);
+    harmonicBox->Add(rangeRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    auto* toleranceRow = new wxBoxSizer(wxHORIZONTAL);
+    toleranceRow->Add(text("Harmonic Tolerance:"), 0, wxALIGN_CENTER_VERTICAL);
+    toleranceField_ = field(wxID_ANY, 60, &harmonicToleranceStr);
+    toleranceRow->Add(toleranceField_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 4);
+    toleranceRow->Add(text("cents"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 4);
+    harmonicBox->Add(toleranceRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    keepInharmonicCheck_ =
+        new wxCheckBox(this, wxID_ANY, "Keep the peaks off the harmonics as ordinary partials", wxDefaultPosition,
+                       wxDefaultSize, 0, wxGenericValidator(&keepInharmonic));
+    harmonicBox->Add(keepInharmonicCheck_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    column->Add(harmonicBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   }
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -154,6 +188,7 @@ ZTAnalyzeDialog::ZTAnalyzeDialog(const wxString& path, bool phaseVocoder) : phas
 
 void ZTAnalyzeDialog::OnInitDialog(wxInitDialogEvent&) {
   TransferDataToWindow();
+  EnableHarmonicFields(harmonicMode);
   sizeField_->SetFocus();
   sizeField_->SetSelection(-1, -1);
 }
@@ -170,7 +205,34 @@ static bool AcceptResolution(bool phaseVocoder, wxTextCtrl* field) {
 
 bool ZTAnalyzeDialog::Validate() {
   return !path_.empty() && ZTModalDialog::Validate() && AcceptResolution(phaseVocoder_, sizeField_) &&
-         CheckTimes();
+         CheckTimes() && CheckHarmonicSettings();
+}
+
+void ZTAnalyzeDialog::OnHarmonicMode(wxCommandEvent& event) { EnableHarmonicFields(event.IsChecked()); }
+
+void ZTAnalyzeDialog::EnableHarmonicFields(bool on) {
+  for (wxWindow* w : {static_cast<wxWindow*>(fminField_), static_cast<wxWindow*>(fmaxField_),
+                      static_cast<wxWindow*>(toleranceField_), static_cast<wxWindow*>(keepInharmonicCheck_)})
+    if (w) w->Enable(on);
+}
+
+bool ZTAnalyzeDialog::CheckHarmonicSettings() {
+  if (phaseVocoder_ || !harmonicCheck_ || !harmonicCheck_->GetValue()) return true;
+  ZTFundamentalSettings fundamental;
+  fundamental.fminHz = ToNumber(fminField_->GetValue());
+  fundamental.fmaxHz = ToNumber(fmaxField_->GetValue());
+  ZTHarmonicSettings harmonic;
+  harmonic.toleranceCents = ToNumber(toleranceField_->GetValue());
+  harmonic.sampleRate = sampleRate_;
+  const wxString problem = HarmonicSettingsProblem(fundamental, harmonic, sampleRate_);
+  if (problem.empty()) return true;
+  ShowErrorDialog(problem, " ");
+  // The field the sentence is about: the tolerance once the range is fine.
+  wxTextCtrl* culprit =
+      FundamentalSettingsProblem(fundamental, sampleRate_).empty() ? toleranceField_ : fminField_;
+  culprit->SetFocus();
+  culprit->SetSelection(-1, -1);
+  return false;
 }
 
 bool ZTAnalyzeDialog::CheckTimes() {
@@ -199,6 +261,12 @@ void ZTAnalyzeDialog::GetAnalysisParams(ZTPropertyMap& params) const {
   params[kAmplitudeMinimum] = wxVariant(ToNumber(ampMinStr));
   params[kAmplitudePeakThresh] = wxVariant(ToNumber(ampThreshStr));
   params[kTimeReassignment] = wxVariant(timeReassign);
+  // The phase-vocoder dialog never asks for the harmonic mode.
+  params[kHarmonic] = wxVariant(!phaseVocoder_ && harmonicMode);
+  params[kHarmonicFmin] = wxVariant(ToNumber(harmonicFminStr));
+  params[kHarmonicFmax] = wxVariant(ToNumber(harmonicFmaxStr));
+  params[kHarmonicTolerance] = wxVariant(ToNumber(harmonicToleranceStr));
+  params[kHarmonicKeepInharmonic] = wxVariant(keepInharmonic);
 }
 
 void ZTAnalyzeDialog::OnSetResolution(wxCommandEvent&) {

@@ -45,15 +45,32 @@ public:
   wxButton* AnalyzeButton() const { return analyze_; }
   wxString DurationText() const { return durationValue_->GetLabel(); }
 
+  // The harmonic mode's controls (sinusoidal mode only).
+  wxCheckBox* HarmonicCheck() const { return harmonicCheck_; }
+  wxTextCtrl* FundamentalMinField() const { return fminField_; }
+  wxTextCtrl* FundamentalMaxField() const { return fmaxField_; }
+  wxTextCtrl* ToleranceField() const { return toleranceField_; }
+  wxCheckBox* KeepInharmonicCheck() const { return keepInharmonicCheck_; }
+
   static wxString ampMinStr, ampThreshStr, minFreqStr, pvocWindowStr, hopSizeStr;
   static bool timeReassign;
+  // The harmonic mode: on or off, the fundamental range (Hz), the
+  // tolerance (cents) and whether peaks off the harmonics stay as ordinary
+  // partials.
+  static wxString harmonicFminStr, harmonicFmaxStr, harmonicToleranceStr;
+  static bool harmonicMode, keepInharmonic;
 
 private:
   void OnOpen(wxCommandEvent& event);
   void OnSetResolution(wxCommandEvent& event);
   void OnInitDialog(wxInitDialogEvent& event);
+  void OnHarmonicMode(wxCommandEvent& event);
   void UpdateWindowSize();
   bool CheckTimes();
+  // The harmonic fields read as the run will read them; refused with the
+  // run's own sentence while the harmonic mode is on.
+  bool CheckHarmonicSettings();
+  void EnableHarmonicFields(bool on);
 
   bool phaseVocoder_;
   wxString path_;
@@ -77,5 +94,10 @@ private:
   wxStaticText* sizesLabel_ = nullptr;
   wxChoice* channels_ = nullptr;
   wxButton* analyze_ = nullptr;
+  wxCheckBox* harmonicCheck_ = nullptr;
+  wxTextCtrl* fminField_ = nullptr;
+  wxTextCtrl* fmaxField_ = nullptr;
+  wxTextCtrl* toleranceField_ = nullptr;
+  wxCheckBox* keepInharmonicCheck_ = nullptr;
   wxDECLARE_EVENT_TABLE();
 };

@@ -86,6 +86,9 @@ enum ZTCommandId {
   kCmdShowResidual = 96,
   kCmdUpdateResidual = 97,
   kCmdChooseSpectrogramSound = 98,
+  kCmdShowFundamental = 110,
+  kCmdDistillHarmonics = 111,
+  kCmdSelectHarmonicNumber = 112,
   kCmdWindowListFirst = 512,
   kCmdWindowListLast = 1023,
   kCmdUpdateWindowUI = 2048,
@@ -97,10 +100,11 @@ enum ZTCommandId {
   kCmdExportSDIFExact = 7003,
   kCmdExportSDIFRBEP = 7004,
   kCmdExportColl = 7005,
+  kCmdExportSDIF1HRM = 7006,
   // The ids the export format handler takes: the formats above and one
   // spare on each side.
   kCmdExportFormatFirst = 6999,
-  kCmdExportFormatLast = 7006,
+  kCmdExportFormatLast = 7007,
 };
 
 // Tool ids (the tool palette and the tool keys).

@@ -7,6 +7,7 @@
 #include "host/Progress.h"
 #include "synthesis/SynthModel.h"
 #include "ui/CommandIds.h"
+#include "ui/FundamentalLayer.h"
 #include "ui/Menus.h"
 #include "ui/MessageDialog.h"
 #include "ui/Scroller.h"
@@ -188,6 +189,9 @@ wxBEGIN_EVENT_TABLE(ZTDocument, wxFrame)
   EVT_MENU(kCmdShowResidual, ZTDocument::OnShowResidual)
   EVT_MENU(kCmdUpdateResidual, ZTDocument::OnUpdateResidual)
   EVT_MENU(kCmdChooseSpectrogramSound, ZTDocument::OnChooseSpectrogramSound)
+  EVT_MENU(kCmdShowFundamental, ZTDocument::OnShowFundamental)
+  EVT_MENU(kCmdDistillHarmonics, ZTDocument::OnDistillHarmonics)
+  EVT_MENU(kCmdSelectHarmonicNumber, ZTDocument::OnSelectHarmonicNumber)
   EVT_BUTTON(kCmdZoomInTime, ZTDocument::OnZoom)
   EVT_BUTTON(kCmdZoomInFreq, ZTDocument::OnZoom)
   EVT_BUTTON(kCmdZoomOutTime, ZTDocument::OnZoom)
@@ -283,6 +287,15 @@ ZTDocument::ZTDocument(const wxString& title, const wxPoint& pos, const wxSize& 
         if (underlay) underlay->SetShown(false);
         ShowUnderlayProblem(problem);
       });
+  fundamental = std::make_unique<ZTFundamentalLayer>(
+      [this] {
+        if (view) view->Refresh(false);
+      },
+      [this](const wxString& text) { SetStatusText(text, 0); },
+      [this](const wxString& problem) {
+        SetStatusText("Fundamental: " + problem + ".", 0);
+        if (view) view->Refresh(false);
+      });
 
   ReadPref("syn_file_method_default", &synthMethod);
   ReadPref("syn_file_sel_only_default", &synthSelectionOnly);
@@ -297,6 +310,7 @@ ZTDocument::~ZTDocument() {
   // Joins the spectrogram worker and removes the residual file before
   // anything it reports to goes.
   underlay.reset();
+  fundamental.reset();
   if (sCurrentDocument == this) sCurrentDocument = nullptr;
   if (sLastActiveDocument == this) sLastActiveDocument = nullptr;
   WindowListRemove(this);
@@ -486,6 +500,7 @@ void ZTDocument::OnActivate(wxActivateEvent& event) {
 
 void ZTDocument::OnIdle(wxIdleEvent&) {
   FollowUnderlaySource();
+  FollowFundamentalSource();
   if (!needsUIUpdate) return;
   UpdateWindowUI(wxUPDATE_UI_NONE);
   needsUIUpdate = false;

@@ -13,7 +13,8 @@
 // the selection commands in DocumentSelection.cpp, the structural edits and
 // the clipboard in DocumentClipboard.cpp, sound-file synthesis and
 // subtraction in DocumentSynthesis.cpp, the spectrogram underlay in
-// DocumentUnderlay.cpp.
+// DocumentUnderlay.cpp, the fundamental and the harmonic commands in
+// DocumentHarmonics.cpp.
 
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
@@ -30,6 +31,8 @@
 #include <vector>
 
 struct ZTEditResult;
+struct ZTDistillSettings;
+class ZTFundamentalLayer;
 class ZTSpectrogramUnderlay;
 class ZTUndoManager;
 class ZTScroller;
@@ -213,6 +216,25 @@ public:
   // kSpectrogramMix). Empty, with *problem set, when there is none.
   wxString SpectrogramSourcePath(int* channel, wxString* problem) const;
 
+  // The fundamental over the partials and the harmonic commands
+  // (DocumentHarmonics.cpp).
+  ZTFundamentalLayer* Fundamental() const override { return fundamental.get(); }
+  // Shows or hides the fundamental: tracked in the background in the
+  // source sound (SpectrogramSourcePath) when it can be read, else
+  // estimated from the partials. False, with the status bar saying why,
+  // when there is neither.
+  bool ShowFundamental(bool show);
+  // The fundamental's range for this document: the one its harmonic
+  // analysis used, else the one last confirmed for Distill Harmonics.
+  void FundamentalRange(double* fminHz, double* fmaxHz) const;
+  // Distill Harmonics with settings, the fundamental tracked in sound
+  // (channel as SpectrogramSourcePath gives it) or, when sound is empty,
+  // estimated from the partials; one undo step, under a progress dialog.
+  // True when the partials changed.
+  bool DoDistillHarmonics(const ZTDistillSettings& settings, const wxString& sound, int channel);
+  // Select Harmonic Number: partials of harmonic k combined by mode.
+  bool DoSelectHarmonicNumber(int k, int mode);
+
   ZT_ParSet* Partials() const { return partials.get(); }
   ZTPropertyMap& InfoMap() { return *infoMap; }
   ZTView* View() const { return view; }
@@ -235,6 +257,11 @@ public:
   void SetExportPath(const wxString& path) { exportPath = path; }
   const wxString& SourceSoundPath() const { return sourceSoundPath; }
   void SetSourceSoundPath(const wxString& path) { sourceSoundPath = path; }
+  // Where in the source sound the partials' time 0 lies (s): the start of
+  // the region this window analysed; 0 for partials read from a file,
+  // which does not say.
+  double SourceStartTime() const { return sourceStartTime; }
+  void SetSourceStartTime(double seconds) { sourceStartTime = seconds; }
   const wxString& LastSynthPath() const { return lastSynthPath; }
   double SampleRate() const { return sampleRate; }
   void SetSampleRate(double rate) { sampleRate = rate; }
@@ -320,6 +347,19 @@ private:
   void FollowUnderlaySource();
   void ShowUnderlayProblem(const wxString& problem);
 
+  // The fundamental and the harmonic commands (DocumentHarmonics.cpp).
+  void OnShowFundamental(wxCommandEvent& event);
+  void OnDistillHarmonics(wxCommandEvent& event);
+  void OnSelectHarmonicNumber(wxCommandEvent& event);
+  // Computes the fundamental again when what it was computed from has
+  // changed (another source sound, another set) while it is shown.
+  void FollowFundamentalSource();
+  // Shows why the harmonic export format would write nothing and returns
+  // true, when it is the format and no partial has a harmonic number.
+  bool RefuseIfNoHarmonicsToExport() const;
+  // The readable source sound and its channel, or empty.
+  wxString ReadableSourceSound(int* channel) const;
+
   // Transforms, Undo and Redo (DocumentEdit.cpp).
   void OnUndo(wxCommandEvent& event);
   void OnRedo(wxCommandEvent& event);
@@ -358,6 +398,7 @@ private:
   boost::scoped_ptr<ZTUndoManager> undoManager;
   boost::scoped_ptr<ZTPropertyMap> infoMap;
   std::unique_ptr<ZTSpectrogramUnderlay> underlay;
+  std::unique_ptr<ZTFundamentalLayer> fundamental;
   float markerTime = 0.0f;
   ZTScroller* scroller = nullptr;
   ZTView* view = nullptr;
@@ -374,6 +415,7 @@ private:
   wxString title_;
   wxString filePath, dataPath, importPath, exportPath, sourceSoundPath, lastSynthPath;
   double sampleRate = 44100.0;
+  double sourceStartTime = 0.0;
   int synthMethod = 0;
   bool synthSelectionOnly = false;
   bool synthApplyControls = true;

@@ -7,6 +7,7 @@
 #include "synthesis/SynthModel.h"
 #include "ui/CommandIds.h"
 #include "ui/Document.h"
+#include "ui/FundamentalLayer.h"
 #include "ui/Modifiers.h"
 #include "ui/ProgressDialog.h"
 #include "ui/Scroller.h"
@@ -72,6 +73,15 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
     enable = hasPartials;
     break;
   case kCmdUpdateResidual: enable = hasPartials && underlay && underlay->Shown() && underlay->ShowsResidual(); break;
+  case kCmdShowFundamental: {
+    // From the source sound, else from the partials: one of them is needed.
+    const bool shown = fundamental && fundamental->Shown();
+    event.Check(shown);
+    int channel = 0;
+    enable = shown || hasPartials || !ReadableSourceSound(&channel).empty();
+    break;
+  }
+  case kCmdDistillHarmonics: case kCmdSelectHarmonicNumber: enable = hasPartials; break;
   case kCmdSynthPlay: enable = !busy; break;
   case kCmdSynthStop: enable = busy; break;
   case kCmdSpeed1x: case kCmdSpeed2x: case kCmdSpeedHalf: case kCmdSpeedQuarter: case kCmdSpeedEighth:
@@ -87,7 +97,7 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
   case wxID_UNDO: enable = ZTUndoManager::Current() && ZTUndoManager::Current()->UndoAvailable(); break;
   case wxID_REDO: enable = ZTUndoManager::Current() && ZTUndoManager::Current()->RedoAvailable(); break;
   case kCmdExportTextFrames: case kCmdExportTextPartials: case kCmdExportSDIFResampled: case kCmdExportSDIFExact:
-  case kCmdExportSDIFRBEP: case kCmdExportColl:
+  case kCmdExportSDIFRBEP: case kCmdExportColl: case kCmdExportSDIF1HRM:
     event.Check(id == ZTWindowState::ExportFormat());
     break;
   case 34: case 35: case 47: case 57: case 58: case 81: case 85: case 86:
@@ -104,9 +114,12 @@ void ZTDocument::OnUpdateUI(wxUpdateUIEvent& event) {
 }
 
 void ZTDocument::OnKeyDown(wxKeyEvent& event) {
-  // Escape stops the spectrogram being computed.
-  if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE && underlay && underlay->Cancel())
-    return;
+  // Escape stops the spectrogram or the fundamental being computed.
+  if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+    const bool stoppedPicture = underlay && underlay->Cancel();
+    const bool stoppedFundamental = fundamental && fundamental->Cancel();
+    if (stoppedPicture || stoppedFundamental) return;
+  }
   if (IsEmpty()) {
     event.Skip();
     return;
@@ -202,7 +215,7 @@ void ZTDocument::OnSetAreaWholePartials(wxCommandEvent& event) {
 
 void ZTDocument::OnExportFormat(wxCommandEvent& event) {
   const int id = event.GetId();
-  if (id < kCmdExportTextFrames || id > kCmdExportColl) return;
+  if (id < kCmdExportTextFrames || id > kCmdExportSDIF1HRM) return;
   if (id != ZTWindowState::ExportFormat()) {
     ZTWindowState::SetExportFormat(id);
     exportPath.clear();

@@ -57,6 +57,7 @@ bool ZTDocument::DoImportData(const wxString& path, bool open) {
   ZTImportedData data;
   if (!ImportAnalysisData(path, data) || !data.set) return false;
   sampleRate = data.sampleRate;
+  sourceStartTime = 0.0; // a file does not say where in its sound it began
   if (open) {
     if (data.writtenByThisProgram) filePath = path;
     dataPath = path;
@@ -118,7 +119,7 @@ bool ZTDocument::DoSaveAs(const wxString& path) {
 bool ZTDocument::DoExport(const wxString& path) {
   if (!partials) return false;
   const wxString target = path.empty() ? exportPath : path;
-  if (target.empty() || RefuseIfEmpty("export")) return false;
+  if (target.empty() || RefuseIfEmpty("export") || RefuseIfNoHarmonicsToExport()) return false;
   StLoggedProblems problems;
   if (ExportDocumentData(target, *partials, ZTWindowState::ExportFormat())) return true;
   ShowWriteFailure(target, "exporting", problems);

@@ -59,7 +59,8 @@ wxMenu* MakeFileMenu() {
                  {"Text - Partials", kCmdExportTextPartials, Kind::Check},
                  {"SDIF 1TRC - Resampled Frames", kCmdExportSDIFResampled, Kind::Check},
                  {"SDIF 1TRC - Exact Interpolated", kCmdExportSDIFExact, Kind::Check},
-                 {"SDIF RBEP", kCmdExportSDIFRBEP, Kind::Check}});
+                 {"SDIF RBEP", kCmdExportSDIFRBEP, Kind::Check},
+                 {"SDIF 1HRM - Harmonic Partials", kCmdExportSDIF1HRM, Kind::Check}});
   menu->Append(kCmdExportFormatMenu, "Export Format", formats);
   Fill(menu, {kSep, {"E&xit", wxID_EXIT, Kind::Normal}});
   return menu;
@@ -91,10 +92,16 @@ wxMenu* MakeEditMenu() {
               {"Select Harmonics", kCmdSelectHarmonics, Kind::Normal},
               {"Select By Rule...", kCmdSelectByRule, Kind::Normal},
               kSep,
+              {"Select Harmonic &Number...", kCmdSelectHarmonicNumber, Kind::Normal},
+              {"&Distill Harmonics...", kCmdDistillHarmonics, Kind::Normal},
+              kSep,
               {"Preferences...\tCtrl+;", wxID_PREFERENCES, Kind::Normal}});
   // Ctrl alone with the mouse is the only key for whole partials, so this
   // item is how whole partials combine with adding, removing and
   // intersecting.
+  menu->SetHelpString(kCmdSelectHarmonicNumber, "Select the partials that follow one harmonic of the fundamental");
+  menu->SetHelpString(kCmdDistillHarmonics,
+                      "Join the fragments lying on each harmonic of the fundamental into one partial per harmonic");
   menu->SetHelpString(kCmdAreaWholePartials,
                       "The area selection tools select or de-select whole partials, with any modifier held");
   return menu;
@@ -148,8 +155,11 @@ wxMenu* MakeViewMenu() {
               {"Show &Spectrogram", kCmdShowSpectrogram, Kind::Check},
               {"Show &Residual", kCmdShowResidual, Kind::Check},
               {"&Update Residual", kCmdUpdateResidual, Kind::Normal},
-              {"&Choose Spectrogram Sound...", kCmdChooseSpectrogramSound, Kind::Normal}});
+              {"&Choose Spectrogram Sound...", kCmdChooseSpectrogramSound, Kind::Normal},
+              kSep,
+              {"Show &Fundamental", kCmdShowFundamental, Kind::Check}});
   menu->SetHelpString(kCmdZoomToFit, "Zoom so that the partials fill the view");
+  menu->SetHelpString(kCmdShowFundamental, "Draw the fundamental of the source sound over the partials");
   menu->SetHelpString(kCmdShowSpectrogram, "Show the spectrogram of the source sound under the partials");
   menu->SetHelpString(kCmdShowResidual,
                       "Show the spectrogram of the source minus the resynthesised partials instead of the source");

@@ -14,7 +14,7 @@ namespace {
 constexpr long kCursorStyle = wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
 
 struct CursorTexts {
-  wxStaticText *time, *frequency, *key, *note;
+  wxStaticText *time, *frequency, *key, *note, *harmonic;
 };
 
 // Puts the labels and value texts into frame; returns the client size they
@@ -50,6 +50,8 @@ wxSize BuildCursorContents(wxWindow* frame, CursorTexts* texts) {
   made.key = value(18, "-999.999");
   label("Note: ");
   made.note = value(10, "C#10");
+  label("Harmonic: ");
+  made.harmonic = value(10, "9999");
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 0, wxALL, 8);
   frame->SetSizer(column);
@@ -70,6 +72,7 @@ ZTStatusWindow::ZTStatusWindow()
   frequency_ = texts.frequency;
   key_ = texts.key;
   note_ = texts.note;
+  harmonic_ = texts.harmonic;
   Layout();
   int left = 0, bottom = 0;
   GetWindowPositionBounds(&left, nullptr, nullptr, &bottom);
@@ -97,4 +100,12 @@ void ZTStatusWindow::ClearCursorLoc() {
   frequency_->SetLabel("-");
   key_->SetLabel("-");
   note_->SetLabel("-");
+  harmonic_->SetLabel("-");
+}
+
+void ZTStatusWindow::SetCursorHarmonic(int harmonic) {
+  const wxString text = harmonic < 0    ? wxString("-")
+                        : harmonic == 0 ? wxString("none")
+                                        : wxString::Format("%d", harmonic);
+  if (harmonic_->GetLabel() != text) harmonic_->SetLabel(text);
 }

@@ -1,7 +1,9 @@
 #include "ui/View.h"
 
 #include "ui/Desktop.h"
+#include "model/Partial.h"
 #include "model/PartialSet.h"
+#include "ui/FundamentalLayer.h"
 #include "ui/Scroller.h"
 #include "ui/SpectrogramUnderlay.h"
 #include "ui/StatusWindow.h"
@@ -173,13 +175,18 @@ void ZTView::DrawContent(wxDC& dc, const wxRect& update, bool useSteadyLayer) {
   // when there is one).
   ZTSpectrogramUnderlay* underlay = document_ ? document_->Underlay() : nullptr;
   const bool drawUnderlay = !layered && underlay && underlay->Shown();
-  if (set_ || drawUnderlay) {
+  // The fundamental goes over the partials (never into the steady layer:
+  // it is drawn afresh on every paint).
+  const ZTFundamentalLayer* fundamental = document_ ? document_->Fundamental() : nullptr;
+  const bool drawFundamental = fundamental && fundamental->Shown();
+  if (set_ || drawUnderlay || drawFundamental) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
     if (gc && drawUnderlay) underlay->Paint(*gc, m, GetClientSize());
     if (gc && set_)
       painter_.Paint(*gc, *set_, m, update,
                      layered ? ZTPartialPainter::Layer::kSelected : ZTPartialPainter::Layer::kAll,
                      PartialBackdrop());
+    if (gc && drawFundamental) fundamental->Paint(*gc, m, GetClientSize());
   }
   // The playback marker: a one-pixel line over the partials. Moving it
   // repaints the two columns involved (RefreshMarkerAt).
@@ -239,6 +246,9 @@ void ZTView::ShowCursorAt(const wxPoint& client) {
     if (inside) {
       const ZTViewMapping m = Mapping();
       ZTWindowState::StatusWindow()->SetCursorLoc(m.Time(client.x), m.Frequency(client.y));
+      const int partial = PartialAt(client);
+      ZTWindowState::StatusWindow()->SetCursorHarmonic(
+          partial >= 0 ? set_->Partial(partial)->harmonic : ZTStatusWindow::kNoPartial);
     } else if (wasInside) {
       ZTWindowState::StatusWindow()->ClearCursorLoc();
     }

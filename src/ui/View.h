@@ -55,6 +55,10 @@ public:
   // last mouse event left it where the desktop does not tell).
   void UpdateCursorLocDisplay();
 
+  // The partial drawn under client point (within a few pixels of its
+  // line or a breakpoint, as a click would hit it), or -1.
+  int PartialAt(const wxPoint& client) const;
+
   // The mapping for the current scroll position.
   ZTViewMapping Mapping() const;
   int VirtualWidth() const;
@@ -123,6 +127,10 @@ private:
   void MouseButtonDown(const wxMouseEvent& event);
   void MouseButtonUp(const wxMouseEvent& event);
   bool ClickTestSelect(const wxMouseEvent& event, int vx, int vy, float t, float f);
+  // The partial a click at virtual (vx, vy), time t and frequency f hits,
+  // or -1; *point the breakpoint starting the segment hit (or the
+  // breakpoint hit, then *onPoint).
+  int HitTest(int vx, int vy, float t, float f, int* point, bool* onPoint) const;
   void RectangleSelect(const wxMouseEvent& event);
   void FinishLasso();
   bool ProcessDrag();

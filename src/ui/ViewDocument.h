@@ -1,7 +1,7 @@
 #pragma once
 // What the graph view needs from the document it shows: the edits its
 // mouse tools make and the undo steps around them, the playback marker,
-// the spectrogram underlay, the modified mark, the command states and the
+// the spectrogram underlay and the fundamental, the modified mark, the command states and the
 // status bar. The document window implements it; the view sees nothing
 // else of the window.
 
@@ -11,6 +11,7 @@
 
 class ZT_Par;
 class ZTSpectrogramUnderlay;
+class ZTFundamentalLayer;
 
 class ZTViewDocument {
 public:
@@ -33,6 +34,8 @@ public:
   virtual float MarkerTime() const = 0;
   virtual void SetMarkerTimeValue(float t) = 0;
   virtual ZTSpectrogramUnderlay* Underlay() const = 0;
+  // The fundamental drawn over the partials, or none.
+  virtual ZTFundamentalLayer* Fundamental() const { return nullptr; }
 
   // Brings the command states up to date.
   virtual void DoEnableDisableUI() = 0;

@@ -254,13 +254,14 @@ void ZTView::FinishBreakpointDrag() {
   Refresh(false);
 }
 
-bool ZTView::ClickTestSelect(const wxMouseEvent& event, int vx, int vy, float t, float f) {
-  if (!set_ || set_->count < 1 || set_->Partial(0)->dataTypeCount < 3) return false;
+int ZTView::HitTest(int vx, int vy, float t, float f, int* point, bool* onPoint) const {
+  *point = -1;
+  *onPoint = false;
+  if (!set_ || set_->count < 1 || set_->Partial(0)->dataTypeCount < 3) return -1;
   const ZTViewMapping m = Mapping();
   bool showPoints = false;
   const int stride = GetDrawStride(set_, showPoints);
   const float tol = kHitPixels / vScale_;
-  const bool shift = ZTModifiers::ShiftDown(event);
   auto vxOf = [&](const float* row) { return double(m.X(row[0]) + m.scrollX); };
   auto vyOf = [&](const float* row) { return double(m.Y(row[1]) + m.scrollY); };
 
@@ -301,6 +302,27 @@ bool ZTView::ClickTestSelect(const wxMouseEvent& event, int vx, int vy, float t,
     }
     if (hitPartial >= 0) break;
   }
+  *point = hitPoint;
+  *onPoint = pointHit;
+  return hitPartial;
+}
+
+int ZTView::PartialAt(const wxPoint& client) const {
+  const ZTViewMapping m = Mapping();
+  int point = -1;
+  bool pointHit = false;
+  return HitTest(client.x + m.scrollX, client.y + m.scrollY, m.Time(client.x), m.Frequency(client.y), &point,
+                 &pointHit);
+}
+
+bool ZTView::ClickTestSelect(const wxMouseEvent& event, int vx, int vy, float t, float f) {
+  if (!set_ || set_->count < 1 || set_->Partial(0)->dataTypeCount < 3) return false;
+  bool showPoints = false;
+  const int stride = GetDrawStride(set_, showPoints);
+  const bool shift = ZTModifiers::ShiftDown(event);
+  int hitPoint = -1;
+  bool pointHit = false;
+  const int hitPartial = HitTest(vx, vy, t, f, &hitPoint, &pointHit);
 
   ZT_Par* hit = hitPartial >= 0 ? set_->Partial(hitPartial) : nullptr;
   if (hit && pointHit) {
@@ -310,6 +332,7 @@ bool ZTView::ClickTestSelect(const wxMouseEvent& event, int vx, int vy, float t,
     if (hit->dataTypeCount > 4) text += wxString::Format("  Noise %f", row[4]);
     if (hit->dataTypeCount > 5) text += wxString::Format("  Pan %f", row[5]);
     text += wxString::Format(" Partial# %d", hitPartial);
+    if (hit->harmonic > 0) text += wxString::Format(" Harmonic# %d", hit->harmonic);
     wxLogMessage("%s", text);
     if (stride == 1 && !shift) {
       dragPartial_ = hitPartial;
