@@ -1,6 +1,7 @@
 // zolta-cli f0 SOUND: the fundamental of a sound over time, one line per
 // frame (time, frequency, confidence) as CSV, or one JSON object.
 
+#include "analysis/AnalysisOptions.h"
 #include "analysis/AnalysisParams.h"
 #include "analysis/FundamentalTracker.h"
 #include "cli/Commands.h"
