@@ -52,8 +52,23 @@ void SetupDefaultPrefs() {
   SetGlobalPrefsVariables();
 }
 
+namespace {
+wxConfigBase* sOwnStore = nullptr; // the front end's store, instead of the process-wide one
+} // namespace
+
+wxConfigBase* PrefsStore() { return sOwnStore ? sOwnStore : wxConfigBase::Get(); }
+
+void UseMemoryPrefsStore() {
+  if (sOwnStore) return;
+  // Neither a local nor a global file: reads find the registered defaults,
+  // and recording them keeps them in memory.
+  auto* store = new wxFileConfig(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
+  store->SetRecordDefaults(true);
+  sOwnStore = store;
+}
+
 void SetGlobalPrefsVariables() {
-  wxConfigBase* config = wxConfigBase::Get();
+  wxConfigBase* config = PrefsStore();
   ReadPrefWithDefault(config, "view_draw_all_partials", &gPrefDrawZeroLengthPartials);
   ReadPrefWithDefault(config, "view_highlight_zeroamp_points", &gPrefHighlightZeroAmplitudePoints);
   ReadPrefWithDefault(config, "view_min_amp_shading", &gPrefMinAmpShading);
