@@ -190,6 +190,8 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
   PrintStatistics(*set, nullptr);
   out.set = std::move(set);
   out.sampleRate = static_cast<unsigned>(sfInfo.samplerate);
+  out.hopSize = static_cast<unsigned>(hopSize);
+  out.frameCount = FrameCount(region, hopSize);
   return true;
 }
 
@@ -220,6 +222,8 @@ bool RunSinusoidalAnalysisOfSamples(const float* samples, size_t frameCount, uns
   PrintStatistics(*set, nullptr);
   out.set = std::move(set);
   out.sampleRate = sampleRate;
+  out.hopSize = static_cast<unsigned>(sizes.hopSize);
+  out.frameCount = FrameCount(region, sizes.hopSize);
   return true;
 }
 
@@ -272,5 +276,7 @@ bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalys
 
   out.set = std::move(set);
   out.sampleRate = static_cast<unsigned>(sfInfo.samplerate);
+  out.hopSize = static_cast<unsigned>(hopSize);
+  out.frameCount = frameCount;
   return true;
 }

@@ -23,6 +23,10 @@ struct ZTAnalysisOutput {
   // The partials, with statistics, minimum time span and time index done.
   std::unique_ptr<ZT_ParSet> set;
   unsigned sampleRate = 0; // of the analysed file, Hz: the document's rate
+  // The analysis frames: frame k is centred hopSize * k frames after the
+  // analysed region's start.
+  unsigned hopSize = 0;
+  unsigned frameCount = 0;
 };
 
 // Shows an analysis error: "Error analyzing file "<name>"" with reason.
