@@ -3,7 +3,9 @@
 # temporary folder and checks it: its name and version, that its Depends
 # name the package of every shared library the programs link directly
 # (what dpkg-shlibdeps is there for), and that it carries the programs and
-# desktop files but no cache a package manager's trigger would build.
+# desktop files but no cache a package manager's trigger would build. A
+# PROGRAM named *.so is a Vamp plugin library: it must be in the Vamp
+# folder with its category and description files.
 # Usage: debian-package.sh BUILD_DIR VERSION PROGRAM...
 set -euo pipefail
 build=$1 version=$2
@@ -60,6 +62,13 @@ if grep -q '^./usr/bin/zolta$' <<<"$contents"; then
     grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
   done
 fi
+for program in "$@"; do
+  [[ $program == *.so ]] || continue
+  name=$(basename "$program" .so)
+  for file in ./usr/lib/vamp/$name.so ./usr/lib/vamp/$name.cat ./usr/lib/vamp/$name.n3; do
+    grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
+  done
+done
 cache=$(grep -E 'mime/mime\.cache|mimeinfo\.cache|icon-theme\.cache' <<<"$contents" || true)
 [ -z "$cache" ] || fail "the package carries caches: $cache"
 echo "$(basename "$deb"): Depends: $depends"

@@ -2,10 +2,11 @@
 # Installs the build into a temporary DESTDIR and runs the installed
 # zolta-cli from an unrelated folder, with a private home and nothing of
 # the build on PATH: its version, and an analysis of a sound that it then
-# reads back. Checks that every installed piece lands under the prefix.
-# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui
+# reads back. Checks that every installed piece lands under the prefix,
+# and runs the installed Vamp plugin from the prefix's Vamp folder.
+# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui vamp|novamp
 set -euo pipefail
-build=$1 sound=$2 version=$3 gui=$4
+build=$1 sound=$2 version=$3 gui=$4 vamp=${5:-novamp}
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/zolta-install-XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -26,6 +27,7 @@ if [ "$gui" = gui ]; then
     share/icons/hicolor/scalable/apps/zolta.svg)
   for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/zolta.png"); done
 fi
+[ "$vamp" = vamp ] && expected+=(lib/vamp/zolta-vamp.so lib/vamp/zolta-vamp.cat lib/vamp/zolta-vamp.n3)
 for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "not installed: $file"; done
 [ -d "$prefix/share/zolta" ] || fail "no data folder share/zolta"
 [ -x "$prefix/bin/zolta-cli" ] || fail "zolta-cli is not executable"
@@ -54,4 +56,11 @@ out=$("$prefix/bin/zolta-cli" --version)
 info=$("$prefix/bin/zolta-cli" info analysis.sdif)
 grep -Eq "Total partials: [1-9]" <<<"$info" || fail "info found no partials: $info"
 [ -f "$XDG_CONFIG_HOME/zolta/zolta.conf" ] || fail "no preference file under XDG_CONFIG_HOME"
+if [ "$vamp" = vamp ] && command -v vamp-simple-host >/dev/null; then
+  ids=$(VAMP_PATH=$prefix/lib/vamp vamp-simple-host --list-ids)
+  [ "$ids" = "vamp:zolta-vamp:zolta-partials" ] || fail "a Vamp host lists '$ids' in the installed folder"
+  VAMP_PATH=$prefix/lib/vamp vamp-simple-host zolta-vamp:zolta-partials:partials "$sound" -o partials.txt \
+    >/dev/null 2>"$root/vamp.err" || fail "the installed plugin failed: $(cat "$root/vamp.err")"
+  [ -s partials.txt ] || fail "the installed plugin found no partials"
+fi
 echo "installed zolta-cli $version ran from $prefix"
