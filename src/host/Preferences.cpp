@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include <cmath>
+#include <memory>
 
 std::map<wxString, wxVariant> gDefaultPrefs;
 
@@ -53,18 +54,20 @@ void SetupDefaultPrefs() {
 }
 
 namespace {
-wxConfigBase* sOwnStore = nullptr; // the front end's store, instead of the process-wide one
+// The front end's store, instead of the process-wide one. Freed with this
+// library's statics: a plugin library is unloaded while its host goes on.
+std::unique_ptr<wxConfigBase> sOwnStore;
 } // namespace
 
-wxConfigBase* PrefsStore() { return sOwnStore ? sOwnStore : wxConfigBase::Get(); }
+wxConfigBase* PrefsStore() { return sOwnStore ? sOwnStore.get() : wxConfigBase::Get(); }
 
 void UseMemoryPrefsStore() {
   if (sOwnStore) return;
   // Neither a local nor a global file: reads find the registered defaults,
   // and recording them keeps them in memory.
-  auto* store = new wxFileConfig(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
+  auto store = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
   store->SetRecordDefaults(true);
-  sOwnStore = store;
+  sOwnStore = std::move(store);
 }
 
 void SetGlobalPrefsVariables() {

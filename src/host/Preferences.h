@@ -59,7 +59,7 @@ template <typename T> bool ReadPref(const wxString& key, T* out) {
 // it reads, for a front end that runs inside another program (a plugin):
 // the process-wide wxConfigBase and the log belong to that program, and
 // the user's own preference file is neither read nor written. Idempotent;
-// the store lives until the process ends.
+// the store lives as long as the library that holds the core.
 void UseMemoryPrefsStore();
 
 // The per-user store: $XDG_CONFIG_HOME/zolta/zolta.conf (or
