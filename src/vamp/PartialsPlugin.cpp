@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // (--resolution, --min-amp, --peak-thresh, --reassign) and defaults. Vamp
 // needs a finite range for each: the resolution's is the one zolta-cli
 // accepts, from 1 Hz (finer ones need windows of minutes); the thresholds
-// go from -200 dB to full scale.
+// go from -200 dB to full scale. In the order of ZTPartialsPlugin::Parameter.
 struct ParameterSpec {
   const char* identifier;
   const char* name;
@@ -52,9 +53,17 @@ constexpr size_t kPreferredBlockSize = 4096;
 
 } // namespace
 
-ZTPartialsPlugin::ZTPartialsPlugin(float inputSampleRate)
-    : Plugin(inputSampleRate), resolution_(kParameters[0].standard), minimumAmplitude_(kParameters[1].standard),
-      peakThreshold_(kParameters[2].standard), reassignment_(kParameters[3].standard) {}
+static_assert(std::size(kParameters) == ZTPartialsPlugin::kParameterCount, "one value per parameter");
+
+ZTPartialsPlugin::ZTPartialsPlugin(float inputSampleRate) : Plugin(inputSampleRate) {
+  for (size_t i = 0; i < kParameterCount; ++i) values_[i] = kParameters[i].standard;
+}
+
+int ZTPartialsPlugin::ParameterIndex(const std::string& identifier) {
+  for (size_t i = 0; i < kParameterCount; ++i)
+    if (identifier == kParameters[i].identifier) return static_cast<int>(i);
+  return -1;
+}
 
 std::string ZTPartialsPlugin::getIdentifier() const { return "zolta-partials"; }
 std::string ZTPartialsPlugin::getName() const { return "ZOLTA Partials"; }
@@ -86,33 +95,17 @@ Vamp::Plugin::ParameterList ZTPartialsPlugin::getParameterDescriptors() const {
 }
 
 float ZTPartialsPlugin::getParameter(std::string identifier) const {
-  if (identifier == "resolution") return resolution_;
-  if (identifier == "min-amp") return minimumAmplitude_;
-  if (identifier == "peak-thresh") return peakThreshold_;
-  if (identifier == "reassign") return reassignment_;
-  return 0.0f;
+  const int i = ParameterIndex(identifier);
+  return i < 0 ? 0.0f : values_[i];
 }
 
 void ZTPartialsPlugin::setParameter(std::string identifier, float value) {
-  float* target = nullptr;
-  const ParameterSpec* spec = nullptr;
-  if (identifier == "resolution") {
-    target = &resolution_;
-    spec = &kParameters[0];
-  } else if (identifier == "min-amp") {
-    target = &minimumAmplitude_;
-    spec = &kParameters[1];
-  } else if (identifier == "peak-thresh") {
-    target = &peakThreshold_;
-    spec = &kParameters[2];
-  } else if (identifier == "reassign") {
-    target = &reassignment_;
-    spec = &kParameters[3];
-  }
-  if (!target || std::isnan(value)) return;
-  value = std::clamp(value, spec->minimum, spec->maximum);
-  if (spec->toggle) value = value >= 0.5f ? 1.0f : 0.0f;
-  *target = value;
+  const int i = ParameterIndex(identifier);
+  if (i < 0 || std::isnan(value)) return;
+  const ParameterSpec& spec = kParameters[i];
+  value = std::clamp(value, spec.minimum, spec.maximum);
+  if (spec.toggle) value = value >= 0.5f ? 1.0f : 0.0f;
+  values_[i] = value;
 }
 
 size_t ZTPartialsPlugin::getPreferredBlockSize() const { return kPreferredBlockSize; }
@@ -129,7 +122,8 @@ unsigned ZTPartialsPlugin::SampleRate() const {
 
 unsigned ZTPartialsPlugin::HopSize() const {
   int fftSize = 0, windowSize = 0, hopSize = 0;
-  ComputeWindowSize(resolution_, static_cast<float>(std::max(SampleRate(), 1u)), fftSize, windowSize, hopSize);
+  ComputeWindowSize(values_[kResolution], static_cast<float>(std::max(SampleRate(), 1u)), fftSize, windowSize,
+                    hopSize);
   return static_cast<unsigned>(std::max(hopSize, 1));
 }
 
@@ -212,10 +206,10 @@ Vamp::Plugin::FeatureSet ZTPartialsPlugin::Analyse() {
 
   namespace keys = zt_analysis_keys;
   ZTPropertyMap params;
-  params[keys::kFrequencyResolution] = wxVariant(static_cast<double>(resolution_));
-  params[keys::kAmplitudeMinimum] = wxVariant(static_cast<double>(minimumAmplitude_));
-  params[keys::kAmplitudePeakThresh] = wxVariant(static_cast<double>(peakThreshold_));
-  params[keys::kTimeReassignment] = wxVariant(reassignment_ >= 0.5f);
+  params[keys::kFrequencyResolution] = wxVariant(static_cast<double>(values_[kResolution]));
+  params[keys::kAmplitudeMinimum] = wxVariant(static_cast<double>(values_[kMinimumAmplitude]));
+  params[keys::kAmplitudePeakThresh] = wxVariant(static_cast<double>(values_[kPeakThreshold]));
+  params[keys::kTimeReassignment] = wxVariant(values_[kReassignment] >= 0.5f);
 
   ZTAnalysisOutput out;
   bool analysed = false;

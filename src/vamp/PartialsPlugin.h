@@ -18,6 +18,8 @@ public:
   // at the end, so that hosts' saved choices of the existing ones stay
   // valid.
   enum Output { kPartialsOutput = 0, kSoundingCountOutput = 1, kOutputCount };
+  // The parameters, in the order hosts list them.
+  enum Parameter { kResolution, kMinimumAmplitude, kPeakThreshold, kReassignment, kParameterCount };
 
   explicit ZTPartialsPlugin(float inputSampleRate);
 
@@ -51,8 +53,10 @@ private:
   // The analysis' hop at the current resolution.
   unsigned HopSize() const;
   FeatureSet Analyse();
+  // The index of the parameter named identifier, -1 for an unknown name.
+  static int ParameterIndex(const std::string& identifier);
 
-  float resolution_, minimumAmplitude_, peakThreshold_, reassignment_;
+  float values_[kParameterCount];
   size_t channels_ = 0, blockSize_ = 0;
   ZTSoundGatherer sound_;
 };
