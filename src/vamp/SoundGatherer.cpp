@@ -17,7 +17,6 @@ void ZTSoundGatherer::Release() {
   started_ = false;
   origin_ = 0;
   soundFrames_ = 0;
-  truncated_ = false;
 }
 
 void ZTSoundGatherer::Add(const float* const* channels, size_t blockSize, long long startFrame) {
@@ -31,7 +30,6 @@ void ZTSoundGatherer::Add(const float* const* channels, size_t blockSize, long l
   const long long held = static_cast<long long>(mix_.size());
   const long long limit = static_cast<long long>(kMaxFrames);
   const long long blockEnd = std::min(position + static_cast<long long>(blockSize), limit);
-  if (position + static_cast<long long>(blockSize) > limit) truncated_ = true;
   const long long first = std::max({position, held, 0LL});
   if (first >= blockEnd) return;
   // A block after a gap: the frames between are silence.

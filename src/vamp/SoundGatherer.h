@@ -12,8 +12,8 @@
 
 class ZTSoundGatherer {
 public:
-  // Frames past this many are dropped: the analysis addresses frames as
-  // int.
+  // Frames past this many are dropped (the analysis addresses frames as
+  // int): at 48 kHz, 12 hours of sound.
   static const size_t kMaxFrames;
 
   // Forgets the sound; blocks of channels channels follow.
@@ -33,8 +33,6 @@ public:
   // very end does not count as part of the sound.
   const float* Samples() const { return mix_.data(); }
   size_t SoundFrames() const { return soundFrames_; }
-  // True when frames were dropped past kMaxFrames.
-  bool Truncated() const { return truncated_; }
 
   // Frees the frames (after the analysis) and forgets the sound.
   void Release();
@@ -45,5 +43,4 @@ private:
   bool started_ = false;
   long long origin_ = 0;
   size_t soundFrames_ = 0;
-  bool truncated_ = false;
 };

@@ -15,12 +15,16 @@
 #include <wx/confbase.h>
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes its allocator has handed out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -206,19 +210,28 @@ TEST(VampPluginDescription, CategoryAndDescriptionFilesMatchThePlugin) {
   std::stringstream text;
   text << file.rdbuf();
   const std::string n3 = text.str();
-  std::set<std::string> identifiers;
-  const std::regex identifier("vamp:identifier\\s+\"([^\"]+)\"");
-  for (auto it = std::sregex_iterator(n3.begin(), n3.end(), identifier); it != std::sregex_iterator(); ++it)
-    identifiers.insert((*it)[1]);
-  std::set<std::string> reported = {"zolta-vamp", plugin->getIdentifier()};
+  // Each description in the file: its text from one vamp:identifier to the
+  // next, keyed by that identifier.
+  std::map<std::string, std::string> described;
+  const std::string key = "vamp:identifier";
+  for (size_t at = n3.find(key); at != std::string::npos;) {
+    const size_t open = n3.find('"', at);
+    const size_t close = n3.find('"', open + 1);
+    ASSERT_NE(close, std::string::npos);
+    const size_t next = n3.find(key, close);
+    described[n3.substr(open + 1, close - open - 1)] = n3.substr(close, next - close);
+    at = next;
+  }
+  std::set<std::string> identifiers, reported = {"zolta-vamp", plugin->getIdentifier()};
+  for (const auto& [identifier, text] : described) identifiers.insert(identifier);
   for (const auto& p : plugin->getParameterDescriptors()) reported.insert(p.identifier);
   for (const auto& o : plugin->getOutputDescriptors()) reported.insert(o.identifier);
   EXPECT_EQ(identifiers, reported);
   for (const auto& p : plugin->getParameterDescriptors()) {
-    const std::regex block("vamp:identifier\\s+\"" + p.identifier + "\"[^.]*vamp:default_value\\s+(-?[0-9.]+)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(n3, match, block)) << p.identifier;
-    EXPECT_EQ(std::stof(match[1]), p.defaultValue) << p.identifier;
+    const std::string& text = described[p.identifier];
+    const size_t value = text.find("vamp:default_value");
+    ASSERT_NE(value, std::string::npos) << p.identifier;
+    EXPECT_EQ(std::stof(text.substr(value + std::strlen("vamp:default_value"))), p.defaultValue) << p.identifier;
   }
   EXPECT_NE(n3.find("vamp:name             \"" + plugin->getName() + "\""), std::string::npos);
   EXPECT_NE(n3.find(plugin->getDescription()), std::string::npos);
@@ -535,10 +548,15 @@ TEST(VampPluginBadInput, SixteenChannelsNeedNoAdapter) {
 
 // --- Memory ------------------------------------------------------------------
 
-// Bytes the process has taken from malloc (large blocks are mapped apart).
+// Bytes the process has taken from malloc (large blocks are mapped apart),
+// or from the sanitizer's allocator where it stands in for malloc.
 size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
+#endif
 }
 
 // The plugin keeps one float per frame of the sound, however many blocks
