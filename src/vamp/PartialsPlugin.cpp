@@ -18,9 +18,11 @@ namespace {
 
 // The analysis dialog's parameters, with zolta-cli analyze's names
 // (--resolution, --min-amp, --peak-thresh, --reassign) and defaults. Vamp
-// needs a finite range for each: the resolution's is the one zolta-cli
-// accepts, from 1 Hz (finer ones need windows of minutes); the thresholds
-// go from -200 dB to full scale. In the order of ZTPartialsPlugin::Parameter.
+// needs a finite range for each: the resolution goes up to zolta-cli's
+// limit, 20000 Hz, and down to 1 Hz (zolta-cli takes anything above 0, but
+// finer ones need windows of minutes and hosts show the range as a dial);
+// the thresholds go from -200 dB to full scale. In the order of
+// ZTPartialsPlugin::Parameter.
 struct ParameterSpec {
   const char* identifier;
   const char* name;
