@@ -35,15 +35,27 @@ void ZTSoundGatherer::Add(const float* const* channels, size_t blockSize, long l
   // A block after a gap: the frames between are silence.
   mix_.resize(static_cast<size_t>(first), 0.0f);
 
+  const size_t from = static_cast<size_t>(first - position); // in the block
+  const size_t count = static_cast<size_t>(blockEnd - first);
+  const size_t at = mix_.size();
+  mix_.resize(at + count);
+  float* const out = mix_.data() + at;
   const int channelCount = static_cast<int>(channels_);
-  for (long long frame = first; frame < blockEnd; ++frame) {
-    const size_t i = static_cast<size_t>(frame - position);
-    bool sounding = false;
-    for (int c = 0; c < channelCount; ++c) sounding = sounding || channels[c][i] != 0.0f; // NaN sounds too
+  if (channelCount == 1) {
     // One channel is the sound itself, as a one-channel file is analysed.
-    const float value =
-        channelCount == 1 ? channels[0][i] : MixFrame(channelCount, [&](int c) { return channels[c][i]; });
-    mix_.push_back(value);
-    if (sounding) soundFrames_ = static_cast<size_t>(frame) + 1;
+    std::copy(channels[0] + from, channels[0] + from + count, out);
+  } else {
+    for (size_t i = 0; i < count; ++i)
+      out[i] = MixFrame(channelCount, [&](int c) { return channels[c][from + i]; });
+  }
+  // The block's last frame in which any channel is not zero (a NaN is not
+  // zero either), found from the end: usually its very last frame.
+  for (size_t i = count; i-- > 0;) {
+    bool sounding = false;
+    for (int c = 0; c < channelCount && !sounding; ++c) sounding = channels[c][from + i] != 0.0f;
+    if (sounding) {
+      soundFrames_ = at + i + 1;
+      break;
+    }
   }
 }
