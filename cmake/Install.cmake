@@ -17,6 +17,17 @@ install(FILES ${_zolta_data}/completion/zolta-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zolta)
 
+# The Vamp plugin with its category and description files, in the folder
+# Vamp hosts search under the prefix: <prefix>/lib/vamp (/usr/lib/vamp,
+# /usr/local/lib/vamp). Debian's host library does not search the
+# multiarch folder /usr/lib/<triplet>/vamp, so the plugin does not go there.
+if(TARGET zolta-vamp)
+  set(ZOLTA_VAMP_INSTALL_DIR lib/vamp CACHE STRING "Folder under the prefix for the Vamp plugin library")
+  install(TARGETS zolta-vamp LIBRARY DESTINATION ${ZOLTA_VAMP_INSTALL_DIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/src/vamp/zolta-vamp.cat ${PROJECT_SOURCE_DIR}/src/vamp/zolta-vamp.n3
+          DESTINATION ${ZOLTA_VAMP_INSTALL_DIR})
+endif()
+
 if(TARGET zolta)
   install(TARGETS zolta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The user guide of Help > ZOLTA Help, made from the README.
@@ -89,8 +100,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "time-frequency graph where they can be edited and played, and\n"
     "resynthesises them to sound files. It reads and writes SDIF, reads ATS,\n"
     "SNDAN and several text formats. zolta-cli does the same work without a\n"
-    "display, for batch work and scripts, and the Python module zolta in\n"
-    "notebooks and on Dask clusters.")
+    "display, for batch work and scripts, the Python module zolta in\n"
+    "notebooks and on Dask clusters, and the Vamp plugin \"ZOLTA Partials\"\n"
+    "brings the analysis to Vamp hosts such as Sonic Visualiser.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

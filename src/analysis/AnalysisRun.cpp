@@ -5,6 +5,7 @@
 #include "analysis/HarmonicTracker.h"
 #include "analysis/PVOCAnalysis.h"
 #include "analysis/SinusoidalAnalysis.h"
+#include "analysis/WindowReader.h"
 #include "dsp/AnalysisWindow.h"
 #include "host/HostServices.h"
 #include "model/PrintStatistics.h"
@@ -101,6 +102,33 @@ void FinishSet(ZT_ParSet& set, bool averageSpacing, int spacingPartials) {
   set.UpdateTimeSet();
 }
 
+// The sizes of a sinusoidal analysis at sampleRate, from the map's
+// resolution; an unusable one gives the default window, whose own
+// resolution then scales the tracker's drift limit.
+struct SinusoidalSizes {
+  float resolution = static_cast<float>(kDefaultResolutionHz);
+  int fftSize = 0, windowSize = 0, hopSize = 0;
+};
+
+SinusoidalSizes SinusoidalSizesFor(const ZTPropertyMap& params, int sampleRate) {
+  SinusoidalSizes sizes;
+  GetPropertyValue(params, zt_analysis_keys::kFrequencyResolution, sizes.resolution);
+  ComputeWindowSize(sizes.resolution, static_cast<float>(sampleRate), sizes.fftSize, sizes.windowSize,
+                    sizes.hopSize);
+  if (!IsUsableResolution(sizes.resolution)) {
+    const float fallback = ResolutionOfWindow(sizes.windowSize, static_cast<float>(sampleRate));
+    wxLogMessage("Frequency resolution %g Hz is not usable (it must be above 0 and at most 20000 Hz); "
+                 "analysing with the default window of %d samples, a resolution of %.2f Hz",
+                 static_cast<double>(sizes.resolution), sizes.windowSize, static_cast<double>(fallback));
+    sizes.resolution = fallback;
+  }
+  return sizes;
+}
+
+unsigned FrameCount(const AnalysisRegion& region, int hopSize) {
+  return (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
+}
+
 // The file of a run, open, and the part of it the map asks for.
 struct RunInput {
   SF_INFO info;
@@ -143,20 +171,7 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
   if (!OpenRunInput(path, params, input)) return false;
   const SF_INFO& sfInfo = input.info;
   const AnalysisRegion& region = input.region;
-  float resolution = static_cast<float>(kDefaultResolutionHz);
-  GetPropertyValue(params, zt_analysis_keys::kFrequencyResolution, resolution);
-
-  int fftSize = 0, windowSize = 0, hopSize = 0;
-  ComputeWindowSize(resolution, static_cast<float>(sfInfo.samplerate), fftSize, windowSize, hopSize);
-  if (!IsUsableResolution(resolution)) {
-    // The default window is used; the tracker's drift limit must scale with
-    // what that window resolves, not with the unusable value.
-    const float fallback = ResolutionOfWindow(windowSize, static_cast<float>(sfInfo.samplerate));
-    wxLogMessage("Frequency resolution %g Hz is not usable (it must be above 0 and at most 20000 Hz); "
-                 "analysing with the default window of %d samples, a resolution of %.2f Hz",
-                 static_cast<double>(resolution), windowSize, static_cast<double>(fallback));
-    resolution = fallback;
-  }
+  SinusoidalSizes sizes = SinusoidalSizesFor(params, sfInfo.samplerate);
   // The harmonic mode follows a fundamental tracked over the same region
   // first.
   bool harmonic = false;
@@ -188,23 +203,23 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
     // as short as can be, so that the breakpoints follow vibrato and
     // glides closely. The resolution asked for is the finest used, and the
     // only one when the peaks off the harmonics are kept.
-    // Peaks kept off the harmonics need the resolution asked for.
     const float fitting = harmonicSettings.keepInharmonic ? 0.0f : HarmonicResolution(fundamental);
-    if (fitting > resolution && IsUsableResolution(fitting)) {
-      resolution = fitting;
-      ComputeWindowSize(resolution, static_cast<float>(sfInfo.samplerate), fftSize, windowSize, hopSize);
+    if (fitting > sizes.resolution && IsUsableResolution(fitting)) {
+      sizes.resolution = fitting;
+      ComputeWindowSize(sizes.resolution, static_cast<float>(sfInfo.samplerate), sizes.fftSize, sizes.windowSize,
+                        sizes.hopSize);
       wxLogMessage("Harmonic analysis with a frequency resolution of %.1f Hz (window %d samples)",
-                   static_cast<double>(resolution), windowSize);
+                   static_cast<double>(sizes.resolution), sizes.windowSize);
     }
   }
-  const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
+  const int fftSize = sizes.fftSize, windowSize = sizes.windowSize, hopSize = sizes.hopSize;
 
   auto set = std::make_unique<ZT_ParSet>();
   std::unique_ptr<ZTHarmonicTracker> harmonics;
   if (harmonic) harmonics = std::make_unique<ZTHarmonicTracker>(harmonicSettings, fundamental, *set);
-  if (!AnalyzeAndTrack(fftSize, windowSize, resolution, hopSize, sfInfo.samplerate, frameCount, input.file.get(),
-                       sfInfo.channels, region.channel, region.firstFrame, region.endFrame, params, *set,
-                       harmonics.get()))
+  if (!AnalyzeAndTrack(fftSize, windowSize, sizes.resolution, hopSize, sfInfo.samplerate,
+                       FrameCount(region, hopSize), input.file.get(), sfInfo.channels, region.channel,
+                       region.firstFrame, region.endFrame, params, *set, harmonics.get()))
     return false;
   if (harmonics) {
     harmonics->Finish();
@@ -227,6 +242,40 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
   PrintStatistics(*set, nullptr);
   out.set = std::move(set);
   out.sampleRate = static_cast<unsigned>(sfInfo.samplerate);
+  out.hopSize = static_cast<unsigned>(hopSize);
+  out.frameCount = FrameCount(region, hopSize);
+  return true;
+}
+
+bool RunSinusoidalAnalysisOfSamples(const float* samples, size_t frameCount, unsigned sampleRate,
+                                    const ZTPropertyMap& params, ZTAnalysisOutput& out) {
+  out.set.reset();
+  if (sampleRate < 1 || sampleRate > static_cast<unsigned>(std::numeric_limits<int>::max())) {
+    ShowErrorDialog("Error analyzing sound", "The sound has no usable sample rate.");
+    return false;
+  }
+  const int rate = static_cast<int>(sampleRate);
+  AnalysisRegion region;
+  const sf_count_t frames =
+      static_cast<sf_count_t>(std::min<size_t>(frameCount, static_cast<size_t>(std::numeric_limits<int>::max())));
+  const wxString problem = RegionFrames(params, frames, rate, region);
+  if (!problem.empty()) {
+    ShowErrorDialog("Error analyzing sound", problem);
+    return false;
+  }
+  const SinusoidalSizes sizes = SinusoidalSizesFor(params, rate);
+  ZTSampleWindows windows(samples, static_cast<size_t>(frames), static_cast<unsigned>(sizes.windowSize),
+                          static_cast<int>(region.firstFrame), static_cast<int>(region.endFrame));
+  auto set = std::make_unique<ZT_ParSet>();
+  if (!AnalyzeAndTrack(sizes.fftSize, sizes.windowSize, sizes.resolution, sizes.hopSize, sampleRate,
+                       FrameCount(region, sizes.hopSize), windows, region.firstFrame, params, *set))
+    return false;
+  FinishSet(*set, true, 1024);
+  PrintStatistics(*set, nullptr);
+  out.set = std::move(set);
+  out.sampleRate = sampleRate;
+  out.hopSize = static_cast<unsigned>(sizes.hopSize);
+  out.frameCount = FrameCount(region, sizes.hopSize);
   return true;
 }
 
@@ -279,5 +328,7 @@ bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalys
 
   out.set = std::move(set);
   out.sampleRate = static_cast<unsigned>(sfInfo.samplerate);
+  out.hopSize = static_cast<unsigned>(hopSize);
+  out.frameCount = frameCount;
   return true;
 }

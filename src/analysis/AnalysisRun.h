@@ -16,12 +16,17 @@
 
 #include <sndfile.h>
 
+#include <cstddef>
 #include <memory>
 
 struct ZTAnalysisOutput {
   // The partials, with statistics, minimum time span and time index done.
   std::unique_ptr<ZT_ParSet> set;
   unsigned sampleRate = 0; // of the analysed file, Hz: the document's rate
+  // The analysis frames: frame k is centred hopSize * k frames after the
+  // analysed region's start.
+  unsigned hopSize = 0;
+  unsigned frameCount = 0;
 };
 
 // Shows an analysis error: "Error analyzing file "<name>"" with reason.
@@ -50,6 +55,17 @@ wxString AnalysisTimeProblem(const ZTPropertyMap& params, sf_count_t fileFrames,
 // or cancel (silent). out.set is null after a failure.
 bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZTPropertyMap& info,
                            ZTAnalysisOutput& out);
+
+// Sinusoidal analysis of a sound held in memory: frameCount samples of one
+// channel (or of a mix, see MixFrame) at sampleRate Hz, frame 0 being the
+// sound's start. The map's times and resolution apply as for a file; its
+// channel does not. On success fills out (as above), logs the statistics
+// report and returns true; false after an unusable rate or a start time
+// after the end time (error shown), FFT setup failure (logged) or cancel.
+// The partials equal those of RunSinusoidalAnalysis on a file holding the
+// same samples.
+bool RunSinusoidalAnalysisOfSamples(const float* samples, size_t frameCount, unsigned sampleRate,
+                                    const ZTPropertyMap& params, ZTAnalysisOutput& out);
 
 // Phase-vocoder analysis of the sound file at path: one partial per FFT
 // bin. The information map is not touched; the short statistics are logged.

@@ -272,6 +272,25 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
                      unsigned sampleRate, unsigned frameCount, SNDFILE* file, unsigned channelCount,
                      unsigned channel, unsigned firstFrame, unsigned endFrame, const ZTPropertyMap& params,
                      ZT_ParSet& set, ZTFramePeaksHook* hook) {
+  if (channelCount == 0) {
+    wxLogError("FFT setup failed");
+    return false;
+  }
+  if (channelCount == 1) channel = 0;
+  if (channel > channelCount) {
+    // Beyond the mix choice there is nothing to read.
+    wxLogError("AnalyzeAndTrack: the file has no channel %u", channel + 1);
+    return false;
+  }
+  ZTWindowReader reader(file, windowSize, static_cast<int>(channel), static_cast<int>(channelCount),
+                        static_cast<int>(firstFrame), static_cast<int>(endFrame));
+  return AnalyzeAndTrack(fftSize, windowSize, resolutionHz, hopSize, sampleRate, frameCount, reader, firstFrame,
+                         params, set, hook);
+}
+
+bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize,
+                     unsigned sampleRate, unsigned frameCount, ZTWindowSource& reader, unsigned firstFrame,
+                     const ZTPropertyMap& params, ZT_ParSet& set, ZTFramePeaksHook* hook) {
   const ZTTrackerSettings settings = ReadTrackerSettings(params, resolutionHz, hopSize, sampleRate);
   const bool reassign = settings.timeReassignment;
 
@@ -286,14 +305,8 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     }
     stages[i] = stageStore.back().get();
   }
-  if (!ready || windowSize > fftSize || windowSize == 0 || channelCount == 0) {
+  if (!ready || windowSize > fftSize || windowSize == 0) {
     wxLogError("FFT setup failed");
-    return false;
-  }
-  if (channelCount == 1) channel = 0;
-  if (channel > channelCount) {
-    // Beyond the mix choice there is nothing to read.
-    wxLogError("AnalyzeAndTrack: the file has no channel %u", channel + 1);
     return false;
   }
 
@@ -301,8 +314,6 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
   const StSpectrumMaker maker(fftSize, windowSize, sampleRate, hopSize, settings.amplitudeMinimumDb, reassign,
                               tracker);
   for (auto& stage : stageStore) maker.Prepare(*stage);
-  ZTWindowReader reader(file, windowSize, static_cast<int>(channel), static_cast<int>(channelCount),
-                        static_cast<int>(firstFrame), static_cast<int>(endFrame));
 
   // Reads frame k's window into its stage (on this thread, where reading
   // failures are reported).

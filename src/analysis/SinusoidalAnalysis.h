@@ -19,6 +19,7 @@ public:
   virtual ~ZTFramePeaksHook() = default;
   virtual void TakePeaks(int frame, double frameTime, std::vector<MagPeak>& peaks) = 0;
 };
+class ZTWindowSource;
 
 // Analyses frameCount frames centred at firstFrame + k * hopSize (frames of
 // the file) over the region [firstFrame, endFrame) of file, into set (new
@@ -43,3 +44,11 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
                      unsigned sampleRate, unsigned frameCount, SNDFILE* file, unsigned channelCount,
                      unsigned channel, unsigned firstFrame, unsigned endFrame, const ZTPropertyMap& params,
                      ZT_ParSet& set, ZTFramePeaksHook* hook = nullptr);
+
+// The same analysis of the windows that reader gives (one channel, or the
+// mix, already chosen; zeros outside the region), for a sound that is not a
+// file: frame k's window is reader.Read(firstFrame + k * hopSize). The
+// other arguments and the result as above.
+bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize,
+                     unsigned sampleRate, unsigned frameCount, ZTWindowSource& reader, unsigned firstFrame,
+                     const ZTPropertyMap& params, ZT_ParSet& set, ZTFramePeaksHook* hook = nullptr);

@@ -2,6 +2,7 @@
 
 #include "soundfile/SoundInput.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -36,5 +37,28 @@ bool ZTWindowReader::Read(int centreFrame) {
   }
   start_ = start;
   valid_ = true;
+  return true;
+}
+
+ZTSampleWindows::ZTSampleWindows(const float* samples, size_t frameCount, unsigned length, int firstFrame,
+                                 int endFrame)
+    : samples_(samples), frameCount_(static_cast<long long>(frameCount)), length_(length),
+      firstFrame_(std::max(firstFrame, 0)), endFrame_(std::min<long long>(endFrame, frameCount_)),
+      window_(length) {}
+
+bool ZTSampleWindows::Read(int centreFrame) {
+  const long long start = static_cast<long long>(centreFrame) - static_cast<long long>((length_ - 1) / 2);
+  const long long end = start + length_;
+  // The part of the window inside the region is copied; the rest is zero.
+  const long long from = std::max(start, firstFrame_);
+  const long long to = std::min(end, endFrame_);
+  if (from >= to) {
+    std::fill(window_.begin(), window_.end(), 0.0f);
+    return true;
+  }
+  float* const out = window_.data();
+  std::fill(out, out + (from - start), 0.0f);
+  std::memcpy(out + (from - start), samples_ + from, sizeof(float) * static_cast<size_t>(to - from));
+  std::fill(out + (to - start), out + length_, 0.0f);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 std::map<wxString, wxVariant> gDefaultPrefs;
@@ -58,8 +59,25 @@ void SetupDefaultPrefs() {
   SetGlobalPrefsVariables();
 }
 
+namespace {
+// The front end's store, instead of the process-wide one. Freed with this
+// library's statics: a plugin library is unloaded while its host goes on.
+std::unique_ptr<wxConfigBase> sOwnStore;
+} // namespace
+
+wxConfigBase* PrefsStore() { return sOwnStore ? sOwnStore.get() : wxConfigBase::Get(); }
+
+void UseMemoryPrefsStore() {
+  if (sOwnStore) return;
+  // Neither a local nor a global file: reads find the registered defaults,
+  // and recording them keeps them in memory.
+  auto store = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
+  store->SetRecordDefaults(true);
+  sOwnStore = std::move(store);
+}
+
 void SetGlobalPrefsVariables() {
-  wxConfigBase* config = wxConfigBase::Get();
+  wxConfigBase* config = PrefsStore();
   ReadPrefWithDefault(config, "view_draw_all_partials", &gPrefDrawZeroLengthPartials);
   ReadPrefWithDefault(config, "view_highlight_zeroamp_points", &gPrefHighlightZeroAmplitudePoints);
   ReadPrefWithDefault(config, "view_min_amp_shading", &gPrefMinAmpShading);

@@ -46,10 +46,21 @@ template <> bool ReadPrefWithDefault<float>(wxConfigBase*, const wxString&, floa
 template <> bool ReadPrefWithDefault<double>(wxConfigBase*, const wxString&, double*);
 template <> bool ReadPrefWithDefault<wxString>(wxConfigBase*, const wxString&, wxString*);
 
-// Reads from the process-wide store (wxConfigBase::Get()).
+// The store the core reads its preferences from: the process-wide
+// wxConfigBase (wxConfigBase::Get()), unless a front end gave its own.
+wxConfigBase* PrefsStore();
+
+// Reads from PrefsStore().
 template <typename T> bool ReadPref(const wxString& key, T* out) {
-  return ReadPrefWithDefault(wxConfigBase::Get(), key, out);
+  return ReadPrefWithDefault(PrefsStore(), key, out);
 }
+
+// Gives the core a store in memory only, holding nothing but the defaults
+// it reads, for a front end that runs inside another program (a plugin):
+// the process-wide wxConfigBase and the log belong to that program, and
+// the user's own preference file is neither read nor written. Idempotent;
+// the store lives as long as the library that holds the core.
+void UseMemoryPrefsStore();
 
 // The per-user store: $XDG_CONFIG_HOME/zolta/zolta.conf (or
 // ~/.config/zolta/zolta.conf), with record-defaults on. Installed as the

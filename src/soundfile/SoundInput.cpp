@@ -98,8 +98,7 @@ bool FillInputBuffer(int centreFrame, float* dst, float* scratch, SNDFILE* file,
   if (channel == channelCount) {
     for (unsigned f = 0; f < length; ++f) {
       const float* frame = scratch + f * frameValues;
-      float s = 0.0f;
-      for (int c = 0; c < channelCount; ++c) s += frame[c];
+      const float s = MixFrame(channelCount, [frame](int c) { return frame[c]; });
       for (int k = 0; k < copies; ++k) dst[f * copies + k] = s;
     }
   } else if (copies == 1) {

@@ -39,6 +39,17 @@ wxString SoundSubtypeName(int format);
 // libsndfile's log for the file in the log; a short read is silent.
 bool ReadSamples(SNDFILE* file, unsigned startFrame, float* buffer, unsigned count);
 
+// The analyses' mix of one frame: the sum of its channelCount samples, added
+// in channel order starting from zero and not divided by the count (two
+// full-scale channels mix to 2.0). sampleOf(c) gives channel c's sample.
+// Every front end that mixes for an analysis uses this, so that a sound
+// given as blocks mixes exactly as the same sound read from its file.
+template <typename SampleOf> float MixFrame(int channelCount, SampleOf sampleOf) {
+  float s = 0.0f;
+  for (int c = 0; c < channelCount; ++c) s += sampleOf(c);
+  return s;
+}
+
 // Fills dst with length samples (times copies) of one channel, or of the sum
 // of all channels when channel == channelCount, for the window of length
 // frames centred on centreFrame (first frame centreFrame - (length-1)/2).

@@ -7,6 +7,9 @@
 # that the desktop program of the unpacked package finds its user guide
 # (PROBE, copied beside it, looks as it does). When the Python module is
 # among the programs, Debian's python3 imports it from the unpacked package.
+# A PROGRAM named *.so other than the Python module is a Vamp plugin
+# library: it must be in the Vamp folder with its category and description
+# files.
 # Usage: debian-package.sh BUILD_DIR VERSION PROBE PROGRAM...
 set -euo pipefail
 build=$1 version=$2 probe=$3
@@ -85,6 +88,13 @@ if grep -q '/_zolta[^/]*\.so$' <<<"$contents"; then
     fail "import zolta from the package: $out"
   [[ $out == "$site/zolta/__init__.py $version" ]] || fail "the packaged module printed '$out'"
 fi
+for program in "$@"; do
+  [[ $program == *.so && $(basename "$program") != _zolta* ]] || continue
+  name=$(basename "$program" .so)
+  for file in ./usr/lib/vamp/$name.so ./usr/lib/vamp/$name.cat ./usr/lib/vamp/$name.n3; do
+    grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
+  done
+done
 cache=$(grep -E 'mime/mime\.cache|mimeinfo\.cache|icon-theme\.cache' <<<"$contents" || true)
 [ -z "$cache" ] || fail "the package carries caches: $cache"
 echo "$(basename "$deb"): Depends: $depends"

@@ -6,10 +6,11 @@
 # that the desktop program finds its installed user guide (PROBE, copied
 # beside it, looks as it does). With python, the Python module too:
 # Debian's python3 imports it from the installed tree and analyses the
-# sound with it.
-# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui PROBE [python]
+# sound with it. With vamp, it runs the installed Vamp plugin from the
+# prefix's Vamp folder.
+# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui PROBE python|nopython vamp|novamp
 set -euo pipefail
-build=$1 sound=$2 version=$3 gui=$4 probe=$5 python=${6:-}
+build=$1 sound=$2 version=$3 gui=$4 probe=$5 python=${6:-nopython} vamp=${7:-novamp}
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/zolta-install-XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -30,6 +31,7 @@ if [ "$gui" = gui ]; then
     share/icons/hicolor/scalable/apps/zolta.svg share/zolta/help/index.html)
   for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/zolta.png"); done
 fi
+[ "$vamp" = vamp ] && expected+=(lib/vamp/zolta-vamp.so lib/vamp/zolta-vamp.cat lib/vamp/zolta-vamp.n3)
 for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "not installed: $file"; done
 [ -d "$prefix/share/zolta" ] || fail "no data folder share/zolta"
 [ -x "$prefix/bin/zolta-cli" ] || fail "zolta-cli is not executable"
@@ -78,5 +80,12 @@ import sys, zolta
 assert zolta.__file__.startswith(sys.argv[1]), zolta.__file__
 print(zolta.__version__, len(zolta.analyze(sys.argv[2])))' "$prefix" "$sound" 2>&1) || fail "import zolta: $out"
   [[ $out == "$version "[1-9]* ]] || fail "the installed module printed '$out'"
+fi
+if [ "$vamp" = vamp ] && command -v vamp-simple-host >/dev/null; then
+  ids=$(VAMP_PATH=$prefix/lib/vamp vamp-simple-host --list-ids)
+  [ "$ids" = "vamp:zolta-vamp:zolta-partials" ] || fail "a Vamp host lists '$ids' in the installed folder"
+  VAMP_PATH=$prefix/lib/vamp vamp-simple-host zolta-vamp:zolta-partials:partials "$sound" -o partials.txt \
+    >/dev/null 2>"$root/vamp.err" || fail "the installed plugin failed: $(cat "$root/vamp.err")"
+  [ -s partials.txt ] || fail "the installed plugin found no partials"
 fi
 echo "installed zolta-cli $version ran from $prefix"
