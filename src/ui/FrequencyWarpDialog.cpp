@@ -150,17 +150,7 @@ ZTFrequencyWarpDialog::ZTFrequencyWarpDialog() {
   problem_->SetForegroundColour(*wxRED);
   column->Add(problem_, 0, wxLEFT | wxRIGHT | wxTOP, 16);
 
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(panel, wxID_CANCEL, "Cancel"));
-  auto* ok = new wxButton(panel, wxID_OK, "OK");
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxLEFT, 12);
-  column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 16);
-  panel->SetSizerAndFit(column);
-  auto* outer = new wxBoxSizer(wxVERTICAL);
-  outer->Add(panel, 1, wxEXPAND);
-  SetSizerAndFit(outer);
-  InstallDefaultAccelerators();
+  FinishPanelLayout(panel, column);
   choose->Bind(wxEVT_BUTTON, &ZTFrequencyWarpDialog::OnChooseScala, this);
 }
 

@@ -5,7 +5,6 @@
 #include "host/HostServices.h"
 #include "model/Partial.h"
 
-#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/valgen.h>
@@ -22,16 +21,6 @@ bool ZTDistillDialog::fromSoundChosen = true;
 namespace {
 
 double ToNumber(const wxString& text) { return std::strtod(text.utf8_str().data(), nullptr); }
-
-// The OK and Cancel buttons at the foot of a dialog.
-wxSizer* Buttons(wxWindow* parent, const wxString& okLabel) {
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(parent, wxID_CANCEL, "Cancel"));
-  auto* ok = new wxButton(parent, wxID_OK, okLabel);
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxLEFT, 12);
-  return buttons;
-}
 
 // Shows why a field's value is refused and gives that field the keyboard,
 // its text selected for typing over.
@@ -78,7 +67,7 @@ ZTSelectHarmonicDialog::ZTSelectHarmonicDialog(int mode) {
                           wxRA_SPECIFY_COLS);
   modes_->SetSelection(mode >= kSelectReplace && mode <= kSelectIntersect ? mode : kSelectReplace);
   column->Add(modes_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 16);
-  column->Add(Buttons(this, "Select"), 0, wxALIGN_RIGHT | wxALL, 16);
+  column->Add(MakeOkCancelButtons(this, "Select"), 0, wxALIGN_RIGHT | wxALL, 16);
   SetSizerAndFit(column);
   InstallDefaultAccelerators();
 }
@@ -152,7 +141,7 @@ ZTDistillDialog::ZTDistillDialog(const wxString& soundName, double sampleRate)
   source->Add(fromSound_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 4);
   column->Add(source, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 16);
 
-  column->Add(Buttons(this, "Distill"), 0, wxALIGN_RIGHT | wxALL, 16);
+  column->Add(MakeOkCancelButtons(this, "Distill"), 0, wxALIGN_RIGHT | wxALL, 16);
   SetSizerAndFit(column);
   InstallDefaultAccelerators();
 }

@@ -49,6 +49,24 @@ void ZTModalDialog::InstallDefaultAccelerators() {
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
 
+void ZTModalDialog::FinishPanelLayout(wxWindow* panel, wxSizer* column, const wxString& okLabel) {
+  column->Add(MakeOkCancelButtons(panel, okLabel), 0, wxALIGN_RIGHT | wxALL, 16);
+  panel->SetSizerAndFit(column);
+  auto* outer = new wxBoxSizer(wxVERTICAL);
+  outer->Add(panel, 1, wxEXPAND);
+  SetSizerAndFit(outer);
+  InstallDefaultAccelerators();
+}
+
+wxSizer* MakeOkCancelButtons(wxWindow* parent, const wxString& okLabel) {
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->Add(new wxButton(parent, wxID_CANCEL, "Cancel"));
+  auto* ok = new wxButton(parent, wxID_OK, okLabel);
+  ok->SetDefault();
+  buttons->Add(ok, 0, wxLEFT, 12);
+  return buttons;
+}
+
 void AddDefaultDialogAccelerators(std::vector<wxAcceleratorEntry>& entries) {
   entries.emplace_back(wxACCEL_CMD, '.', wxID_CANCEL);
   entries.emplace_back(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);

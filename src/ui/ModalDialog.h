@@ -24,11 +24,19 @@ public:
 protected:
   // Installs the default accelerators on this dialog.
   void InstallDefaultAccelerators();
+  // Ends the layout of a dialog whose controls lie in column on panel: the
+  // Cancel and OK buttons at the foot, the panel filling the dialog, the
+  // dialog fitted and its keys installed.
+  void FinishPanelLayout(wxWindow* panel, wxSizer* column, const wxString& okLabel = "OK");
 
 private:
   bool wasModalOpen_ = false; // ZTWindowState::ModalDialogOpen() when ShowModal began
   wxDECLARE_EVENT_TABLE();
 };
+
+// Cancel and OK (labelled okLabel, the default button) side by side, for
+// the foot of a dialog.
+wxSizer* MakeOkCancelButtons(wxWindow* parent, const wxString& okLabel = "OK");
 
 // Appends Ctrl+. and Escape (cancel), Return and keypad Enter (OK).
 void AddDefaultDialogAccelerators(std::vector<wxAcceleratorEntry>& entries);

@@ -4,7 +4,6 @@
 #include "host/Preferences.h"
 #include "model/PartialSet.h"
 
-#include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
@@ -74,17 +73,7 @@ ZTSelectByRuleDialog::ZTSelectByRuleDialog(const ZT_ParSet& set, const ZTSelecti
                               wxST_NO_AUTORESIZE);
   column->Add(preview_, 0, wxLEFT | wxRIGHT | wxTOP, 16);
 
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(panel, wxID_CANCEL, "Cancel"));
-  auto* ok = new wxButton(panel, wxID_OK, "OK");
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxLEFT, 12);
-  column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 16);
-  panel->SetSizerAndFit(column);
-  auto* outer = new wxBoxSizer(wxVERTICAL);
-  outer->Add(panel, 1, wxEXPAND);
-  SetSizerAndFit(outer);
-  InstallDefaultAccelerators();
+  FinishPanelLayout(panel, column);
 
   Bind(wxEVT_CHECKBOX, &ZTSelectByRuleDialog::OnChange, this);
   Bind(wxEVT_TEXT, &ZTSelectByRuleDialog::OnChange, this);
