@@ -235,7 +235,7 @@ const std::vector<EditOperationKind>& Kinds() {
       {"select-by-rule", "RULE[,RULE...]", 1, kRuleKindCount, true, false,
        "Select whole partials meeting every RULE, KEY=MIN..MAX (an end may be left out; MAX not included) "
        "with KEY time (sounding within, s), freq (mean, Hz), freq-any (any breakpoint, Hz), db (loudest "
-       "breakpoint) or dur (duration, s)",
+       "breakpoint), dur (duration, s) or harmonic (harmonic numbers, whole, MAX included, 0 = none)",
        [](EditSession& s, const EditOperation& op) {
          return SelectByRules(*s.set, std::any_cast<const ZTSelectionRules&>(op.argument), op.mode);
        },

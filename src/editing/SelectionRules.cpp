@@ -75,6 +75,8 @@ bool MeetsRule(const ZT_Par& par, ZTRuleKind kind, const ZTRuleRange& range) {
   }
   case ZTRuleKind::Duration:
     return range.Contains(static_cast<double>(par.endTime) - par.startTime);
+  case ZTRuleKind::Harmonic:
+    return range.ContainsInclusive(par.harmonic);
   }
   return false;
 }
@@ -88,6 +90,7 @@ const std::array<ZTRuleKindInfo, kRuleKindCount>& RuleKinds() {
       {ZTRuleKind::FrequencyAny, "freq-any", "A breakpoint's frequency from", "Hz"},
       {ZTRuleKind::Loudness, "db", "Loudest breakpoint from", "dB"},
       {ZTRuleKind::Duration, "dur", "Duration from", "seconds"},
+      {ZTRuleKind::Harmonic, "harmonic", "Harmonic number from", "(0 = none)", true},
   }};
   return kinds;
 }
@@ -104,10 +107,15 @@ std::string CheckRuleRange(ZTRuleKind kind, const ZTRuleRange& range) {
   if (std::isnan(range.min) || std::isnan(range.max)) return name + " needs numbers for its range.";
   if (std::isinf(range.min) && range.min < 0 && std::isinf(range.max) && range.max > 0)
     return name + " needs a minimum, a maximum or both.";
+  if (info.wholeInclusive) {
+    for (const double end : {range.min, range.max})
+      if (std::isfinite(end) && (end < 0 || end != std::floor(end)))
+        return name + " needs whole numbers from 0 up, not " + ShortestText(end) + ".";
+  }
   if (range.min > range.max)
     return name + "'s minimum " + ShortestText(range.min) + " is above its maximum " +
            ShortestText(range.max) + ".";
-  if (range.min == range.max)
+  if (range.min == range.max && !info.wholeInclusive)
     return name + "'s range from " + ShortestText(range.min) + " up to " + ShortestText(range.max) +
            " is empty (the maximum is not included).";
   return std::string();

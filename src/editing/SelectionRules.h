@@ -6,12 +6,15 @@
 // Each rule is one kind from the table RuleKinds() and a range of that
 // kind's measure. A range is closed below and open above, [min, max), as
 // the area selection's box is; either end may be left open (±inf), not
-// both. A new kind of rule (a harmonic number, say) is one more
+// both. A kind counting in whole numbers (the harmonic number) takes whole
+// ends and includes both, [min, max]: "harmonics 1 to 5" reads as five
+// harmonics, and a single one is "3..3". A new kind of rule is one more
 // ZTRuleKind, one row of the table and one case in the measurement.
 //
 // The rules' text, shared by zolta-cli edit, the Python module and the
 // remembered preference: KEY=MIN..MAX joined by commas, an end left out
-// for an open range ("time=0.5..2,freq=100..400,db=-60..,dur=..0.5").
+// for an open range ("time=0.5..2,freq=100..400,db=-60..,dur=..0.5",
+// "harmonic=1..5").
 // Main thread only; SelectByRules takes the set lock.
 
 #include "editing/EditResult.h"
@@ -30,14 +33,17 @@ enum class ZTRuleKind {
   FrequencyAny, // Hz: any of its breakpoints has a frequency in the range
   Loudness,     // dB (20 log10 of amplitude): its loudest breakpoint
   Duration,     // seconds: endTime − startTime
+  Harmonic,     // whole number, both ends included: ZT_Par::harmonic (0 = none)
 };
-constexpr int kRuleKindCount = 5;
+constexpr int kRuleKindCount = 6;
 
 struct ZTRuleKindInfo {
   ZTRuleKind kind;
   const char* key;   // in the rules' text
   const char* label; // in the dialog, before the range
   const char* units; // in the dialog, after the range
+  // Whole-number ends, the maximum included; otherwise [min, max).
+  bool wholeInclusive = false;
 };
 // One row per kind, in ZTRuleKind order.
 const std::array<ZTRuleKindInfo, kRuleKindCount>& RuleKinds();
@@ -46,6 +52,7 @@ struct ZTRuleRange {
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
   bool Contains(double value) const { return value >= min && value < max; }
+  bool ContainsInclusive(double value) const { return value >= min && value <= max; }
 };
 
 struct ZTSelectionRules {
@@ -63,7 +70,8 @@ struct ZTSelectionRules {
 
 // Empty when range can select something, else the message to show: no NaN
 // ends, not both ends open, min below max ("min above max", or an empty
-// range when they are equal).
+// range when they are equal). A whole-number kind also needs whole ends of
+// 0 or more and allows min == max (one value).
 std::string CheckRuleRange(ZTRuleKind kind, const ZTRuleRange& range);
 
 // "MIN..MAX", "MIN..", "..MAX" into range; false with a message.

@@ -52,13 +52,17 @@ ZTSelectByRuleDialog::ZTSelectByRuleDialog(const ZT_ParSet& set, const ZTSelecti
         new wxTextCtrl(panel, wxID_ANY, range.Mid(dots + 2), wxDefaultPosition, wxSize(80, -1), wxTE_RIGHT);
     grid->Add(tick_[k], 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(min_[k], 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxStaticText(panel, wxID_ANY, "up to"), 0, wxALIGN_CENTER_VERTICAL);
+    // "through" where the maximum is included, "up to" where it is not.
+    grid->Add(new wxStaticText(panel, wxID_ANY, info.wholeInclusive ? "through" : "up to"), 0,
+              wxALIGN_CENTER_VERTICAL);
     grid->Add(max_[k], 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(info.units)), 0, wxALIGN_CENTER_VERTICAL);
   }
   column->Add(grid, 0, wxALL, 16);
   column->Add(
-      new wxStaticText(panel, wxID_ANY, "An empty field leaves its end open; the maximum is not included."),
+      new wxStaticText(panel, wxID_ANY,
+                       "An empty field leaves its end open; the maximum is not included,\n"
+                       "except a harmonic number's (whole numbers, \"through\" includes it)."),
       0, wxLEFT | wxRIGHT, 16);
 
   auto* modeRow = new wxBoxSizer(wxHORIZONTAL);

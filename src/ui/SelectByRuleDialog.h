@@ -5,7 +5,9 @@
 // match") or says what is wrong with them. OK is refused, with the reason
 // on that line, while no rule is ticked or a ticked range is not a range
 // (a field that is not a number, both ends empty, the minimum not below
-// the maximum). An empty field leaves that end of the range open.
+// the maximum; for the harmonic number, whose maximum is included, an end
+// that is not whole or a minimum above the maximum). An empty field leaves
+// that end of the range open.
 //
 // The rules and the mode last confirmed are remembered in the preferences
 // ("edit_select_rules", "edit_select_rules_mode") and offered again.

@@ -345,7 +345,7 @@ TEST_F(EditCommandTest, BadRulesWarpsAndTuningsFailWithOneLineAndWriteNothing) {
        "zolta-cli: select-by-rule: The time rule's minimum 2 is above its maximum 1."},
       {{"select-by-rule:add=dur=0.5..0.5"}, "The dur rule's range from 0.5 up to 0.5 is empty"},
       {{"select-by-rule=pitch=1..2"},
-       "unknown rule \"pitch=1..2\" (the rules are time, freq, freq-any, db, dur)"},
+       "unknown rule \"pitch=1..2\" (the rules are time, freq, freq-any, db, dur, harmonic)"},
       {{"select-by-rule"}, "usage: select-by-rule=RULE[,RULE...]"},
       {{"insert=-1"}, "zolta-cli: insert: the time must be 0 seconds or later, not \"-1\""},
       {{"warp=100"}, "zolta-cli: warp: The warp curve needs at least one point"},

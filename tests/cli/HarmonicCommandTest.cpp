@@ -111,6 +111,26 @@ TEST_F(HarmonicCommands, AnalyzeInfoEditConvert) {
   EXPECT_NE(RunCli(dir, {"analyze", "--harmonic", "--tolerance", "0", tone, "-o", dir + "/x.sdif"}).status, 0);
 }
 
+// select-by-rule's harmonic rule includes its maximum and refuses a range
+// that is not whole.
+TEST_F(HarmonicCommands, SelectByRuleTakesHarmonicNumbers) {
+  const std::string out = dir + "/tone.sdif", kept = dir + "/second-to-fourth.sdif";
+  ASSERT_EQ(RunCli(dir, {"analyze", "--harmonic", "--fmin", "100", "--fmax", "400", "--tolerance", "40", tone,
+                         "-o", out})
+                .status,
+            0);
+  const CliResult edit = RunCli(dir, {"edit", out, "-o", kept, "select-by-rule=harmonic=2..4", "keep-selection"});
+  ASSERT_EQ(edit.status, 0) << edit.err;
+  const CliResult info = RunCli(dir, {"info", kept, "--json"});
+  EXPECT_NE(info.out.find("\"harmonics\": {\"2\": 1, \"3\": 1, \"4\": 1}"), std::string::npos) << info.out;
+
+  const CliResult bad = RunCli(dir, {"edit", out, "-o", dir + "/none.sdif", "select-by-rule=harmonic=1.5..3"});
+  EXPECT_EQ(bad.status, 2) << bad.err;
+  EXPECT_NE(bad.err.find("zolta-cli: select-by-rule: The harmonic rule needs whole numbers from 0 up, not 1.5."),
+            std::string::npos)
+      << bad.err;
+}
+
 TEST_F(HarmonicCommands, DistillAPlainAnalysis) {
   const std::string plain = dir + "/plain.sdif", distilled = dir + "/distilled.sdif";
   ASSERT_EQ(RunCli(dir, {"analyze", tone, "-o", plain}).status, 0);

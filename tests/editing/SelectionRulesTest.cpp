@@ -1,5 +1,6 @@
 // Select By Rule: which partials each rule and each combination selects,
-// the four selection modes, the preview count, the rules' text both ways
+// the harmonic numbers' range that includes its maximum, the four
+// selection modes, the preview count, the rules' text both ways
 // and the ranges refused.
 
 #include "editing/SelectionRules.h"
@@ -89,6 +90,41 @@ TEST_F(RulesTest, EachRuleAndTheirCombinations) {
   }
 }
 
+// Partials carrying harmonic numbers 0 (none), 1, 2 and 3: the harmonic
+// rule's range includes both of its whole ends.
+TEST(HarmonicRule, SelectsTheNumbersFromMinThroughMax) {
+  ZT_ParSet set;
+  for (int number = 0; number <= 3; ++number) {
+    std::unique_ptr<ZT_Par> par = Line(3, 0.0f, 1.0f, 100.0f * (number + 1), 100.0f * (number + 1), 0.5f);
+    par->harmonic = number;
+    set.AppendElem(par.release());
+  }
+  set.UpdateTimeSet();
+  const RuleCase cases[] = {
+      {"harmonic=1..2", {1, 2}}, // the maximum is included
+      {"harmonic=2..2", {2}},    // one harmonic
+      {"harmonic=1..", {1, 2, 3}},
+      {"harmonic=..1", {0, 1}}, // an open minimum reaches the partials with none
+      {"harmonic=0..0", {0}},   // only those outside every harmonic
+      {"harmonic=4..10", {}},
+      {"harmonic=0..3", {0, 1, 2, 3}},
+      {"freq=..350,harmonic=2..", {2}},
+  };
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.rules);
+    ZTSelectionRules rules;
+    std::string error;
+    ASSERT_TRUE(ParseSelectionRules(c.rules, rules, error)) << error;
+    EXPECT_EQ(FormatSelectionRules(rules), c.rules);
+    EXPECT_EQ(CountPartialsMeetingRules(set, rules), static_cast<int>(c.selected.size()));
+    ASSERT_TRUE(SelectByRules(set, rules, kSelectReplace).done);
+    std::vector<int> picked;
+    for (int i = 0; i < set.count; ++i)
+      if (!set.Partial(i)->selection.empty()) picked.push_back(i);
+    EXPECT_EQ(picked, c.selected);
+  }
+}
+
 TEST_F(RulesTest, ModesCombineWholePartialsWithTheSelection) {
   // Before: 0 and 2 partly selected; the rule matches 1 and 2.
   const struct {
@@ -150,6 +186,11 @@ TEST(RulesText, RefusesWhatCannotSelect) {
       {"time=1..2,time=3..4", "given twice"},
       {"", "no rule given"},
       {"time=1..2,", "empty rule"},
+      {"harmonic=5..2", "The harmonic rule's minimum 5 is above its maximum 2."},
+      {"harmonic=1.5..3", "The harmonic rule needs whole numbers from 0 up, not 1.5."},
+      {"harmonic=1..2.25", "needs whole numbers from 0 up, not 2.25"},
+      {"harmonic=-1..2", "needs whole numbers from 0 up, not -1"},
+      {"harmonic=..", "needs a minimum, a maximum or both"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -174,6 +215,10 @@ TEST_F(RulesTest, TheCommandRefusesBadRulesAndChangesNothing) {
   ASSERT_TRUE(r.Refused());
   EXPECT_NE(r.error.Find("above its maximum"), wxNOT_FOUND) << r.error;
   EXPECT_TRUE(SelectByRules(set, Rules("dur=1.."), 7).Refused());
+  ZTSelectionRules fractional;
+  fractional.On(ZTRuleKind::Harmonic) = true;
+  fractional.Range(ZTRuleKind::Harmonic) = {1.0, 2.5};
+  EXPECT_TRUE(SelectByRules(set, fractional, kSelectReplace).Refused());
   EXPECT_EQ(Selected(), std::vector<int>{0});
 }
 

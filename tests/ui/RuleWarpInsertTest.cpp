@@ -1,4 +1,4 @@
-// Edit ▸ Insert, Edit ▸ Select By Rule... and Transform ▸ Frequency Warp...
+// Edit ▸ Insert, Edit ▸ Select By Rule... (its harmonic row too) and Transform ▸ Frequency Warp...
 // as a user reaches them: the menu items and key, the dialogs answered as
 // a user would (their preview, what they refuse and say), the result, one
 // undo step restoring the partials bit for bit, and when each is enabled.
@@ -233,6 +233,48 @@ TEST_F(RuleWarpInsertTest, SelectByRuleRefusesRangesThatCannotSelect) {
     EXPECT_EQ(refused, 1);
     EXPECT_TRUE(Take(*doc->Partials()) == before);
   }
+}
+
+// The harmonic row: whole numbers, the maximum included, refused when not
+// whole or inverted.
+TEST_F(RuleWarpInsertTest, SelectByRuleHarmonicRowIncludesItsMaximum) {
+  ZTDocument* doc = Four();
+  ASSERT_NE(doc, nullptr);
+  for (int i = 0; i < doc->Partials()->count; ++i) doc->Partials()->Partial(i)->harmonic = i;
+  const struct {
+    const char* min;
+    const char* max;
+    const char* says; // the preview line
+  } refusals[] = {
+      {"1.5", "2", "The harmonic rule needs whole numbers from 0 up, not 1.5."},
+      {"3", "1", "The harmonic rule's minimum 3 is above its maximum 1."},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.says);
+    RunWith<ZTSelectByRuleDialog>(doc, kCmdSelectByRule, [&](ZTSelectByRuleDialog* d) {
+      d->Tick(ZTRuleKind::Harmonic)->SetValue(true);
+      d->MinField(ZTRuleKind::Harmonic)->SetValue(c.min);
+      d->MaxField(ZTRuleKind::Harmonic)->SetValue(c.max);
+      EXPECT_FALSE(d->TransferDataFromWindow());
+      EXPECT_EQ(d->PreviewText(), c.says);
+      return static_cast<int>(wxID_CANCEL);
+    });
+  }
+  std::string preview;
+  RunWith<ZTSelectByRuleDialog>(doc, kCmdSelectByRule, [&](ZTSelectByRuleDialog* d) {
+    EXPECT_EQ(d->Tick(ZTRuleKind::Harmonic)->GetLabel(), "Harmonic number from");
+    d->Tick(ZTRuleKind::Harmonic)->SetValue(true);
+    d->MinField(ZTRuleKind::Harmonic)->SetValue("1");
+    d->MaxField(ZTRuleKind::Harmonic)->SetValue("2");
+    d->UpdatePreview();
+    preview = d->PreviewText().utf8_string();
+    return PressOK(d);
+  });
+  EXPECT_EQ(preview, "2 partials match");
+  EXPECT_EQ(SelectedPartials(*doc->Partials()), (std::vector<int>{1, 2}));
+  wxString stored;
+  wxConfigBase::Get()->Read("edit_select_rules", &stored);
+  EXPECT_EQ(stored, "harmonic=1..2");
 }
 
 // Writes a Scala file of the test's own.
