@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SampleHarmonicRuns,
                                            HarmonicCase{"KeepInharmonic", -1, -1, true}),
                          [](const ::testing::TestParamInfo<HarmonicCase>& info) { return info.param.name; });
 
-TEST(SampleAnalysis, RefusesUnusableHarmonicSettings) {
+TEST(SampleAnalysis, HarmonicModeRefusesUnusableSettingsAndTakesNoSound) {
   const std::vector<float> samples(4000, 0.1f);
   ZTPropertyMap params;
   params[zt_analysis_keys::kHarmonic] = wxVariant(true);
@@ -211,6 +211,14 @@ TEST(SampleAnalysis, RefusesUnusableHarmonicSettings) {
   EXPECT_FALSE(RunSinusoidalAnalysisOfSamples(samples.data(), samples.size(), 8000, params, out));
   EXPECT_FALSE(out.set);
   EXPECT_EQ(TestHost().errors.size(), errors + 1);
+
+  // No samples at all: nothing to follow, no partials, and no crash.
+  params[zt_analysis_keys::kHarmonicFmin] = wxVariant(100.0);
+  params[zt_analysis_keys::kHarmonicFmax] = wxVariant(500.0);
+  EXPECT_TRUE(RunSinusoidalAnalysisOfSamples(nullptr, 0, 8000, params, out));
+  ASSERT_TRUE(out.set);
+  EXPECT_EQ(out.set->count, 0);
+  EXPECT_EQ(out.fundamental.VoicedCount(), 0);
 }
 
 TEST(SampleAnalysis, RefusesAnUnusableRateAndAStartAfterTheEnd) {
