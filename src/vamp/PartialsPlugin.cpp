@@ -27,8 +27,8 @@ namespace {
 // parameters are zolta-cli analyze --harmonic's (--fmin, --fmax,
 // --tolerance): the fundamental's range from the tracker's lowest, 20 Hz,
 // to the resolution's highest (the analysis refuses a range that is empty
-// or reaches a quarter of the rate), the tolerance from 1 cent to the analysis' limit of
-// 600. In the order of ZTPartialsPlugin::Parameter.
+// or reaches a quarter of the rate), the tolerance from 1 cent to the
+// analysis' limit of 600. In the order of ZTPartialsPlugin::Parameter.
 struct ParameterSpec {
   const char* identifier;
   const char* name;
