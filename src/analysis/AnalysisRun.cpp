@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -149,6 +150,88 @@ bool OpenRunInput(const wxString& path, const ZTPropertyMap& params, RunInput& i
   return ReadRegion(path, params, input.info, input.region);
 }
 
+// Tracks the fundamental the harmonic mode follows, with the settings the
+// run asks for: from the file or from the samples in memory.
+using FundamentalSource = std::function<bool(const ZTFundamentalSettings&, ZTFundamentalTrack&)>;
+
+// The harmonic mode of a sinusoidal run, the same whatever the sound comes
+// from: the settings from the map, the fundamental tracked first, the
+// window fitted to it, the hook that gives the peaks harmonic numbers and
+// the entries recording what was done.
+class HarmonicRun {
+public:
+  // Reads the harmonic keys. When the mode is on, checks the settings,
+  // tracks the fundamental and widens sizes to fit it. False with the
+  // problem reported (or silently on cancel) when the run cannot go ahead.
+  bool Prepare(const ZTPropertyMap& params, int sampleRate, const FundamentalSource& trackFundamental,
+               const std::function<void(const wxString&)>& reportProblem, SinusoidalSizes& sizes) {
+    namespace keys = zt_analysis_keys;
+    on_ = false;
+    GetPropertyValue(params, keys::kHarmonic, on_);
+    if (!on_) return true;
+    fundamentalSettings_.fminHz = kDefaultFundamentalMinHz;
+    fundamentalSettings_.fmaxHz = kDefaultFundamentalMaxHz;
+    GetPropertyValue(params, keys::kHarmonicFmin, fundamentalSettings_.fminHz);
+    GetPropertyValue(params, keys::kHarmonicFmax, fundamentalSettings_.fmaxHz);
+    harmonicSettings_.toleranceCents = kDefaultHarmonicToleranceCents;
+    GetPropertyValue(params, keys::kHarmonicTolerance, harmonicSettings_.toleranceCents);
+    GetPropertyValue(params, keys::kHarmonicKeepInharmonic, harmonicSettings_.keepInharmonic);
+    harmonicSettings_.peakThreshDb = kDefaultAmplitudePeakThreshDb;
+    GetPropertyValue(params, keys::kAmplitudePeakThresh, harmonicSettings_.peakThreshDb);
+    harmonicSettings_.sampleRate = sampleRate;
+    const wxString problem = HarmonicSettingsProblem(fundamentalSettings_, harmonicSettings_, sampleRate);
+    if (!problem.empty()) {
+      reportProblem(problem);
+      return false;
+    }
+    if (!trackFundamental(fundamentalSettings_, fundamental_)) return false;
+    // Harmonics lie a fundamental apart: a window that resolves a little
+    // less than the low fundamentals of the sound resolves them, and is
+    // as short as can be, so that the breakpoints follow vibrato and
+    // glides closely. The resolution asked for is the finest used, and the
+    // only one when the peaks off the harmonics are kept.
+    const float fitting = harmonicSettings_.keepInharmonic ? 0.0f : HarmonicResolution(fundamental_);
+    if (fitting > sizes.resolution && IsUsableResolution(fitting)) {
+      sizes.resolution = fitting;
+      ComputeWindowSize(sizes.resolution, static_cast<float>(sampleRate), sizes.fftSize, sizes.windowSize,
+                        sizes.hopSize);
+      wxLogMessage("Harmonic analysis with a frequency resolution of %.1f Hz (window %d samples)",
+                   static_cast<double>(sizes.resolution), sizes.windowSize);
+    }
+    return true;
+  }
+
+  // The hook for the analysis of set: null when the mode is off.
+  ZTFramePeaksHook* Hook(ZT_ParSet& set) {
+    if (!on_) return nullptr;
+    tracker_ = std::make_unique<ZTHarmonicTracker>(harmonicSettings_, fundamental_, set);
+    return tracker_.get();
+  }
+
+  // After the analysis: ends the open harmonic partials and records the
+  // mode's settings in info (when given).
+  void Finish(ZTPropertyMap* info) {
+    if (!tracker_) return;
+    tracker_->Finish();
+    if (!info) return;
+    info->insert({"HarmonicAnalysis", wxVariant(1L)});
+    info->insert({"FundamentalMin", wxVariant(fundamentalSettings_.fminHz)});
+    info->insert({"FundamentalMax", wxVariant(fundamentalSettings_.fmaxHz)});
+    info->insert({"HarmonicTolerance", wxVariant(harmonicSettings_.toleranceCents)});
+    info->insert({"KeepInharmonic", wxVariant(harmonicSettings_.keepInharmonic ? 1L : 0L)});
+  }
+
+  // The fundamental followed (empty when the mode is off).
+  const ZTFundamentalTrack& Fundamental() const { return fundamental_; }
+
+private:
+  bool on_ = false;
+  ZTFundamentalSettings fundamentalSettings_;
+  ZTHarmonicSettings harmonicSettings_;
+  ZTFundamentalTrack fundamental_;
+  std::unique_ptr<ZTHarmonicTracker> tracker_;
+};
+
 } // namespace
 
 void ShowAnalysisError(const wxString& path, const wxString& reason) { ShowRunError(path, reason); }
@@ -166,7 +249,7 @@ wxString AnalysisTimeProblem(const ZTPropertyMap& params, sf_count_t fileFrames,
 
 bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZTPropertyMap& info,
                            ZTAnalysisOutput& out) {
-  out.set.reset();
+  out = ZTAnalysisOutput();
   RunInput input;
   if (!OpenRunInput(path, params, input)) return false;
   const SF_INFO& sfInfo = input.info;
@@ -174,61 +257,22 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
   SinusoidalSizes sizes = SinusoidalSizesFor(params, sfInfo.samplerate);
   // The harmonic mode follows a fundamental tracked over the same region
   // first.
-  bool harmonic = false;
-  GetPropertyValue(params, zt_analysis_keys::kHarmonic, harmonic);
-  ZTFundamentalSettings fundamentalSettings;
-  ZTHarmonicSettings harmonicSettings;
-  ZTFundamentalTrack fundamental;
-  if (harmonic) {
-    namespace keys = zt_analysis_keys;
-    fundamentalSettings.fminHz = kDefaultFundamentalMinHz;
-    fundamentalSettings.fmaxHz = kDefaultFundamentalMaxHz;
-    GetPropertyValue(params, keys::kHarmonicFmin, fundamentalSettings.fminHz);
-    GetPropertyValue(params, keys::kHarmonicFmax, fundamentalSettings.fmaxHz);
-    harmonicSettings.toleranceCents = kDefaultHarmonicToleranceCents;
-    GetPropertyValue(params, keys::kHarmonicTolerance, harmonicSettings.toleranceCents);
-    GetPropertyValue(params, keys::kHarmonicKeepInharmonic, harmonicSettings.keepInharmonic);
-    harmonicSettings.peakThreshDb = kDefaultAmplitudePeakThreshDb;
-    GetPropertyValue(params, keys::kAmplitudePeakThresh, harmonicSettings.peakThreshDb);
-    harmonicSettings.sampleRate = sfInfo.samplerate;
-    const wxString problem = HarmonicSettingsProblem(fundamentalSettings, harmonicSettings, sfInfo.samplerate);
-    if (!problem.empty()) {
-      ShowRunError(path, problem);
-      return false;
-    }
+  HarmonicRun harmonic;
+  const auto trackFromFile = [&](const ZTFundamentalSettings& settings, ZTFundamentalTrack& track) {
     unsigned rate = 0;
-    if (!TrackSoundFundamental(path, params, fundamentalSettings, fundamental, rate)) return false;
-    // Harmonics lie a fundamental apart: a window that resolves a little
-    // less than the low fundamentals of the sound resolves them, and is
-    // as short as can be, so that the breakpoints follow vibrato and
-    // glides closely. The resolution asked for is the finest used, and the
-    // only one when the peaks off the harmonics are kept.
-    const float fitting = harmonicSettings.keepInharmonic ? 0.0f : HarmonicResolution(fundamental);
-    if (fitting > sizes.resolution && IsUsableResolution(fitting)) {
-      sizes.resolution = fitting;
-      ComputeWindowSize(sizes.resolution, static_cast<float>(sfInfo.samplerate), sizes.fftSize, sizes.windowSize,
-                        sizes.hopSize);
-      wxLogMessage("Harmonic analysis with a frequency resolution of %.1f Hz (window %d samples)",
-                   static_cast<double>(sizes.resolution), sizes.windowSize);
-    }
-  }
+    return TrackSoundFundamental(path, params, settings, track, rate);
+  };
+  if (!harmonic.Prepare(params, sfInfo.samplerate, trackFromFile,
+                        [&](const wxString& problem) { ShowRunError(path, problem); }, sizes))
+    return false;
   const int fftSize = sizes.fftSize, windowSize = sizes.windowSize, hopSize = sizes.hopSize;
 
   auto set = std::make_unique<ZT_ParSet>();
-  std::unique_ptr<ZTHarmonicTracker> harmonics;
-  if (harmonic) harmonics = std::make_unique<ZTHarmonicTracker>(harmonicSettings, fundamental, *set);
   if (!AnalyzeAndTrack(fftSize, windowSize, sizes.resolution, hopSize, sfInfo.samplerate,
                        FrameCount(region, hopSize), input.file.get(), sfInfo.channels, region.channel,
-                       region.firstFrame, region.endFrame, params, *set, harmonics.get()))
+                       region.firstFrame, region.endFrame, params, *set, harmonic.Hook(*set)))
     return false;
-  if (harmonics) {
-    harmonics->Finish();
-    info.insert({"HarmonicAnalysis", wxVariant(1L)});
-    info.insert({"FundamentalMin", wxVariant(fundamentalSettings.fminHz)});
-    info.insert({"FundamentalMax", wxVariant(fundamentalSettings.fmaxHz)});
-    info.insert({"HarmonicTolerance", wxVariant(harmonicSettings.toleranceCents)});
-    info.insert({"KeepInharmonic", wxVariant(harmonicSettings.keepInharmonic ? 1L : 0L)});
-  }
+  harmonic.Finish(&info);
 
   info.insert({"InputFile", wxVariant(path)});
   info.insert({"InputChannel", wxVariant(static_cast<long>(region.channel))});
@@ -244,12 +288,13 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
   out.sampleRate = static_cast<unsigned>(sfInfo.samplerate);
   out.hopSize = static_cast<unsigned>(hopSize);
   out.frameCount = FrameCount(region, hopSize);
+  out.fundamental = harmonic.Fundamental();
   return true;
 }
 
 bool RunSinusoidalAnalysisOfSamples(const float* samples, size_t frameCount, unsigned sampleRate,
-                                    const ZTPropertyMap& params, ZTAnalysisOutput& out) {
-  out.set.reset();
+                                    const ZTPropertyMap& params, ZTAnalysisOutput& out, ZTPropertyMap* info) {
+  out = ZTAnalysisOutput();
   if (sampleRate < 1 || sampleRate > static_cast<unsigned>(std::numeric_limits<int>::max())) {
     ShowErrorDialog("Error analyzing sound", "The sound has no usable sample rate.");
     return false;
@@ -263,19 +308,31 @@ bool RunSinusoidalAnalysisOfSamples(const float* samples, size_t frameCount, uns
     ShowErrorDialog("Error analyzing sound", problem);
     return false;
   }
-  const SinusoidalSizes sizes = SinusoidalSizesFor(params, rate);
+  SinusoidalSizes sizes = SinusoidalSizesFor(params, rate);
+  // The fundamental of the region, on the partials' axis as from a file.
+  HarmonicRun harmonic;
+  const auto trackFromSamples = [&](const ZTFundamentalSettings& settings, ZTFundamentalTrack& track) {
+    return TrackFundamental(samples + region.firstFrame, region.endFrame - region.firstFrame, rate, settings,
+                            track);
+  };
+  if (!harmonic.Prepare(params, rate, trackFromSamples,
+                        [](const wxString& problem) { ShowErrorDialog("Error analyzing sound", problem); }, sizes))
+    return false;
   ZTSampleWindows windows(samples, static_cast<size_t>(frames), static_cast<unsigned>(sizes.windowSize),
                           static_cast<int>(region.firstFrame), static_cast<int>(region.endFrame));
   auto set = std::make_unique<ZT_ParSet>();
   if (!AnalyzeAndTrack(sizes.fftSize, sizes.windowSize, sizes.resolution, sizes.hopSize, sampleRate,
-                       FrameCount(region, sizes.hopSize), windows, region.firstFrame, params, *set))
+                       FrameCount(region, sizes.hopSize), windows, region.firstFrame, params, *set,
+                       harmonic.Hook(*set)))
     return false;
+  harmonic.Finish(info);
   FinishSet(*set, true, 1024);
   PrintStatistics(*set, nullptr);
   out.set = std::move(set);
   out.sampleRate = sampleRate;
   out.hopSize = static_cast<unsigned>(sizes.hopSize);
   out.frameCount = FrameCount(region, sizes.hopSize);
+  out.fundamental = harmonic.Fundamental();
   return true;
 }
 

@@ -11,6 +11,7 @@
 // "time-reassignment" (bool), "pvoc-window-size" and "pvoc-hop-size"
 // (samples).
 
+#include "model/FundamentalTrack.h"
 #include "model/PartialSet.h"
 #include "model/PropertyMap.h"
 
@@ -27,6 +28,9 @@ struct ZTAnalysisOutput {
   // analysed region's start.
   unsigned hopSize = 0;
   unsigned frameCount = 0;
+  // The fundamental a harmonic analysis followed (times on the partials'
+  // axis); empty after any other analysis.
+  ZTFundamentalTrack fundamental;
 };
 
 // Shows an analysis error: "Error analyzing file "<name>"" with reason.
@@ -58,14 +62,17 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
 
 // Sinusoidal analysis of a sound held in memory: frameCount samples of one
 // channel (or of a mix, see MixFrame) at sampleRate Hz, frame 0 being the
-// sound's start. The map's times and resolution apply as for a file; its
-// channel does not. On success fills out (as above), logs the statistics
-// report and returns true; false after an unusable rate or a start time
-// after the end time (error shown), FFT setup failure (logged) or cancel.
-// The partials equal those of RunSinusoidalAnalysis on a file holding the
-// same samples.
+// sound's start. The map's times, resolution and harmonic mode apply as for
+// a file (the fundamental tracked from the samples); its channel does not.
+// On success fills out (as above), adds the harmonic mode's entries to info
+// when given, logs the statistics report and returns true; false after an
+// unusable rate, a start time after the end time or unusable harmonic
+// settings (error shown), FFT setup failure (logged) or cancel. The
+// partials equal those of RunSinusoidalAnalysis on a file holding the same
+// samples.
 bool RunSinusoidalAnalysisOfSamples(const float* samples, size_t frameCount, unsigned sampleRate,
-                                    const ZTPropertyMap& params, ZTAnalysisOutput& out);
+                                    const ZTPropertyMap& params, ZTAnalysisOutput& out,
+                                    ZTPropertyMap* info = nullptr);
 
 // Phase-vocoder analysis of the sound file at path: one partial per FFT
 // bin. The information map is not touched; the short statistics are logged.

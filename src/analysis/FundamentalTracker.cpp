@@ -461,6 +461,8 @@ bool TrackFrames(size_t frameCount, double sampleRate, const ZTFundamentalSettin
   HarmonicityCheck harmonicity(sampleRate);
   track.startTime = 0.0;
   track.hop = settings.hopSeconds;
+  // No sound, no frames: the path search needs at least one.
+  if (frameCount == 0) return true;
   for (size_t i = 0; i < frameCount; ++i) {
     if (progress ? !progress(static_cast<double>(i) / static_cast<double>(frameCount))
                  : !SetReadProgress(static_cast<double>(i), static_cast<double>(frameCount)))

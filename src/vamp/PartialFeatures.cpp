@@ -1,5 +1,6 @@
 #include "vamp/PartialFeatures.h"
 
+#include "model/FundamentalTrack.h"
 #include "model/PartialSet.h"
 
 #include <algorithm>
@@ -19,9 +20,10 @@ float FrameTime(unsigned k, unsigned hopSize, unsigned sampleRate) {
   return static_cast<float>(static_cast<double>(centre) / sampleRate);
 }
 
-} // namespace
-
-Vamp::Plugin::FeatureList BreakpointFeatures(const ZT_ParSet& set, const Vamp::RealTime& origin) {
+// The breakpoints of the partials that label names (an empty label leaves
+// the partial out), in time order.
+template <typename Label>
+Vamp::Plugin::FeatureList LabelledBreakpoints(const ZT_ParSet& set, const Vamp::RealTime& origin, Label label) {
   struct Place {
     float time;
     int partial, point;
@@ -32,7 +34,7 @@ Vamp::Plugin::FeatureList BreakpointFeatures(const ZT_ParSet& set, const Vamp::R
   places.reserve(total);
   for (int p = 0; p < set.count; ++p) {
     const ZT_Par& par = *set.Partial(p);
-    if (par.GetDataTypeCount() <= kAmplitude) continue;
+    if (par.GetDataTypeCount() <= kAmplitude || label(p, par).empty()) continue;
     for (int i = 0; i < par.count; ++i) places.push_back({par.Elem(i)[kTime], p, i});
   }
   std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.time < b.time; });
@@ -49,7 +51,33 @@ Vamp::Plugin::FeatureList BreakpointFeatures(const ZT_ParSet& set, const Vamp::R
     const double next = place.point + 1 < par.count ? par.Elem(place.point + 1)[kTime] : row[kTime];
     feature.duration = Seconds(std::max(0.0, next - static_cast<double>(row[kTime])));
     feature.values = {row[kFrequency], row[kAmplitude]};
-    feature.label = std::to_string(place.partial + 1);
+    feature.label = label(place.partial, par);
+    features.push_back(std::move(feature));
+  }
+  return features;
+}
+
+} // namespace
+
+Vamp::Plugin::FeatureList BreakpointFeatures(const ZT_ParSet& set, const Vamp::RealTime& origin) {
+  return LabelledBreakpoints(set, origin, [](int p, const ZT_Par&) { return std::to_string(p + 1); });
+}
+
+Vamp::Plugin::FeatureList HarmonicBreakpointFeatures(const ZT_ParSet& set, const Vamp::RealTime& origin) {
+  return LabelledBreakpoints(set, origin, [](int, const ZT_Par& par) {
+    return par.harmonic > 0 ? "harmonic " + std::to_string(par.harmonic) : std::string();
+  });
+}
+
+Vamp::Plugin::FeatureList FundamentalFeatures(const ZTFundamentalTrack& track, const Vamp::RealTime& origin) {
+  Vamp::Plugin::FeatureList features;
+  features.reserve(static_cast<size_t>(track.VoicedCount()));
+  for (const ZTFundamentalFrame& frame : track.frames) {
+    if (!frame.Voiced()) continue;
+    Vamp::Plugin::Feature feature;
+    feature.hasTimestamp = true;
+    feature.timestamp = origin + Seconds(frame.time);
+    feature.values = {static_cast<float>(frame.frequency)};
     features.push_back(std::move(feature));
   }
   return features;

@@ -2,6 +2,8 @@
 
 #include "analysis/AnalysisParams.h"
 #include "analysis/AnalysisRun.h"
+#include "analysis/FundamentalTracker.h"
+#include "analysis/HarmonicTracker.h"
 #include "dsp/AnalysisWindow.h"
 #include "vamp/PartialFeatures.h"
 #include "vamp/QuietHost.h"
@@ -21,8 +23,12 @@ namespace {
 // needs a finite range for each: the resolution goes up to zolta-cli's
 // limit, 20000 Hz, and down to 1 Hz (zolta-cli takes anything above 0, but
 // finer ones need windows of minutes and hosts show the range as a dial);
-// the thresholds go from -200 dB to full scale. In the order of
-// ZTPartialsPlugin::Parameter.
+// the thresholds go from -200 dB to full scale. The harmonic mode's
+// parameters are zolta-cli analyze --harmonic's (--fmin, --fmax,
+// --tolerance): the fundamental's range from the tracker's lowest, 20 Hz,
+// to the resolution's highest (the analysis refuses a range that is empty
+// or reaches a quarter of the rate), the tolerance from 1 cent to the
+// analysis' limit of 600. In the order of ZTPartialsPlugin::Parameter.
 struct ParameterSpec {
   const char* identifier;
   const char* name;
@@ -46,6 +52,17 @@ const ParameterSpec kParameters[] = {
     {"reassign", "Time Reassignment",
      "Moves each breakpoint to the time the energy of its peak is centred on (transient sharpening)", "", 0.0f,
      1.0f, 0.0f, true},
+    {"harmonic", "Harmonic Analysis",
+     "Follows the fundamental and keeps the partials that lie on its harmonics, each numbered by its harmonic "
+     "(the harmonic partials output); the partials output then gives what this analysis finds",
+     "", 0.0f, 1.0f, 0.0f, true},
+    {"fmin", "Lowest Fundamental", "The lowest fundamental looked for (the fundamental output and the harmonic "
+     "analysis)", "Hz", 20.0f, 20000.0f, static_cast<float>(kDefaultFundamentalMinHz), false},
+    {"fmax", "Highest Fundamental", "The highest fundamental looked for; below a quarter of the sample rate",
+     "Hz", 20.0f, 20000.0f, static_cast<float>(kDefaultFundamentalMaxHz), false},
+    {"tolerance", "Harmonic Tolerance",
+     "How far a peak may lie from a harmonic of the fundamental and still belong to it", "cents", 1.0f, 600.0f,
+     static_cast<float>(kDefaultHarmonicToleranceCents), false},
 };
 
 // libsndfile's limit, and so the most channels zolta-cli analyze mixes.
@@ -122,6 +139,20 @@ unsigned ZTPartialsPlugin::SampleRate() const {
   return static_cast<unsigned>(rate);
 }
 
+ZTFundamentalSettings ZTPartialsPlugin::FundamentalSettings() const {
+  ZTFundamentalSettings settings;
+  settings.fminHz = values_[kFundamentalMin];
+  settings.fmaxHz = values_[kFundamentalMax];
+  return settings;
+}
+
+ZTHarmonicSettings ZTPartialsPlugin::HarmonicSettings() const {
+  ZTHarmonicSettings settings;
+  settings.toleranceCents = values_[kTolerance];
+  settings.sampleRate = SampleRate();
+  return settings;
+}
+
 unsigned ZTPartialsPlugin::HopSize() const {
   int fftSize = 0, windowSize = 0, hopSize = 0;
   ComputeWindowSize(values_[kResolution], static_cast<float>(std::max(SampleRate(), 1u)), fftSize, windowSize,
@@ -163,12 +194,42 @@ Vamp::Plugin::OutputList ZTPartialsPlugin::getOutputDescriptors() const {
   // One value per analysis hop.
   count.sampleRate = static_cast<float>(static_cast<double>(std::max(SampleRate(), 1u)) / HopSize());
   count.hasDuration = false;
+
+  OutputDescriptor& fundamental = list[kFundamentalOutput];
+  fundamental.identifier = "fundamental";
+  fundamental.name = "Fundamental";
+  fundamental.description = "The fundamental frequency of the sound, one value per frame where the sound is "
+                            "voiced (periodic), nothing where it is not: the fundamental the harmonic "
+                            "analysis follows.";
+  fundamental.unit = "Hz";
+  fundamental.hasFixedBinCount = true;
+  fundamental.binCount = 1;
+  fundamental.binNames = {"Frequency"};
+  fundamental.hasKnownExtents = true;
+  fundamental.minValue = values_[kFundamentalMin];
+  fundamental.maxValue = values_[kFundamentalMax];
+  fundamental.sampleType = OutputDescriptor::VariableSampleRate;
+  // Frames lie a tracking hop apart; unvoiced ones are left out.
+  fundamental.sampleRate = static_cast<float>(1.0 / ZTFundamentalSettings().hopSeconds);
+  fundamental.hasDuration = false;
+
+  OutputDescriptor& harmonics = list[kHarmonicPartialsOutput];
+  harmonics = partials;
+  harmonics.identifier = "harmonic-partials";
+  harmonics.name = "Harmonic Partials";
+  harmonics.description = "The breakpoints of the partials the harmonic analysis numbered by their harmonic, "
+                          "as the partials output gives them, labelled \"harmonic k\" (1 the fundamental, 2 "
+                          "the octave above, ...). Empty unless the harmonic analysis is on.";
   return list;
 }
 
 bool ZTPartialsPlugin::initialise(size_t channels, size_t stepSize, size_t blockSize) {
   if (channels < getMinChannelCount() || channels > getMaxChannelCount() || blockSize == 0 || stepSize == 0 ||
       SampleRate() == 0)
+    return false;
+  // Settings the harmonic analysis would refuse are refused here, where
+  // the host can say so, rather than giving no features at the end.
+  if (HarmonicMode() && !HarmonicSettingsProblem(FundamentalSettings(), HarmonicSettings(), SampleRate()).empty())
     return false;
   channels_ = channels;
   blockSize_ = blockSize;
@@ -212,6 +273,11 @@ Vamp::Plugin::FeatureSet ZTPartialsPlugin::Analyse() {
   params[keys::kAmplitudeMinimum] = wxVariant(static_cast<double>(values_[kMinimumAmplitude]));
   params[keys::kAmplitudePeakThresh] = wxVariant(static_cast<double>(values_[kPeakThreshold]));
   params[keys::kTimeReassignment] = wxVariant(values_[kReassignment] >= 0.5f);
+  const ZTFundamentalSettings fundamentalSettings = FundamentalSettings();
+  params[keys::kHarmonic] = wxVariant(HarmonicMode());
+  params[keys::kHarmonicFmin] = wxVariant(fundamentalSettings.fminHz);
+  params[keys::kHarmonicFmax] = wxVariant(fundamentalSettings.fmaxHz);
+  params[keys::kHarmonicTolerance] = wxVariant(HarmonicSettings().toleranceCents);
 
   ZTAnalysisOutput out;
   bool analysed = false;
@@ -221,11 +287,20 @@ Vamp::Plugin::FeatureSet ZTPartialsPlugin::Analyse() {
     wxLogNull quiet; // the host's log is not ours to write to
     analysed = RunSinusoidalAnalysisOfSamples(sound_.Samples(), sound_.SoundFrames(), rate, params, out);
   }
+  // The harmonic analysis tracked the fundamental already; otherwise it is
+  // tracked here (touching no host service, so outside the lock), where
+  // the range is usable at this rate.
+  ZTFundamentalTrack fundamental = std::move(out.fundamental);
+  if (analysed && !HarmonicMode() && FundamentalSettingsProblem(fundamentalSettings, rate).empty())
+    TrackFundamental(sound_.Samples(), sound_.SoundFrames(), rate, fundamentalSettings, fundamental,
+                     ZTFundamentalProgress());
   const Vamp::RealTime origin = Vamp::RealTime::frame2RealTime(sound_.Origin(), rate);
   sound_.Release();
   if (!analysed || !out.set) return result;
 
   result[kPartialsOutput] = BreakpointFeatures(*out.set, origin);
   result[kSoundingCountOutput] = SoundingCountFeatures(*out.set, out.frameCount, out.hopSize, rate, origin);
+  result[kFundamentalOutput] = FundamentalFeatures(fundamental, origin);
+  result[kHarmonicPartialsOutput] = HarmonicBreakpointFeatures(*out.set, origin);
   return result;
 }

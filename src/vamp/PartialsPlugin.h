@@ -4,8 +4,12 @@
 // file's channels) and analysed when the host asks for the remaining
 // features, with the same core function and the same parameters as
 // `zolta-cli analyze`, so the partials are the same whatever block and
-// step sizes the host chooses.
+// step sizes the host chooses. With "harmonic" on, the analysis is the
+// harmonic one (zolta-cli analyze --harmonic); the fundamental is given in
+// either mode.
 
+#include "analysis/FundamentalTracker.h"
+#include "analysis/HarmonicTracker.h"
 #include "vamp/SoundGatherer.h"
 
 #include <vamp-sdk/Plugin.h>
@@ -17,9 +21,25 @@ public:
   // The outputs, by their index in getOutputDescriptors(). New outputs go
   // at the end, so that hosts' saved choices of the existing ones stay
   // valid.
-  enum Output { kPartialsOutput = 0, kSoundingCountOutput = 1, kOutputCount };
-  // The parameters, in the order hosts list them.
-  enum Parameter { kResolution, kMinimumAmplitude, kPeakThreshold, kReassignment, kParameterCount };
+  enum Output {
+    kPartialsOutput = 0,
+    kSoundingCountOutput = 1,
+    kFundamentalOutput = 2,
+    kHarmonicPartialsOutput = 3,
+    kOutputCount
+  };
+  // The parameters, in the order hosts list them (new ones at the end).
+  enum Parameter {
+    kResolution,
+    kMinimumAmplitude,
+    kPeakThreshold,
+    kReassignment,
+    kHarmonicMode,
+    kFundamentalMin,
+    kFundamentalMax,
+    kTolerance,
+    kParameterCount
+  };
 
   explicit ZTPartialsPlugin(float inputSampleRate);
 
@@ -53,6 +73,11 @@ private:
   // The analysis' hop at the current resolution.
   unsigned HopSize() const;
   FeatureSet Analyse();
+  // The fundamental's and the harmonic analysis' settings from the
+  // parameters.
+  ZTFundamentalSettings FundamentalSettings() const;
+  ZTHarmonicSettings HarmonicSettings() const;
+  bool HarmonicMode() const { return values_[kHarmonicMode] >= 0.5f; }
   // The index of the parameter named identifier, -1 for an unknown name.
   static int ParameterIndex(const std::string& identifier);
 

@@ -120,6 +120,107 @@ INSTANTIATE_TEST_SUITE_P(Settings, SampleAnalysisRuns,
                                            RunCase{"RegionReassigned", true, 0.05, 0.5}),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
+struct HarmonicCase {
+  const char* name;
+  double start, end; // s; negative: not given
+  bool keepInharmonic;
+};
+
+class SampleHarmonicRuns : public ::testing::TestWithParam<HarmonicCase> {};
+
+// A tone of six harmonics with vibrato in faint noise: the harmonic mode
+// from memory follows the same fundamental and gives the same partials,
+// harmonic numbers and information entries as from the file.
+TEST_P(SampleHarmonicRuns, HarmonicPartialsEqualThoseOfTheFile) {
+  const HarmonicCase& c = GetParam();
+  const int rate = 22050;
+  const std::string path =
+      WriteTestSound(MakeTestDir("sample_harmonic_runs"), "voice.wav", rate, 1, rate, [](long n, int) {
+        const double t = double(n) / 22050.0;
+        // 180 Hz with 5 Hz vibrato of a few Hz: the phase is the integral.
+        const double phase = 2 * M_PI * 180.0 * t - 4.0 / 5.0 * std::cos(2 * M_PI * 5.0 * t);
+        double v = 0;
+        for (int h = 1; h <= 6; ++h) v += 0.25 / h * std::sin(h * phase);
+        return float(v + 1e-4 * std::sin(0.37 * double(n * n % 10007)));
+      });
+  ZTPropertyMap params;
+  namespace keys = zt_analysis_keys;
+  params[keys::kFrequencyResolution] = wxVariant(40.0);
+  params[keys::kHarmonic] = wxVariant(true);
+  params[keys::kHarmonicFmin] = wxVariant(80.0);
+  params[keys::kHarmonicFmax] = wxVariant(400.0);
+  params[keys::kHarmonicKeepInharmonic] = wxVariant(c.keepInharmonic);
+  if (c.start >= 0) params[keys::kStartTime] = wxVariant(c.start);
+  if (c.end >= 0) {
+    params[keys::kEndTime] = wxVariant(c.end);
+    params[keys::kFileEndTime] = wxVariant(1.0);
+  }
+  ZTPropertyMap fileInfo, memoryInfo;
+  ZTAnalysisOutput fromFile, fromMemory;
+  ASSERT_TRUE(RunSinusoidalAnalysis(path, params, fileInfo, fromFile));
+  const std::vector<float> samples = ChannelOf(path, 0);
+  ASSERT_TRUE(
+      RunSinusoidalAnalysisOfSamples(samples.data(), samples.size(), rate, params, fromMemory, &memoryInfo));
+
+  ASSERT_GT(fromFile.fundamental.VoicedCount(), 0);
+  ASSERT_EQ(fromMemory.fundamental.frames.size(), fromFile.fundamental.frames.size());
+  for (size_t k = 0; k < fromFile.fundamental.frames.size(); ++k) {
+    EXPECT_EQ(fromMemory.fundamental.frames[k].time, fromFile.fundamental.frames[k].time) << "frame " << k;
+    EXPECT_EQ(fromMemory.fundamental.frames[k].frequency, fromFile.fundamental.frames[k].frequency)
+        << "frame " << k;
+  }
+  EXPECT_EQ(fromMemory.hopSize, fromFile.hopSize);
+  EXPECT_EQ(fromMemory.frameCount, fromFile.frameCount);
+  for (const char* key : {"HarmonicAnalysis", "FundamentalMin", "FundamentalMax", "HarmonicTolerance",
+                          "KeepInharmonic"}) {
+    ASSERT_EQ(memoryInfo.count(key), 1u) << key;
+    EXPECT_EQ(memoryInfo.at(key).MakeString(), fileInfo.at(key).MakeString()) << key;
+  }
+
+  ASSERT_GT(fromFile.set->count, 0);
+  ASSERT_EQ(fromMemory.set->count, fromFile.set->count);
+  int numbered = 0;
+  for (int p = 0; p < fromFile.set->count; ++p) {
+    const ZT_Par& a = *fromFile.set->Partial(p);
+    const ZT_Par& b = *fromMemory.set->Partial(p);
+    EXPECT_EQ(b.harmonic, a.harmonic) << "partial " << p;
+    numbered += a.harmonic > 0;
+    ASSERT_EQ(a.count, b.count) << "partial " << p;
+    ASSERT_EQ(a.GetDataTypeCount(), b.GetDataTypeCount());
+    for (int i = 0; i < a.count; ++i)
+      for (int v = 0; v < a.GetDataTypeCount(); ++v)
+        ASSERT_EQ(a.Elem(i)[v], b.Elem(i)[v]) << "partial " << p << ", breakpoint " << i << ", value " << v;
+  }
+  EXPECT_GE(numbered, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SampleHarmonicRuns,
+                         ::testing::Values(HarmonicCase{"Whole", -1, -1, false},
+                                           HarmonicCase{"Region", 0.2, 0.8, false},
+                                           HarmonicCase{"KeepInharmonic", -1, -1, true}),
+                         [](const ::testing::TestParamInfo<HarmonicCase>& info) { return info.param.name; });
+
+TEST(SampleAnalysis, HarmonicModeRefusesUnusableSettingsAndTakesNoSound) {
+  const std::vector<float> samples(4000, 0.1f);
+  ZTPropertyMap params;
+  params[zt_analysis_keys::kHarmonic] = wxVariant(true);
+  params[zt_analysis_keys::kHarmonicFmin] = wxVariant(500.0);
+  params[zt_analysis_keys::kHarmonicFmax] = wxVariant(100.0);
+  ZTAnalysisOutput out;
+  const size_t errors = TestHost().errors.size();
+  EXPECT_FALSE(RunSinusoidalAnalysisOfSamples(samples.data(), samples.size(), 8000, params, out));
+  EXPECT_FALSE(out.set);
+  EXPECT_EQ(TestHost().errors.size(), errors + 1);
+
+  // No samples at all: nothing to follow, no partials, and no crash.
+  params[zt_analysis_keys::kHarmonicFmin] = wxVariant(100.0);
+  params[zt_analysis_keys::kHarmonicFmax] = wxVariant(500.0);
+  EXPECT_TRUE(RunSinusoidalAnalysisOfSamples(nullptr, 0, 8000, params, out));
+  ASSERT_TRUE(out.set);
+  EXPECT_EQ(out.set->count, 0);
+  EXPECT_EQ(out.fundamental.VoicedCount(), 0);
+}
+
 TEST(SampleAnalysis, RefusesAnUnusableRateAndAStartAfterTheEnd) {
   const std::vector<float> samples(1000, 0.1f);
   ZTAnalysisOutput out;

@@ -143,7 +143,11 @@ TEST(VampPluginDescription, NamesParametersAndOutputsAsDocumented) {
   const Expected parameters[] = {{"resolution", "Hz", 40.0f, 1.0f, 20000.0f, false},
                                  {"min-amp", "dB", -90.0f, -200.0f, 0.0f, false},
                                  {"peak-thresh", "dB", -60.0f, -200.0f, 0.0f, false},
-                                 {"reassign", "", 0.0f, 0.0f, 1.0f, true}};
+                                 {"reassign", "", 0.0f, 0.0f, 1.0f, true},
+                                 {"harmonic", "", 0.0f, 0.0f, 1.0f, true},
+                                 {"fmin", "Hz", 50.0f, 20.0f, 20000.0f, false},
+                                 {"fmax", "Hz", 1000.0f, 20.0f, 20000.0f, false},
+                                 {"tolerance", "cents", 50.0f, 1.0f, 600.0f, false}};
   const Plugin::ParameterList list = plugin->getParameterDescriptors();
   ASSERT_EQ(list.size(), std::size(parameters));
   for (size_t i = 0; i < list.size(); ++i) {
@@ -159,7 +163,7 @@ TEST(VampPluginDescription, NamesParametersAndOutputsAsDocumented) {
   }
 
   const Plugin::OutputList outputs = plugin->getOutputDescriptors();
-  ASSERT_EQ(outputs.size(), 2u);
+  ASSERT_EQ(outputs.size(), 4u);
   const Plugin::OutputDescriptor& partials = outputs[kPartials];
   EXPECT_EQ(partials.identifier, "partials");
   EXPECT_EQ(partials.unit, "Hz");
@@ -174,6 +178,18 @@ TEST(VampPluginDescription, NamesParametersAndOutputsAsDocumented) {
   // One value per hop: 551 frames at 40 Hz and 44.1 kHz.
   EXPECT_FLOAT_EQ(sounding.sampleRate, 44100.0f / 551.0f);
   EXPECT_FALSE(sounding.hasDuration);
+  const Plugin::OutputDescriptor& fundamental = outputs[2];
+  EXPECT_EQ(fundamental.identifier, "fundamental");
+  EXPECT_EQ(fundamental.unit, "Hz");
+  EXPECT_EQ(fundamental.binCount, 1u);
+  EXPECT_EQ(fundamental.sampleType, Plugin::OutputDescriptor::VariableSampleRate);
+  EXPECT_FALSE(fundamental.hasDuration);
+  const Plugin::OutputDescriptor& harmonics = outputs[3];
+  EXPECT_EQ(harmonics.identifier, "harmonic-partials");
+  EXPECT_EQ(harmonics.unit, "Hz");
+  EXPECT_EQ(harmonics.binCount, 2u);
+  EXPECT_EQ(harmonics.sampleType, Plugin::OutputDescriptor::VariableSampleRate);
+  EXPECT_TRUE(harmonics.hasDuration);
 }
 
 TEST(VampPluginDescription, ParametersStayInTheirRanges) {
