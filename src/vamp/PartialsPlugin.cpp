@@ -287,13 +287,10 @@ Vamp::Plugin::FeatureSet ZTPartialsPlugin::Analyse() {
     wxLogNull quiet; // the host's log is not ours to write to
     analysed = RunSinusoidalAnalysisOfSamples(sound_.Samples(), sound_.SoundFrames(), rate, params, out);
   }
-  // The harmonic analysis tracked the fundamental already; otherwise it is
-  // tracked here (touching no host service, so outside the lock), where
-  // the range is usable at this rate.
+  // The fundamental is the one the harmonic analysis followed. Without the
+  // harmonic mode it is not tracked: a host cannot say which outputs it
+  // wants, and tracking it would cost a plain analysis half as much again.
   ZTFundamentalTrack fundamental = std::move(out.fundamental);
-  if (analysed && !HarmonicMode() && FundamentalSettingsProblem(fundamentalSettings, rate).empty())
-    TrackFundamental(sound_.Samples(), sound_.SoundFrames(), rate, fundamentalSettings, fundamental,
-                     ZTFundamentalProgress());
   const Vamp::RealTime origin = Vamp::RealTime::frame2RealTime(sound_.Origin(), rate);
   sound_.Release();
   if (!analysed || !out.set) return result;

@@ -137,8 +137,8 @@ struct Blocks {
   size_t block, step;
 };
 
-// In either mode the fundamental output is the core tracker's, frame for
-// frame, within 0.5 % of the tone's true fundamental in every voiced frame
+// In the harmonic mode the fundamental output is the core tracker's, frame
+// for frame, within 0.5 % of the tone's true fundamental in every voiced frame
 // and voiced over nearly all of the tone.
 TEST(VampPluginHarmonic, FundamentalFollowsTheToneAsTheCoreTrackerDoes) {
   const ToneFile& tone = TheTone();
@@ -148,20 +148,18 @@ TEST(VampPluginHarmonic, FundamentalFollowsTheToneAsTheCoreTrackerDoes) {
   ZTFundamentalTrack core;
   ASSERT_TRUE(TrackFundamental(tone.sound.frames.data(), tone.sound.FrameCount(), tone.sound.rate, settings, core,
                                ZTFundamentalProgress()));
-  for (bool harmonic : {false, true}) {
-    const std::string what = harmonic ? "harmonic mode" : "plain mode";
-    auto plugin = LoadPartialsPlugin(float(tone.sound.rate));
-    ASSERT_TRUE(plugin);
-    HostRun run;
-    run.blockSize = run.stepSize = 2048;
-    run.parameters = PluginParameters(harmonic);
-    const Plugin::FeatureList f0 = RunPlugin(*plugin, tone.sound, run).at(kFundamental);
-    ExpectSameFundamental(f0, core, what);
-    EXPECT_GT(f0.size(), core.frames.size() * 9 / 10) << what;
-    for (const auto& feature : f0) {
-      const double truth = ToneFundamental(Tone(), feature.timestamp.sec + feature.timestamp.nsec * 1e-9);
-      ASSERT_NEAR(feature.values[0], truth, truth * 0.005) << what << " at " << feature.timestamp.toString();
-    }
+  const std::string what = "harmonic mode";
+  auto plugin = LoadPartialsPlugin(float(tone.sound.rate));
+  ASSERT_TRUE(plugin);
+  HostRun run;
+  run.blockSize = run.stepSize = 2048;
+  run.parameters = PluginParameters(true);
+  const Plugin::FeatureList f0 = RunPlugin(*plugin, tone.sound, run).at(kFundamental);
+  ExpectSameFundamental(f0, core, what);
+  EXPECT_GT(f0.size(), core.frames.size() * 9 / 10) << what;
+  for (const auto& feature : f0) {
+    const double truth = ToneFundamental(Tone(), feature.timestamp.sec + feature.timestamp.nsec * 1e-9);
+    ASSERT_NEAR(feature.values[0], truth, truth * 0.005) << what << " at " << feature.timestamp.toString();
   }
 }
 
@@ -196,7 +194,8 @@ TEST(VampPluginHarmonic, HarmonicOutputsEqualTheHarmonicAnalysisForEveryBlockSiz
   }
 }
 
-// Without the harmonic mode no partial has a harmonic number.
+// Without the harmonic mode no partial has a harmonic number and no
+// fundamental is tracked.
 TEST(VampPluginHarmonic, PlainModeGivesNoHarmonicPartials) {
   const ToneFile& tone = TheTone();
   auto plugin = LoadPartialsPlugin(float(tone.sound.rate));
@@ -206,6 +205,7 @@ TEST(VampPluginHarmonic, PlainModeGivesNoHarmonicPartials) {
   const Plugin::FeatureSet features = RunPlugin(*plugin, tone.sound, run);
   EXPECT_FALSE(features.at(kPartials).empty());
   EXPECT_TRUE(features.count(kHarmonicPartials) == 0 || features.at(kHarmonicPartials).empty());
+  EXPECT_TRUE(features.count(kFundamental) == 0 || features.at(kFundamental).empty());
 }
 
 // Settings the harmonic analysis refuses make initialise refuse in that
