@@ -124,18 +124,26 @@ void BindAnalysis(py::module_& m) {
   m.def(
       "analyze",
       [](const py::handle& source, const py::object& sampleRate, double resolution, double minAmp,
-         double peakThresh, bool reassign, const py::object& start, const py::object& end,
-         const py::object& channel, const py::object& progress) {
+         double peakThresh, bool reassign, bool harmonic, double fmin, double fmax, double tolerance,
+         bool keepInharmonic, const py::object& start, const py::object& end, const py::object& channel,
+         const py::object& progress) {
         ZTAnalysisOptions options;
         options.resolution = resolution;
         options.minAmp = minAmp;
         options.peakThresh = peakThresh;
         options.reassign = reassign;
+        options.harmonic = harmonic;
+        options.fmin = fmin;
+        options.fmax = fmax;
+        options.tolerance = tolerance;
+        options.keepInharmonic = keepInharmonic;
         return Analyze(source, sampleRate, options, channel, start, end, progress);
       },
       py::arg("source"), py::arg("sample_rate") = py::none(), py::kw_only(), py::arg("resolution") = 40.0,
       py::arg("min_amp") = -90.0, py::arg("peak_thresh") = -60.0, py::arg("reassign") = false,
-      py::arg("start") = py::none(), py::arg("end") = py::none(), py::arg("channel") = "mix",
+      py::arg("harmonic") = false, py::arg("fmin") = kDefaultFundamentalMinHz,
+      py::arg("fmax") = kDefaultFundamentalMaxHz, py::arg("tolerance") = kDefaultHarmonicToleranceCents,
+      py::arg("keep_inharmonic") = false, py::arg("start") = py::none(), py::arg("end") = py::none(), py::arg("channel") = "mix",
       py::arg("progress") = py::none(),
       R"doc(Sinusoidal analysis of a sound into partials, as zolta-cli analyze does it.
 
@@ -145,6 +153,15 @@ resolution: frequency resolution in Hz (above 0, at most 20000; default 40).
 min_amp: minimum amplitude threshold in dB (default -90).
 peak_thresh: amplitude threshold under the peak in dB (default -60).
 reassign: time reassignment (transient sharpening).
+harmonic: harmonic analysis, as zolta-cli analyze --harmonic: one partial
+  per harmonic of the fundamental while it is voiced, each with its
+  harmonic number (Partial.harmonic, 1 = the fundamental).
+fmin, fmax: the range of the fundamental in Hz for harmonic (default 50
+  and 1000; 0 < fmin < fmax < a quarter of the sample rate).
+tolerance: how far a peak may lie from its harmonic, in cents, for
+  harmonic (above 0, at most 600; default 50).
+keep_inharmonic: with harmonic, track the peaks off the harmonics as
+  ordinary partials (harmonic number 0) instead of dropping them.
 start, end: the time range in seconds (default: the whole sound).
 channel: "mix" (default), "left", "right" or a channel number from 1.
 progress: called with the fraction done (0 to 1) as the analysis goes;
@@ -152,7 +169,8 @@ progress: called with the fraction done (0 to 1) as the analysis goes;
 
 Returns a PartialSet. Raises ZoltaError with zolta-cli's message when the
 analysis fails, FileNotFoundError for a missing file, ValueError for a
-bad parameter, TypeError for samples that are not floating point.
+bad parameter (ZoltaError for harmonic settings the analysis
+refuses), TypeError for samples that are not floating point.
 KeyboardInterrupt (Ctrl+C) stops the analysis. The interpreter lock is
 released while it runs, so threads analyse side by side.)doc");
 
