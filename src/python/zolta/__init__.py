@@ -28,6 +28,7 @@ from ._zolta import (  # noqa: F401  (the public names of the module)
     __version__,
     analyze,
     analyze_pvoc,
+    _fundamental,
     edit_operations,
     read,
     selection_modes,
@@ -35,13 +36,40 @@ from ._zolta import (  # noqa: F401  (the public names of the module)
 )
 
 __all__ = [
-    "Partial", "PartialSet", "Rendering", "ZoltaError", "ZoltaWarning", "analyze", "analyze_pvoc",
-    "edit_operations", "read", "selection_modes", "subtract",
+    "Fundamental", "Partial", "PartialSet", "Rendering", "ZoltaError", "ZoltaWarning", "analyze",
+    "analyze_pvoc", "edit_operations", "fundamental", "read", "selection_modes", "subtract",
 ]
 
 Rendering = namedtuple("Rendering", ["samples", "sample_rate"])
 Rendering.__doc__ = ("A rendering: samples (a float32 NumPy array, one channel) and sample_rate (Hz). "
                      "IPython.display.Audio(r.samples, rate=r.sample_rate) plays it in a notebook.")
+
+Fundamental = namedtuple("Fundamental", ["time", "frequency", "confidence", "sample_rate"])
+Fundamental.__doc__ = ("The fundamental of a sound over time: time (s), frequency (Hz, 0 where unvoiced) and "
+                       "confidence (0 to 1), float64 NumPy arrays of one value per frame, and the sound's "
+                       "sample_rate (Hz).")
+
+
+def fundamental(source, sample_rate=None, *, fmin=50.0, fmax=1000.0, hop=0.005, channel="mix", start=None,
+                end=None, progress=None):
+    """The fundamental of a sound over time, as zolta-cli f0 tracks it: a Fundamental
+    (time, frequency, confidence, sample_rate), one frame every hop seconds.
+
+    source: a sound file's path, or a NumPy float array of samples (frames, or frames x
+      channels) with its sample_rate in Hz.
+    fmin, fmax: the range of the fundamental in Hz (default 50 and 1000).
+    hop: seconds between frames (default 0.005).
+    channel: "mix" (default), "left", "right" or a channel number from 1.
+    start, end: the time range in seconds (default: the whole sound); the times are on the
+      sound's axis (the first frame near start).
+    progress: called with the fraction done (0 to 1); an exception it raises stops the work.
+
+    Raises ZoltaError with zolta-cli's message when the tracking fails (a bad range, a
+    missing channel), FileNotFoundError for a missing file, ValueError or TypeError for
+    samples or a sample_rate that cannot be used. The interpreter lock is released while it
+    runs."""
+    return Fundamental(*_fundamental(source, sample_rate, fmin=fmin, fmax=fmax, hop=hop, channel=channel,
+                                     start=start, end=end, progress=progress))
 
 
 def _synthesize(self, method=None, *, speed=1.0, pitch=0.0, gain=0.0, noise=0.0, selection_only=False,
