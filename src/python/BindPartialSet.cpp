@@ -71,8 +71,8 @@ ZTPySetClass BindPartialSet(py::module_& m) {
       .def("to_table", &SetToTable,
            "The set as one flat table, one row per breakpoint: a dict of new NumPy arrays \"partial\" "
            "(int64 index), \"time\", \"frequency\", \"amplitude\" and, where the set has them, \"phase\" and "
-           "\"noise\" (float32; NaN for a partial without the value), and \"harmonic\" (int32, the partial's "
-           "harmonic number, 0 for none). pandas.DataFrame(set.to_table()) makes "
+           "\"noise\" (float32; NaN for a partial without the value), and, where any partial has a harmonic "
+           "number, \"harmonic\" (int32, the partial's harmonic number, 0 for none). pandas.DataFrame(set.to_table()) makes "
            "a data frame of it.")
       .def_static(
           "_from_columns",

@@ -45,9 +45,11 @@ py::dict SetToTable(const ZTPySet& py) {
   ZTPySet::Busy busy(py); // read with the interpreter lock released
   std::size_t rows = 0;
   int widest = 0;
+  bool numbered = false;
   for (int i = 0; i < set.count; ++i) {
     rows += static_cast<std::size_t>(set.Partial(i)->count);
     widest = std::max(widest, set.Partial(i)->GetDataTypeCount());
+    numbered = numbered || set.Partial(i)->harmonic != 0;
   }
   const py::ssize_t n = static_cast<py::ssize_t>(rows);
   py::array_t<long long> partial(n);
@@ -60,7 +62,7 @@ py::dict SetToTable(const ZTPySet& py) {
     out.push_back(arrays.back().mutable_data());
   }
   long long* index = partial.mutable_data();
-  py::array_t<int> harmonic(n);
+  py::array_t<int> harmonic(numbered ? n : 0);
   int* harmonics = harmonic.mutable_data();
   {
     py::gil_scoped_release released;
@@ -70,7 +72,7 @@ py::dict SetToTable(const ZTPySet& py) {
       const ZT_Par* par = set.Partial(i);
       const int width = par->GetDataTypeCount();
       std::fill(index + row, index + row + par->count, static_cast<long long>(i));
-      std::fill(harmonics + row, harmonics + row + par->count, par->harmonic);
+      if (numbered) std::fill(harmonics + row, harmonics + row + par->count, par->harmonic);
       for (int c = 0; c < columns; ++c) {
         float* to = out[c] + row;
         if (c >= width) {
@@ -86,7 +88,7 @@ py::dict SetToTable(const ZTPySet& py) {
   py::dict table;
   table["partial"] = partial;
   for (int c = 0; c < columns; ++c) table[names[c]] = arrays[c];
-  table["harmonic"] = harmonic;
+  if (numbered) table["harmonic"] = harmonic;
   return table;
 }
 

@@ -7,8 +7,8 @@
 
 // The columns "partial" (int64, the partial's index), "time", "frequency",
 // "amplitude" and, where any partial has them, "phase" and "noise"
-// (float32, NaN for a partial without the value), and "harmonic" (int32,
-// the partial's harmonic number, 0 for none): a dict of new arrays, ready
+// (float32, NaN for a partial without the value), and, where any partial
+// has a harmonic number, "harmonic" (int32, 0 for none): a dict of new arrays, ready
 // for pandas.DataFrame.
 py::dict SetToTable(const ZTPySet& set);
 
