@@ -177,6 +177,10 @@ def test_fundamental_refuses_what_the_cli_refuses(tone_file):
         zolta.fundamental(tone_file, fmin=500.0, fmax=100.0)
     with pytest.raises(zolta.ZoltaError, match="no channel 3"):
         zolta.fundamental(tone_file, channel=3)
+    # A spacing under a sample would ask for more frames than memory holds.
+    with pytest.raises(zolta.ZoltaError, match="at least one sample"):
+        zolta.fundamental(tone_file, hop=1e-9)
+    assert run_cli("f0", tone_file, "--hop", "1e-9", check=False).returncode == 1
     with pytest.raises(FileNotFoundError):
         zolta.fundamental(str(tone_file) + ".missing")
     with pytest.raises(ValueError, match="sample_rate"):
