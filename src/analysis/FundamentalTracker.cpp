@@ -517,6 +517,10 @@ wxString FundamentalSettingsProblem(const ZTFundamentalSettings& s, double sampl
     return wxString::Format("The highest fundamental must be below %g Hz (a quarter of the sample rate).",
                             sampleRate / 4.0);
   if (!(s.hopSeconds > 0.0) || !std::isfinite(s.hopSeconds)) return "The frame spacing must be above 0 s.";
+  // Frames closer than a sample would only repeat each other, and a spacing
+  // near zero would ask for more frames than memory holds.
+  if (sampleRate > 0.0 && s.hopSeconds < 1.0 / sampleRate)
+    return wxString::Format("The frame spacing must be at least one sample (%g s).", 1.0 / sampleRate);
   return wxString();
 }
 

@@ -7,65 +7,18 @@
 #include "python/Bindings.h"
 #include "python/InputChecks.h"
 #include "python/PythonHost.h"
+#include "python/SamplesFile.h"
 #include "python/TempFolder.h"
 
 #include "analysis/AnalysisOptions.h"
 #include "host/Progress.h"
 
 #include <pybind11/numpy.h>
-#include <sndfile.h>
 #include <wx/filename.h>
 
 #include <optional>
 
 namespace {
-
-// Samples are handed to the core as a float sound file; CAF has no size
-// limit short of the disk.
-constexpr const char* kSamplesFile = "samples.caf";
-constexpr int kMaxChannels = 128;
-constexpr double kMaxSampleRate = 1000000.0;
-
-// Writes the samples (frames, channels) of array as a float sound file.
-void WriteSamples(const py::handle& source, const py::object& sampleRate, const std::string& path) {
-  py::array array = py::array::ensure(source);
-  if (!array) throw py::type_error("samples must be a NumPy array");
-  const char kind = array.dtype().kind();
-  if (kind != 'f')
-    throw py::type_error("samples must be floating point (float32 or float64), not " +
-                         py::str(array.dtype()).cast<std::string>());
-  if (array.ndim() != 1 && array.ndim() != 2)
-    throw py::value_error("samples must be one-dimensional (mono) or two-dimensional (frames, channels)");
-  if (sampleRate.is_none()) throw py::value_error("sample_rate is required for an array of samples");
-  const double rate = sampleRate.cast<double>();
-  if (!(rate >= 1.0 && rate <= kMaxSampleRate) || rate != static_cast<double>(static_cast<int>(rate)))
-    throw py::value_error("sample_rate must be a whole number of Hz from 1 to 1000000, not " +
-                          py::repr(sampleRate).cast<std::string>());
-  const py::ssize_t frames = array.shape(0);
-  const py::ssize_t channels = array.ndim() == 2 ? array.shape(1) : 1;
-  if (channels < 1 || channels > kMaxChannels)
-    throw py::value_error("samples must have from 1 to 128 channels, not " + std::to_string(channels));
-  if (frames < 1) throw py::value_error("there are no samples to analyse");
-  py::array_t<float, py::array::c_style | py::array::forcecast> samples(array);
-
-  bool written = false;
-  std::string reason;
-  {
-    py::gil_scoped_release released;
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(rate);
-    info.channels = static_cast<int>(channels);
-    info.format = SF_FORMAT_CAF | SF_FORMAT_FLOAT;
-    if (SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info)) {
-      written = sf_writef_float(file, samples.data(), frames) == frames;
-      if (!written) reason = sf_strerror(file);
-      sf_close(file);
-    } else {
-      reason = sf_strerror(nullptr);
-    }
-  }
-  if (!written) RaiseZoltaError("could not pass the samples to the analysis: " + reason);
-}
 
 py::object Analyze(const py::handle& source, const py::object& sampleRate, ZTAnalysisOptions options,
                    const py::object& channel, const py::object& start, const py::object& end,
@@ -84,8 +37,8 @@ py::object Analyze(const py::handle& source, const py::object& sampleRate, ZTAna
   const bool samples = py::isinstance<py::array>(source);
   if (samples) {
     folder.emplace();
-    path = folder->File(kSamplesFile);
-    WriteSamples(source, sampleRate, path);
+    path = folder->File(kSamplesFileName);
+    WriteSamplesFile(source, sampleRate, path);
   } else {
     path = PathArgument(source);
     CheckInputFile(path, ZTInputKind::kSound);
@@ -124,18 +77,26 @@ void BindAnalysis(py::module_& m) {
   m.def(
       "analyze",
       [](const py::handle& source, const py::object& sampleRate, double resolution, double minAmp,
-         double peakThresh, bool reassign, const py::object& start, const py::object& end,
-         const py::object& channel, const py::object& progress) {
+         double peakThresh, bool reassign, bool harmonic, double fmin, double fmax, double tolerance,
+         bool keepInharmonic, const py::object& start, const py::object& end, const py::object& channel,
+         const py::object& progress) {
         ZTAnalysisOptions options;
         options.resolution = resolution;
         options.minAmp = minAmp;
         options.peakThresh = peakThresh;
         options.reassign = reassign;
+        options.harmonic = harmonic;
+        options.fmin = fmin;
+        options.fmax = fmax;
+        options.tolerance = tolerance;
+        options.keepInharmonic = keepInharmonic;
         return Analyze(source, sampleRate, options, channel, start, end, progress);
       },
       py::arg("source"), py::arg("sample_rate") = py::none(), py::kw_only(), py::arg("resolution") = 40.0,
       py::arg("min_amp") = -90.0, py::arg("peak_thresh") = -60.0, py::arg("reassign") = false,
-      py::arg("start") = py::none(), py::arg("end") = py::none(), py::arg("channel") = "mix",
+      py::arg("harmonic") = false, py::arg("fmin") = kDefaultFundamentalMinHz,
+      py::arg("fmax") = kDefaultFundamentalMaxHz, py::arg("tolerance") = kDefaultHarmonicToleranceCents,
+      py::arg("keep_inharmonic") = false, py::arg("start") = py::none(), py::arg("end") = py::none(), py::arg("channel") = "mix",
       py::arg("progress") = py::none(),
       R"doc(Sinusoidal analysis of a sound into partials, as zolta-cli analyze does it.
 
@@ -145,6 +106,15 @@ resolution: frequency resolution in Hz (above 0, at most 20000; default 40).
 min_amp: minimum amplitude threshold in dB (default -90).
 peak_thresh: amplitude threshold under the peak in dB (default -60).
 reassign: time reassignment (transient sharpening).
+harmonic: harmonic analysis, as zolta-cli analyze --harmonic: one partial
+  per harmonic of the fundamental while it is voiced, each with its
+  harmonic number (Partial.harmonic, 1 = the fundamental).
+fmin, fmax: the range of the fundamental in Hz for harmonic (default 50
+  and 1000; 0 < fmin < fmax < a quarter of the sample rate).
+tolerance: how far a peak may lie from its harmonic, in cents, for
+  harmonic (above 0, at most 600; default 50).
+keep_inharmonic: with harmonic, track the peaks off the harmonics as
+  ordinary partials (harmonic number 0) instead of dropping them.
 start, end: the time range in seconds (default: the whole sound).
 channel: "mix" (default), "left", "right" or a channel number from 1.
 progress: called with the fraction done (0 to 1) as the analysis goes;
@@ -152,7 +122,8 @@ progress: called with the fraction done (0 to 1) as the analysis goes;
 
 Returns a PartialSet. Raises ZoltaError with zolta-cli's message when the
 analysis fails, FileNotFoundError for a missing file, ValueError for a
-bad parameter, TypeError for samples that are not floating point.
+bad parameter (ZoltaError for harmonic settings the analysis
+refuses), TypeError for samples that are not floating point.
 KeyboardInterrupt (Ctrl+C) stops the analysis. The interpreter lock is
 released while it runs, so threads analyse side by side.)doc");
 

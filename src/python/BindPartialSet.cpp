@@ -71,20 +71,21 @@ ZTPySetClass BindPartialSet(py::module_& m) {
       .def("to_table", &SetToTable,
            "The set as one flat table, one row per breakpoint: a dict of new NumPy arrays \"partial\" "
            "(int64 index), \"time\", \"frequency\", \"amplitude\" and, where the set has them, \"phase\" and "
-           "\"noise\" (float32; NaN for a partial without the value). pandas.DataFrame(set.to_table()) makes "
+           "\"noise\" (float32; NaN for a partial without the value), and, where any partial has a harmonic "
+           "number, \"harmonic\" (int32, the partial's harmonic number, 0 for none). pandas.DataFrame(set.to_table()) makes "
            "a data frame of it.")
       .def_static(
           "_from_columns",
           [](const py::array_t<long long>& partial, const py::array_t<double>& time,
              const py::array_t<double>& frequency, const py::array_t<double>& amplitude,
-             const py::object& phase, const py::object& noise, double sampleRate) {
-            auto set =
-                std::make_unique<ZTPySet>(SetFromColumns(partial, time, frequency, amplitude, phase, noise));
+             const py::object& phase, const py::object& noise, const py::object& harmonic, double sampleRate) {
+            auto set = std::make_unique<ZTPySet>(
+                SetFromColumns(partial, time, frequency, amplitude, phase, noise, harmonic));
             set->sampleRate = sampleRate;
             return set;
           },
           py::arg("partial"), py::arg("time"), py::arg("frequency"), py::arg("amplitude"), py::arg("phase"),
-          py::arg("noise"), py::arg("sample_rate"))
+          py::arg("noise"), py::arg("harmonic"), py::arg("sample_rate"))
       .def("_statistics_json",
            [](const ZTPySet& set) {
              return StatisticsJson(set.source, std::string(), set.sampleRate, set.Set(), set.info);

@@ -9,6 +9,7 @@ using ZTPySetClass = py::class_<ZTPySet>;
 void BindPartial(py::module_& m);
 ZTPySetClass BindPartialSet(py::module_& m);
 void BindAnalysis(py::module_& m);
+void BindFundamental(py::module_& m);
 void BindFiles(py::module_& m, ZTPySetClass& set);
 void BindEdit(py::module_& m, ZTPySetClass& set);
 void BindSynthesis(py::module_& m, ZTPySetClass& set);

@@ -13,6 +13,7 @@ PYBIND11_MODULE(_zolta, m) {
   BindPartial(m);
   ZTPySetClass set = BindPartialSet(m);
   BindAnalysis(m);
+  BindFundamental(m);
   BindFiles(m, set);
   BindEdit(m, set);
   BindSynthesis(m, set);

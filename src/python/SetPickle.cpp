@@ -116,7 +116,8 @@ bool SameSets(const ZTPySet& a, const ZTPySet& b) {
   for (int i = 0; i < x.count; ++i) {
     const ZT_Par* p = x.Partial(i);
     const ZT_Par* q = y.Partial(i);
-    if (p->count != q->count || p->GetDataTypeCount() != q->GetDataTypeCount()) return false;
+    if (p->count != q->count || p->GetDataTypeCount() != q->GetDataTypeCount() || p->harmonic != q->harmonic)
+      return false;
     const std::size_t values = static_cast<std::size_t>(p->count) * p->GetDataTypeCount();
     if (values && std::memcmp(p->data, q->data, values * sizeof(float)) != 0) return false;
   }

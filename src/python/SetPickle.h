@@ -10,6 +10,6 @@
 py::tuple SetState(const ZTPySet& set);
 std::unique_ptr<ZTPySet> SetFromState(const py::tuple& state);
 
-// Whether two sets hold the same partials (rows compared bit for bit), at
-// the same sample rate.
+// Whether two sets hold the same partials (rows compared bit for bit, and
+// harmonic numbers), at the same sample rate.
 bool SameSets(const ZTPySet& a, const ZTPySet& b);

@@ -45,9 +45,11 @@ py::dict SetToTable(const ZTPySet& py) {
   ZTPySet::Busy busy(py); // read with the interpreter lock released
   std::size_t rows = 0;
   int widest = 0;
+  bool numbered = false;
   for (int i = 0; i < set.count; ++i) {
     rows += static_cast<std::size_t>(set.Partial(i)->count);
     widest = std::max(widest, set.Partial(i)->GetDataTypeCount());
+    numbered = numbered || set.Partial(i)->harmonic != 0;
   }
   const py::ssize_t n = static_cast<py::ssize_t>(rows);
   py::array_t<long long> partial(n);
@@ -60,6 +62,8 @@ py::dict SetToTable(const ZTPySet& py) {
     out.push_back(arrays.back().mutable_data());
   }
   long long* index = partial.mutable_data();
+  py::array_t<int> harmonic(numbered ? n : 0);
+  int* harmonics = harmonic.mutable_data();
   {
     py::gil_scoped_release released;
     std::size_t row = 0;
@@ -68,6 +72,7 @@ py::dict SetToTable(const ZTPySet& py) {
       const ZT_Par* par = set.Partial(i);
       const int width = par->GetDataTypeCount();
       std::fill(index + row, index + row + par->count, static_cast<long long>(i));
+      if (numbered) std::fill(harmonics + row, harmonics + row + par->count, par->harmonic);
       for (int c = 0; c < columns; ++c) {
         float* to = out[c] + row;
         if (c >= width) {
@@ -83,6 +88,7 @@ py::dict SetToTable(const ZTPySet& py) {
   py::dict table;
   table["partial"] = partial;
   for (int c = 0; c < columns; ++c) table[names[c]] = arrays[c];
+  if (numbered) table["harmonic"] = harmonic;
   return table;
 }
 
@@ -90,7 +96,7 @@ std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial,
                                           const py::array_t<double>& time,
                                           const py::array_t<double>& frequency,
                                           const py::array_t<double>& amplitude, const py::object& phase,
-                                          const py::object& noise) {
+                                          const py::object& noise, const py::object& harmonic) {
   const py::ssize_t n = partial.size();
   auto sameLength = [n](const py::array& a, const char* name) {
     if (a.ndim() != 1 || a.size() != n)
@@ -110,6 +116,12 @@ std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial,
     noises = noise.cast<py::array_t<double>>();
     sameLength(noises, "noise");
   }
+  py::array_t<long long> harmonics;
+  if (!harmonic.is_none()) {
+    harmonics = harmonic.cast<py::array_t<long long>>();
+    sameLength(harmonics, "harmonic");
+  }
+  const long long* numbers = harmonic.is_none() ? nullptr : harmonics.data();
   const Columns c{partial.data(),
                   time.data(),
                   frequency.data(),
@@ -153,6 +165,17 @@ std::unique_ptr<ZT_ParSet> SetFromColumns(const py::array_t<long long>& partial,
         if (end - k > static_cast<std::size_t>(INT_MAX) || set->count == INT_MAX)
           Refuse("the table holds more breakpoints or partials than a set can");
         auto par = std::make_unique<ZT_Par>(width, static_cast<int>(end - k));
+        if (numbers) {
+          const long long number = numbers[at(k)];
+          if (number < 0 || number > kMaxHarmonicNumber)
+            Refuse("the harmonic number must be from 0 to " + std::to_string(kMaxHarmonicNumber) + ", not " +
+                   std::to_string(number) + " (row " + std::to_string(at(k)) + ")");
+          for (std::size_t j = k + 1; j < end; ++j)
+            if (numbers[at(j)] != number)
+              Refuse("partial " + std::to_string(index) +
+                     " has breakpoints of different harmonic numbers (row " + std::to_string(at(j)) + ")");
+          par->harmonic = static_cast<int>(number);
+        }
         for (std::size_t j = k; j < end; ++j) {
           const std::size_t r = at(j);
           const float t = static_cast<float>(c.time[r]);

@@ -81,6 +81,10 @@ void BindPartial(py::module_& m) {
       .def_property_readonly("selected", &SelectedMask,
                              "Which breakpoints are selected, as a new boolean array (a copy).")
       .def_property_readonly(
+          "harmonic", [](const ZTPyPartial& p) { return p.par->harmonic; },
+          "Which harmonic of the fundamental the partial follows (1 = the fundamental, 2 = the octave "
+          "above, ...), as the harmonic analysis numbers them; 0 when it follows none.")
+      .def_property_readonly(
           "index", [](const ZTPyPartial& p) { return p.index; },
           "The partial's position in its set when it was taken.")
       .def_property_readonly(

@@ -130,7 +130,8 @@ TEST(FundamentalTracker, RefusesUnusableSettings) {
     double fmin, fmax, hop;
   };
   for (const Bad& bad : {Bad{0.0, 1000.0, 0.005}, Bad{500.0, 400.0, 0.005}, Bad{std::nan(""), 1000.0, 0.005},
-                         Bad{50.0, 20000.0, 0.005}, Bad{50.0, 1000.0, 0.0}, Bad{5.0, 1000.0, 0.005}}) {
+                         Bad{50.0, 20000.0, 0.005}, Bad{50.0, 1000.0, 0.0}, Bad{5.0, 1000.0, 0.005},
+                         Bad{50.0, 1000.0, 1e-9}}) {
     ZTFundamentalSettings settings;
     settings.fminHz = bad.fmin;
     settings.fmaxHz = bad.fmax;

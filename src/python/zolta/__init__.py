@@ -28,6 +28,7 @@ from ._zolta import (  # noqa: F401  (the public names of the module)
     __version__,
     analyze,
     analyze_pvoc,
+    _fundamental,
     edit_operations,
     read,
     selection_modes,
@@ -35,13 +36,40 @@ from ._zolta import (  # noqa: F401  (the public names of the module)
 )
 
 __all__ = [
-    "Partial", "PartialSet", "Rendering", "ZoltaError", "ZoltaWarning", "analyze", "analyze_pvoc",
-    "edit_operations", "read", "selection_modes", "subtract",
+    "Fundamental", "Partial", "PartialSet", "Rendering", "ZoltaError", "ZoltaWarning", "analyze",
+    "analyze_pvoc", "edit_operations", "fundamental", "read", "selection_modes", "subtract",
 ]
 
 Rendering = namedtuple("Rendering", ["samples", "sample_rate"])
 Rendering.__doc__ = ("A rendering: samples (a float32 NumPy array, one channel) and sample_rate (Hz). "
                      "IPython.display.Audio(r.samples, rate=r.sample_rate) plays it in a notebook.")
+
+Fundamental = namedtuple("Fundamental", ["time", "frequency", "confidence", "sample_rate"])
+Fundamental.__doc__ = ("The fundamental of a sound over time: time (s), frequency (Hz, 0 where unvoiced) and "
+                       "confidence (0 to 1), float64 NumPy arrays of one value per frame, and the sound's "
+                       "sample_rate (Hz).")
+
+
+def fundamental(source, sample_rate=None, *, fmin=50.0, fmax=1000.0, hop=0.005, channel="mix", start=None,
+                end=None, progress=None):
+    """The fundamental of a sound over time, as zolta-cli f0 tracks it: a Fundamental
+    (time, frequency, confidence, sample_rate), one frame every hop seconds.
+
+    source: a sound file's path, or a NumPy float array of samples (frames, or frames x
+      channels) with its sample_rate in Hz.
+    fmin, fmax: the range of the fundamental in Hz (default 50 and 1000).
+    hop: seconds between frames (default 0.005).
+    channel: "mix" (default), "left", "right" or a channel number from 1.
+    start, end: the time range in seconds (default: the whole sound); the times are on the
+      sound's axis (the first frame near start).
+    progress: called with the fraction done (0 to 1); an exception it raises stops the work.
+
+    Raises ZoltaError with zolta-cli's message when the tracking fails (a bad range, a
+    missing channel), FileNotFoundError for a missing file, ValueError or TypeError for
+    samples or a sample_rate that cannot be used. The interpreter lock is released while it
+    runs."""
+    return Fundamental(*_fundamental(source, sample_rate, fmin=fmin, fmax=fmax, hop=hop, channel=channel,
+                                     start=start, end=end, progress=progress))
 
 
 def _synthesize(self, method=None, *, speed=1.0, pitch=0.0, gain=0.0, noise=0.0, selection_only=False,
@@ -61,7 +89,8 @@ def _statistics(self):
     """The statistics zolta-cli info --json prints, as a dict: file, sample_rate, partials,
     points, elements_per_point, storage_mb, shortest_partial_points, longest_partial_points,
     partials_under_half_second, partials_half_to_one_second, partials_over_one_second,
-    max_noise (None without a noise column), start_time, end_time and info."""
+    max_noise (None without a noise column), start_time, end_time, harmonic_partials and
+    harmonics (the partials per harmonic number) and info."""
     return json.loads(self._statistics_json())
 
 
@@ -89,27 +118,32 @@ def _column(table, name, dtype, required=True):
 def _from_table(table, sample_rate=44100.0):
     """A set from a flat table, one row per breakpoint: a dict of arrays, a pandas DataFrame
     or a NumPy structured array with the columns "partial" (index), "time" (s), "frequency"
-    (Hz), "amplitude" (linear) and optionally "phase" (radians) and "noise", as to_table()
-    makes them. Rows are grouped by partial index in ascending order (the indices need not
+    (Hz), "amplitude" (linear) and optionally "phase" (radians), "noise" and "harmonic" (the
+    partial's harmonic number, 0 for none, the same on all its rows), as to_table() makes them. Rows are grouped by partial index in ascending order (the indices need not
     be contiguous; the partials are numbered anew from 0) and ordered by time within a
     partial. Raises ValueError for a missing column, columns of different lengths, values
     that are not finite numbers, a negative partial index or two breakpoints of a partial at
-    one time; TypeError for a column that does not hold numbers."""
+    one time, a harmonic number out of 0..9999 or differing within a partial; TypeError for a column that does not hold numbers."""
     partial = _column(table, "partial", np.int64)
     columns = [_column(table, name, np.float64) for name in ("time", "frequency", "amplitude")]
     phase = _column(table, "phase", np.float64, required=False)
     noise = _column(table, "noise", np.float64, required=False)
-    return PartialSet._from_columns(partial, *columns, phase, noise, float(sample_rate))
+    harmonic = _column(table, "harmonic", np.int64, required=False)
+    return PartialSet._from_columns(partial, *columns, phase, noise, harmonic, float(sample_rate))
 
 
-def _from_arrays(times, frequencies, amplitudes, phases=None, noises=None, sample_rate=44100.0):
+def _from_arrays(times, frequencies, amplitudes, phases=None, noises=None, sample_rate=44100.0,
+                 harmonics=None):
     """A set from one array (or sequence) per partial and value: times[i], frequencies[i] and
-    amplitudes[i] (and phases[i], noises[i] when given) are partial i's breakpoints. Partials
+    amplitudes[i] (and phases[i], noises[i] when given) are partial i's breakpoints;
+    harmonics[i], when given, is partial i's harmonic number (0 for none). Partials
     without breakpoints are left out. Raises ValueError as from_table does, and when the
     lists or a partial's arrays differ in length."""
     lists = [times, frequencies, amplitudes] + [x for x in (phases, noises) if x is not None]
     if len({len(x) for x in lists}) > 1:
         raise ValueError("times, frequencies, amplitudes (and phases, noises) must list as many partials")
+    if harmonics is not None and len(harmonics) != len(times):
+        raise ValueError("harmonics must hold one number per partial")
     count = len(times)
     lengths = [len(t) for t in times]
     for values in lists[1:]:
@@ -125,6 +159,8 @@ def _from_arrays(times, frequencies, amplitudes, phases=None, noises=None, sampl
     table = {"partial": np.repeat(np.arange(count, dtype=np.int64), lengths), "time": joined(times),
              "frequency": joined(frequencies), "amplitude": joined(amplitudes), "phase": joined(phases),
              "noise": joined(noises)}
+    if harmonics is not None:
+        table["harmonic"] = np.repeat(_column({"harmonic": harmonics}, "harmonic", np.int64), lengths)
     return _from_table(table, sample_rate)
 
 
