@@ -6,9 +6,10 @@
 # that the desktop program finds its installed user guide (PROBE, copied
 # beside it, looks as it does). With python, the Python module too:
 # Debian's python3 imports it from the installed tree and analyses the
-# sound with it. With vamp, it runs the installed Vamp plugin from the
-# prefix's Vamp folder.
-# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui PROBE python|nopython vamp|novamp
+# sound with it. With vamp, it checks the Vamp plugin's files and runs the
+# installed plugin from the prefix's Vamp folder; with vamp-files it only
+# checks the files (a sanitized plugin cannot load in a plain host).
+# Usage: installed-programs.sh BUILD_DIR SOUND VERSION gui|nogui PROBE python|nopython vamp|vamp-files|novamp
 set -euo pipefail
 build=$1 sound=$2 version=$3 gui=$4 probe=$5 python=${6:-nopython} vamp=${7:-novamp}
 
@@ -31,7 +32,7 @@ if [ "$gui" = gui ]; then
     share/icons/hicolor/scalable/apps/zolta.svg share/zolta/help/index.html)
   for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/zolta.png"); done
 fi
-[ "$vamp" = vamp ] && expected+=(lib/vamp/zolta-vamp.so lib/vamp/zolta-vamp.cat lib/vamp/zolta-vamp.n3)
+[ "$vamp" != novamp ] && expected+=(lib/vamp/zolta-vamp.so lib/vamp/zolta-vamp.cat lib/vamp/zolta-vamp.n3)
 for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "not installed: $file"; done
 [ -d "$prefix/share/zolta" ] || fail "no data folder share/zolta"
 [ -x "$prefix/bin/zolta-cli" ] || fail "zolta-cli is not executable"
