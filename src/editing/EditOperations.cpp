@@ -26,6 +26,10 @@ using EditRun = std::function<ZTEditResult(EditSession&, const EditOperation&)>;
 using EditParse =
     std::function<bool(const std::vector<std::string>& words, EditOperation& op, std::string& error)>;
 
+// Checks the numbers of a kind whose values have limits of their own: the
+// one-line error, or "" when they can be used.
+using EditCheck = std::function<std::string(const EditOperation& op, const std::vector<std::string>& words)>;
+
 struct EditOperationKind {
   const char* name;
   const char* values; // how the values are written in the help, "" for none
@@ -35,11 +39,43 @@ struct EditOperationKind {
   const char* help;
   EditRun run;
   EditParse parse = nullptr; // null: the values are numbers
+  EditCheck check = nullptr; // for numbers: their limits beyond being finite
 };
 
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Paste takes a negative time as "keep the clipboard's own times"; a
+// negative time given on purpose would be silently ignored that way, so it
+// is refused here and the way to keep the times is to leave it out.
+std::string CheckPasteTime(const EditOperation& op, const std::vector<std::string>& words) {
+  if (op.values.empty() || op.values[0] >= 0.0) return "";
+  return "paste: the time must be 0 seconds or later, not \"" + words[0] +
+         "\" (leave it out to paste at the clipboard's own times)";
+}
+
+std::string CheckInsertTime(const EditOperation& op, const std::vector<std::string>& words) {
+  if (op.values[0] >= 0.0) return "";
+  return "insert: the time must be 0 seconds or later, not \"" + words[0] + "\"";
+}
+
+std::string CheckDistillRange(const EditOperation& op, const std::vector<std::string>&) {
+  if (op.values.size() == 1) return std::string("usage: distill[=") + "FMIN,FMAX]";
+  if (op.values.size() != 2) return "";
+  ZTDistillSettings settings;
+  settings.fminHz = op.values[0];
+  settings.fmaxHz = op.values[1];
+  const wxString problem = DistillSettingsProblem(settings);
+  return problem.empty() ? "" : "distill: " + problem.utf8_string();
+}
+
+std::string CheckHarmonicNumber(const EditOperation& op, const std::vector<std::string>& words) {
+  const double k = op.values[0];
+  if (k == std::floor(k) && k >= 0.0 && k <= kMaxHarmonicNumber) return "";
+  return "select-harmonic-number: \"" + words[0] + "\" is not a harmonic number (a whole number from 0 to " +
+         std::to_string(kMaxHarmonicNumber) + ")";
+}
 
 // A one-line notice through the host: a warning line in zolta-cli.
 void Warn(const std::string& text) {
@@ -227,7 +263,8 @@ const std::vector<EditOperationKind>& Kinds() {
        "Select the partials of harmonic K (1 the fundamental; 0 those of no harmonic)",
        [](EditSession& s, const EditOperation& op) {
          return SelectHarmonicNumber(*s.set, static_cast<int>(op.values[0]), op.mode);
-       }},
+       },
+       nullptr, CheckHarmonicNumber},
       {"select-area", "TMIN,TMAX[,FMIN,FMAX]", 2, 4, true, false,
        "Select the breakpoints from TMIN to TMAX seconds (and FMIN to FMAX Hz)", Area(false)},
       {"select-area-partials", "TMIN,TMAX[,FMIN,FMAX]", 2, 4, true, false,
@@ -288,7 +325,8 @@ const std::vector<EditOperationKind>& Kinds() {
          }
          const float at = op.values.empty() ? -1.0f : static_cast<float>(op.values[0]);
          return WithClipboard(s, [&](ZT_ParSet*& clip) { return PasteClipboard(*s.set, clip, at); });
-       }},
+       },
+       nullptr, CheckPasteTime},
       {"insert", "SECONDS", 1, 1, false, false,
        "Paste in time: move everything from SECONDS on later by the clipboard's duration (splitting the "
        "partials sounding across SECONDS) and add the clipboard's partials there, selected",
@@ -300,7 +338,8 @@ const std::vector<EditOperationKind>& Kinds() {
          return WithClipboard(s, [&](ZT_ParSet*& clip) {
            return InsertClipboard(*s.set, clip, static_cast<float>(op.values[0]));
          });
-       }},
+       },
+       nullptr, CheckInsertTime},
       {"split", "", 0, 0, false, true, "Cut the selected partials at the start of every selected run",
        [](EditSession& s, const EditOperation&) { return SplitSelection(*s.set); }},
       {"slice", "", 0, 0, false, true, "Cut the selected partials into selected and unselected pieces",
@@ -317,7 +356,8 @@ const std::vector<EditOperationKind>& Kinds() {
            settings.fmaxHz = op.values[1];
          }
          return DistillHarmonics(*s.set, settings);
-       }},
+       },
+       nullptr, CheckDistillRange},
       {"keep-selection", "", 0, 0, false, true,
        "Keep only the selected breakpoints, moved so that the earliest is at 0 s",
        [](EditSession& s, const EditOperation&) {
@@ -448,37 +488,9 @@ bool ParseEditOperation(const std::string& text, EditOperation& op, std::string&
     }
     op.values.push_back(v);
   }
-  if (std::string(kind.name) == "distill" && n == 1) {
-    error = std::string("usage: distill[=") + "FMIN,FMAX]";
-    return false;
-  }
-  if (std::string(kind.name) == "distill" && n == 2) {
-    ZTDistillSettings settings;
-    settings.fminHz = op.values[0];
-    settings.fmaxHz = op.values[1];
-    const wxString problem = DistillSettingsProblem(settings);
-    if (!problem.empty()) {
-      error = "distill: " + problem.utf8_string();
-      return false;
-    }
-  }
-  if (std::string(kind.name) == "select-harmonic-number" &&
-      (op.values[0] != std::floor(op.values[0]) || op.values[0] < 0.0 || op.values[0] > kMaxHarmonicNumber)) {
-    error = "select-harmonic-number: \"" + words[0] + "\" is not a harmonic number (a whole number from 0 to " +
-            std::to_string(kMaxHarmonicNumber) + ")";
-    return false;
-  }
-  // Paste takes a negative time as "keep the clipboard's own times"; a
-  // negative time given on purpose would be silently ignored that way, so it
-  // is refused here and the way to keep the times is to leave it out.
-  if (std::string(kind.name) == "paste" && !op.values.empty() && op.values[0] < 0.0) {
-    error = "paste: the time must be 0 seconds or later, not \"" + words[0] +
-            "\" (leave it out to paste at the clipboard's own times)";
-    return false;
-  }
-  if (std::string(kind.name) == "insert" && op.values[0] < 0.0) {
-    error = "insert: the time must be 0 seconds or later, not \"" + words[0] + "\"";
-    return false;
+  if (kind.check) {
+    error = kind.check(op, words);
+    if (!error.empty()) return false;
   }
   ZTTransform command;
   if (TransformOf(kind.name, command)) {
