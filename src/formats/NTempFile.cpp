@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include <cerrno>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,10 @@ bool StTempFileStream::Open(bool* openFailed) {
     return false;
   }
   temp_.file().Detach();
+  // Before any output, as setvbuf requires. Without it the stream keeps
+  // the default buffer, which only costs speed.
+  buffer_.reset(new (std::nothrow) char[kBufferBytes]);
+  if (buffer_ && setvbuf(stream_, buffer_.get(), _IOFBF, kBufferBytes) != 0) buffer_.reset();
   return true;
 }
 

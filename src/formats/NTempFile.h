@@ -11,7 +11,9 @@
 #include <wx/file.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 
 class wxNTempFile {
 public:
@@ -45,8 +47,15 @@ private:
 // Close flushes and closes the stream (false when data could not be
 // written); Commit closes and commits. On destruction without Commit the
 // stream is closed and the temporary file removed.
+//
+// The stream's buffer is large (kBufferBytes): the kernel takes a file's
+// data in large writes for a fraction of the time that page-sized ones
+// cost (it can then place whole runs of pages at once), and writers that
+// put out many small items go straight into the buffer.
 class StTempFileStream {
 public:
+  static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
   explicit StTempFileStream(const wxString& path) : temp_(path) {}
   ~StTempFileStream();
   StTempFileStream(const StTempFileStream&) = delete;
@@ -64,6 +73,7 @@ public:
 
 private:
   wxNTempFile temp_;
+  std::unique_ptr<char[]> buffer_; // outlives the stream, which uses it up to fclose
   FILE* stream_ = nullptr;
   int openError_ = 0;
 };
