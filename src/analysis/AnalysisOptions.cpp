@@ -79,15 +79,34 @@ bool AnalysisParamsFor(const ZTAnalysisOptions& options, const wxString& path, c
   return true;
 }
 
-bool AnalyzeSoundFile(const ZTAnalysisOptions& options, const wxString& path, ZTPropertyMap& info,
-                      ZTAnalysisOutput& out) {
+namespace {
+
+// The run's parameter map for the sound file at path; false, with the
+// error shown, when it is no sound file or the options do not fit it.
+bool SoundFileParams(const ZTAnalysisOptions& options, const wxString& path, ZTPropertyMap& params) {
   SF_INFO sfInfo;
   wxString formatName;
   if (!CheckSoundFile(path.fn_str(), sfInfo, formatName)) {
     ShowErrorDialog("Error opening file \"" + FileName(path) + "\". This is not a valid sound file.", "");
     return false;
   }
+  return AnalysisParamsFor(options, path, sfInfo, params);
+}
+
+} // namespace
+
+bool AnalyzeSoundFile(const ZTAnalysisOptions& options, const wxString& path, ZTPropertyMap& info,
+                      ZTAnalysisOutput& out) {
   ZTPropertyMap params;
-  if (!AnalysisParamsFor(options, path, sfInfo, params)) return false;
+  if (!SoundFileParams(options, path, params)) return false;
   return options.pvoc ? RunPVOCAnalysis(path, params, out) : RunSinusoidalAnalysis(path, params, info, out);
+}
+
+bool AnalyzeSoundFilePVOC(const ZTAnalysisOptions& options, const wxString& path, ZTGridFrameSink& sink,
+                          ZTAnalysisOutput& out) {
+  ZTAnalysisOptions pvoc = options;
+  pvoc.pvoc = true;
+  ZTPropertyMap params;
+  if (!SoundFileParams(pvoc, path, params)) return false;
+  return RunPVOCAnalysis(path, params, sink, out);
 }

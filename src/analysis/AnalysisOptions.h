@@ -54,3 +54,9 @@ bool AnalysisParamsFor(const ZTAnalysisOptions& options, const wxString& path, c
 // file.".
 bool AnalyzeSoundFile(const ZTAnalysisOptions& options, const wxString& path, ZTPropertyMap& info,
                       ZTAnalysisOutput& out);
+
+// The phase-vocoder analysis of AnalyzeSoundFile (whatever options.pvoc
+// says), with the frames handed to sink as they are made instead of kept
+// (RunPVOCAnalysis with a sink): out holds no set afterwards.
+bool AnalyzeSoundFilePVOC(const ZTAnalysisOptions& options, const wxString& path, ZTGridFrameSink& sink,
+                          ZTAnalysisOutput& out);

@@ -8,6 +8,7 @@
 #include "analysis/WindowReader.h"
 #include "dsp/AnalysisWindow.h"
 #include "host/HostServices.h"
+#include "model/GridFrames.h"
 #include "model/PrintStatistics.h"
 #include "soundfile/SoundInput.h"
 
@@ -336,56 +337,94 @@ bool RunSinusoidalAnalysisOfSamples(const float* samples, size_t frameCount, uns
   return true;
 }
 
-bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalysisOutput& out) {
-  out.set.reset();
-  RunInput input;
-  if (!OpenRunInput(path, params, input)) return false;
+namespace {
+
+// The sizes of a phase-vocoder run on input, from the map. False, with the
+// error shown, for a hop size below 1 or a grid too large to hold.
+struct PVOCSizes {
+  int fftSize = 0, windowSize = 0, hopSize = 0;
+  unsigned frameCount = 0;
+};
+
+bool PVOCSizesFor(const wxString& path, const ZTPropertyMap& params, const RunInput& input, PVOCSizes& sizes) {
   const SF_INFO& sfInfo = input.info;
   const AnalysisRegion& region = input.region;
   float window = kDefaultPVOCWindowSize;
   GetPropertyValue(params, zt_analysis_keys::kPVOCWindowSize, window);
-  int fftSize = 0, windowSize = 0, hopSize = 0;
-  ComputePVOCParams(window, static_cast<float>(sfInfo.samplerate), fftSize, windowSize, hopSize);
-  double hop = hopSize;
+  ComputePVOCParams(window, static_cast<float>(sfInfo.samplerate), sizes.fftSize, sizes.windowSize,
+                    sizes.hopSize);
+  double hop = sizes.hopSize;
   if (GetPropertyValue(params, zt_analysis_keys::kPVOCHopSize, hop)) {
     if (!(hop >= 1.0) || hop > std::numeric_limits<int>::max()) {
       ShowRunError(path, wxString::Format("The hop size must be at least 1 sample (it is %g).", hop));
       return false;
     }
-    hopSize = static_cast<int>(hop);
+    sizes.hopSize = static_cast<int>(hop);
   }
-  const unsigned frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(hopSize) + 1;
+  sizes.frameCount = (region.endFrame - region.firstFrame) / static_cast<unsigned>(sizes.hopSize) + 1;
   // Every bin keeps every frame: refuse what cannot fit rather than fail
   // halfway through the allocation.
-  const double bytes = 16.0 * frameCount * (fftSize / 2 + 1);
+  const double bytes = 16.0 * sizes.frameCount * (sizes.fftSize / 2 + 1);
   if (bytes > kMaxPVOCBytes) {
     ShowRunError(path,
                  wxString::Format("The analysis would need %.1f GB for its partials; use a larger hop size.",
                                   bytes / 1073741824.0));
     return false;
   }
+  return true;
+}
 
+bool AnalyzePVOCInto(const RunInput& input, const PVOCSizes& sizes, ZTGridFrameSink& sink) {
+  return AnalyzePVOC(sizes.fftSize, sizes.windowSize, sizes.hopSize, input.info.samplerate, sizes.frameCount,
+                     input.file.get(), input.info.channels, input.region.channel,
+                     static_cast<int>(input.region.firstFrame), static_cast<int>(input.region.endFrame), sink);
+}
+
+void LogPVOCStatistics(long partials, long points, int elements) {
+  const wxString rule(wxT('='), 30);
+  wxLogMessage("%s", rule);
+  wxLogMessage("Total partials: %d    Total points %d", static_cast<int>(partials), static_cast<int>(points));
+  wxLogMessage("Elements per point %d", elements);
+  wxLogMessage("Required storage %f MB", ((partials * 23.0 + points * double(elements)) * 4.0 + 68.0) / 1048576.0);
+  wxLogMessage("%s", rule);
+}
+
+void FillPVOCOutput(const RunInput& input, const PVOCSizes& sizes, ZTAnalysisOutput& out) {
+  out.sampleRate = static_cast<unsigned>(input.info.samplerate);
+  out.hopSize = static_cast<unsigned>(sizes.hopSize);
+  out.frameCount = sizes.frameCount;
+}
+
+} // namespace
+
+bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalysisOutput& out) {
+  out.set.reset();
+  RunInput input;
+  PVOCSizes sizes;
+  if (!OpenRunInput(path, params, input) || !PVOCSizesFor(path, params, input, sizes)) return false;
   auto set = std::make_unique<ZT_ParSet>();
-  if (!AnalyzePVOC(fftSize, windowSize, hopSize, sfInfo.samplerate, frameCount, input.file.get(), sfInfo.channels,
-                   region.channel, static_cast<int>(region.firstFrame), static_cast<int>(region.endFrame),
-                   *set))
-    return false;
-
+  {
+    ZTGridSetBuilder builder(*set);
+    if (!AnalyzePVOCInto(input, sizes, builder)) return false;
+  }
   FinishSet(*set, false, set->count);
   long points = 0;
   for (int i = 0; i < set->count; ++i) points += set->Partial(i)->count;
-  const int elements = set->count > 0 ? set->Partial(0)->GetDataTypeCount() : 0;
-  const wxString rule(wxT('='), 30);
-  wxLogMessage("%s", rule);
-  wxLogMessage("Total partials: %d    Total points %d", set->count, static_cast<int>(points));
-  wxLogMessage("Elements per point %d", elements);
-  wxLogMessage("Required storage %f MB",
-               ((set->count * 23.0 + points * double(elements)) * 4.0 + 68.0) / 1048576.0);
-  wxLogMessage("%s", rule);
-
+  LogPVOCStatistics(set->count, points, set->count > 0 ? set->Partial(0)->GetDataTypeCount() : 0);
   out.set = std::move(set);
-  out.sampleRate = static_cast<unsigned>(sfInfo.samplerate);
-  out.hopSize = static_cast<unsigned>(hopSize);
-  out.frameCount = frameCount;
+  FillPVOCOutput(input, sizes, out);
+  return true;
+}
+
+bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTGridFrameSink& sink,
+                     ZTAnalysisOutput& out) {
+  out.set.reset();
+  RunInput input;
+  PVOCSizes sizes;
+  if (!OpenRunInput(path, params, input) || !PVOCSizesFor(path, params, input, sizes)) return false;
+  if (!AnalyzePVOCInto(input, sizes, sink)) return false;
+  const long partials = sizes.fftSize / 2 + 1;
+  LogPVOCStatistics(partials, partials * static_cast<long>(sizes.frameCount), 4);
+  FillPVOCOutput(input, sizes, out);
   return true;
 }

@@ -17,6 +17,8 @@
 
 #include <sndfile.h>
 
+class ZTGridFrameSink;
+
 #include <cstddef>
 #include <memory>
 
@@ -78,3 +80,10 @@ bool RunSinusoidalAnalysisOfSamples(const float* samples, size_t frameCount, uns
 // bin. The information map is not touched; the short statistics are logged.
 // Failures as above, plus a hop size below 1 (error shown).
 bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTAnalysisOutput& out);
+
+// The same run with its frames handed to sink as they are made (see
+// ZTGridFrameSink), for a caller that writes them out instead of keeping
+// them: out gets the sample rate, hop size and frame count but no set. The
+// statistics logged are those of the set the run would have made.
+bool RunPVOCAnalysis(const wxString& path, const ZTPropertyMap& params, ZTGridFrameSink& sink,
+                     ZTAnalysisOutput& out);

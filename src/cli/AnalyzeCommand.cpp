@@ -7,6 +7,7 @@
 #include "cli/StatisticsJson.h"
 #include "cli/TerminalHost.h"
 #include "formats/SaveData.h"
+#include "formats/SdifGridSave.h"
 #include "host/HostServices.h"
 #include "host/Progress.h"
 
@@ -27,6 +28,45 @@ struct AnalyzeOptions : ZTAnalysisOptions {
 
 wxString FileName(const std::string& path) { return wxFileName(wxString::FromUTF8(path)).GetFullName(); }
 
+void ShowAnalysisFailed(const AnalyzeOptions& options) {
+  // The run shows its own reason where it has one; say something when it
+  // did not, so that a failure never passes in silence.
+  const auto* terminal = dynamic_cast<const TerminalHost*>(&HostServices());
+  if (!terminal || !terminal->ErrorShown())
+    ShowErrorDialog("Error analyzing file \"" + FileName(options.input) + "\"", "the analysis failed");
+}
+
+void ShowWriteFailed(const AnalyzeOptions& options) {
+  const std::string reason = WriteFailureReason(options.output);
+  ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"",
+                  reason.empty() ? wxString(" ") : wxString::FromUTF8(reason.c_str()));
+}
+
+// What became of a phase-vocoder analysis saved while it ran.
+enum class StreamedSave { kSaved, kFailed, kNotAGrid };
+
+// The phase vocoder into the document layout: its frames go to the file
+// as they are made, the same bytes as saving the finished set, without
+// holding the set. Frames whose times do not rise (a sound far longer than
+// any grid that fits in memory) are not written, and are saved as a set.
+StreamedSave SaveAnalysisWhileRunning(const AnalyzeOptions& options) {
+  ZTPropertyMap info;
+  ZTAnalysisOutput result;
+  ZTSdifGridSave save(wxString::FromUTF8(options.output), info);
+  bool done = false;
+  {
+    StProgressDialog progress("Analyze", "Analyzing file...");
+    done = AnalyzeSoundFilePVOC(options, wxString::FromUTF8(options.input), save, result);
+  }
+  if (done) return StreamedSave::kSaved;
+  if (save.NotAGrid()) return StreamedSave::kNotAGrid;
+  if (save.WriteFailed())
+    ShowWriteFailed(options);
+  else
+    ShowAnalysisFailed(options);
+  return StreamedSave::kFailed;
+}
+
 int RunAnalyze(const AnalyzeOptions& options) {
   const int formatId = PartialFormatId(options.format);
   if (formatId < 0) {
@@ -39,6 +79,11 @@ int RunAnalyze(const AnalyzeOptions& options) {
     QuietReportForJson();
   else
     PrintReportHeading(options.input);
+  // The JSON statistics are those of the set: that run keeps it.
+  if (options.pvoc && formatId == 0 && !options.json) {
+    const StreamedSave saved = SaveAnalysisWhileRunning(options);
+    if (saved != StreamedSave::kNotAGrid) return saved == StreamedSave::kSaved ? 0 : 1;
+  }
   ZTPropertyMap info;
   ZTAnalysisOutput result;
   bool analysed = false;
@@ -47,11 +92,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
     analysed = AnalyzeSoundFile(options, input, info, result);
   }
   if (!analysed) {
-    // The run shows its own reason where it has one; say something when it
-    // did not, so that a failure never passes in silence.
-    const auto* terminal = dynamic_cast<const TerminalHost*>(&HostServices());
-    if (!terminal || !terminal->ErrorShown())
-      ShowErrorDialog("Error analyzing file \"" + FileName(options.input) + "\"", "the analysis failed");
+    ShowAnalysisFailed(options);
     return 1;
   }
 
@@ -64,9 +105,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
   const bool written = formatId == 0 ? SaveDocumentData(output, *result.set, info, result.sampleRate)
                                      : ExportDocumentData(output, *result.set, formatId);
   if (!written) {
-    const std::string reason = WriteFailureReason(options.output);
-    ShowErrorDialog("Error writing file \"" + FileName(options.output) + "\"",
-                    reason.empty() ? wxString(" ") : wxString::FromUTF8(reason.c_str()));
+    ShowWriteFailed(options);
     return 1;
   }
   if (options.json)

@@ -13,13 +13,17 @@ void InsertIfAbsent(ZTPropertyMap& info, const wxString& key, const wxVariant& v
 }
 } // namespace
 
-bool SaveDocumentData(const wxString& path, ZT_ParSet& set, ZTPropertyMap& info, double sampleRate) {
-  if (path.empty()) return false;
+void AddDocumentSaveEntries(ZTPropertyMap& info, double sampleRate) {
   InsertIfAbsent(info, "Date", wxVariant(wxDateTime::Now().Format()));
   InsertIfAbsent(info, "StreamID", wxVariant(wxString("0")));
   InsertIfAbsent(info, "WrittenBy", wxVariant(wxString("ZOLTA_Version_") + ZoltaVersion()));
   info.erase("AnalysisSamplerate");
   InsertIfAbsent(info, "SamplingRate", wxVariant(static_cast<long>(sampleRate)));
+}
+
+bool SaveDocumentData(const wxString& path, ZT_ParSet& set, ZTPropertyMap& info, double sampleRate) {
+  if (path.empty()) return false;
+  AddDocumentSaveEntries(info, sampleRate);
   return WriteSDIFFile(path.fn_str(), set, info, kSdifWriteDocument);
 }
 

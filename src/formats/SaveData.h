@@ -31,6 +31,8 @@ enum ZTExportFormat : int {
 // = sampleRate as an integer, removes "AnalysisSamplerate", then writes the
 // SDIF document layout. False for an empty path or a failed write.
 bool SaveDocumentData(const wxString& path, ZT_ParSet& set, ZTPropertyMap& info, double sampleRate);
+// The entries SaveDocumentData adds to info and the one it removes.
+void AddDocumentSaveEntries(ZTPropertyMap& info, double sampleRate);
 
 // Writes set in an export format (7000-7006) with an empty information
 // map (the 1HRM export: only "WrittenBy", as Save writes it). Any other format shows the alert "Unknown export format." and

@@ -108,6 +108,15 @@ bool WriteSDIFStream(FILE* file, ZT_ParSet& set, const ZTPropertyMap& info, int 
 // The pieces of writing, each on an open stream.
 bool Write1NVTData(FILE* file, const ZTPropertyMap& info);
 bool Write1TYPData(FILE* file, ZT_ParSet& set);
+// The 1TYP frame of the document layout: the time offset column, then the
+// bandwidth and harmonic columns when asked for.
+bool Write1TYPFrame(FILE* file, bool bandwidth, bool harmonic);
+// Everything of the document layout before its 1TRC frames, for partials
+// of valuesPerBreakpoint values (that of the set's first partial, 0 for an
+// empty set): the global header, the 1NVT frame of info (with the entry
+// for three values per breakpoint when this program wrote it) and the 1TYP
+// frame.
+bool WriteDocumentHeaders(FILE* file, const ZTPropertyMap& info, int valuesPerBreakpoint, bool harmonicColumn);
 // One frame of one float32 matrix of count floats. The headers' type codes
 // and column count must be set; sizes, rows and time are filled in here.
 struct SDIF_FrameHeader;

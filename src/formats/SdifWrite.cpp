@@ -360,8 +360,10 @@ bool Write1NVTData(FILE* file, const ZTPropertyMap& info) {
 }
 
 bool Write1TYPData(FILE* file, ZT_ParSet& set) {
-  const bool bandwidth = set.count > 0 && set.Partial(0)->dataTypeCount > 4;
-  const bool harmonic = HasHarmonicNumbers(set);
+  return Write1TYPFrame(file, set.count > 0 && set.Partial(0)->dataTypeCount > 4, HasHarmonicNumbers(set));
+}
+
+bool Write1TYPFrame(FILE* file, bool bandwidth, bool harmonic) {
   std::string columns = bandwidth ? "time_offset, bandwidth" : "time_offset";
   if (harmonic) columns += ", harmonic";
   return WriteTextFrame(file, "1TYP", -1, "{ 1MTD 1TRC { " + columns + " } }");
@@ -751,15 +753,14 @@ bool Write1HRMData(FILE* file, ZT_ParSet& set) {
   return true;
 }
 
-bool WriteSDIFStream(FILE* file, ZT_ParSet& set, const ZTPropertyMap& info, int mode) {
+bool WriteDocumentHeaders(FILE* file, const ZTPropertyMap& info, int valuesPerBreakpoint, bool harmonicColumn) {
   if (SDIFresult r = SDIF_BeginWrite(file)) {
     wxLogError("SDIF_BeginWrite failed: %s", SDIF_GetErrorString(r));
     return false;
   }
   // Every 1TRC row has a phase column, so a document of this program
   // without phases says so in its table, or it would reopen with phases of 0.
-  const bool phaseless = mode <= kSdifWriteDocument && mode != kSdifWriteRBEP && set.count > 0 &&
-                         set.Partial(0)->dataTypeCount == 3 && WrittenByThisProgram(info) &&
+  const bool phaseless = valuesPerBreakpoint == 3 && WrittenByThisProgram(info) &&
                          info.count(kSdifValuesPerBreakpointKey) == 0;
   if (phaseless) {
     ZTPropertyMap withWidth = info;
@@ -768,9 +769,21 @@ bool WriteSDIFStream(FILE* file, ZT_ParSet& set, const ZTPropertyMap& info, int 
   } else if (!Write1NVTData(file, info)) {
     return false;
   }
+  return Write1TYPFrame(file, valuesPerBreakpoint > 4, harmonicColumn);
+}
+
+bool WriteSDIFStream(FILE* file, ZT_ParSet& set, const ZTPropertyMap& info, int mode) {
+  if (mode <= kSdifWriteDocument && mode != kSdifWriteRBEP) {
+    const int width = set.count > 0 ? set.Partial(0)->dataTypeCount : 0;
+    return WriteDocumentHeaders(file, info, width, HasHarmonicNumbers(set)) &&
+           WriteTimeOffsetFrameData(file, set, "1TRC");
+  }
+  if (SDIFresult r = SDIF_BeginWrite(file)) {
+    wxLogError("SDIF_BeginWrite failed: %s", SDIF_GetErrorString(r));
+    return false;
+  }
+  if (!Write1NVTData(file, info)) return false;
   if (mode == kSdifWriteRBEP) return WriteTimeOffsetFrameData(file, set, "RBEP");
-  if (mode <= kSdifWriteDocument)
-    return Write1TYPData(file, set) && WriteTimeOffsetFrameData(file, set, "1TRC");
   if (mode == kSdifWrite1TRCResampled) return WriteExact1TRCData(file, set, true, true);
   if (mode == kSdifWrite1TRCExact) return WriteExact1TRCData(file, set, true, false);
   if (mode == kSdifWrite1HRM) return Write1HRMData(file, set);
