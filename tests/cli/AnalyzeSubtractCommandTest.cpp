@@ -127,6 +127,52 @@ TEST(AnalyzeCommandTest, DocumentHoldsTheInformationMap) {
     EXPECT_NE(sdif.find(key), std::string::npos) << key;
 }
 
+// The document with its date taken out: two runs differ in nothing else.
+std::string WithoutDate(std::string sdif) {
+  const std::size_t at = sdif.find("Date\t");
+  if (at != std::string::npos) sdif.erase(at, sdif.find('\n', at) - at);
+  return sdif;
+}
+
+// A phase-vocoder document is written while the analysis runs; with --json
+// the run keeps its partials and saves them afterwards. Both must give the
+// same file, whatever part of which channel is analysed, and report the
+// same statistics.
+TEST(AnalyzeCommandTest, PhaseVocoderDocumentIsTheSameWrittenWhileRunningOrAfterwards) {
+  const std::string dir = MakeTestDir("cli_analyze_pvoc_stream");
+  const std::string stereo = WriteTone(dir, "stereo.wav", 44100, 2);
+  const std::vector<std::vector<std::string>> cases = {
+      {Corpus("bell_mono_24bit_44k.aiff"), "--window", "2048"},
+      {stereo, "--channel", "right", "--window", "1024", "--hop", "100", "--start", "0.2", "--end", "0.7"},
+      {stereo, "--channel", "mix", "--window", "300"},
+  };
+  for (const auto& options : cases) {
+    const std::string label = options[0] + " " + options[1];
+    std::vector<std::string> streamed = {"analyze", "--pvoc", "-o", dir + "/streamed.sdif"};
+    std::vector<std::string> kept = {"analyze", "--pvoc", "--json", "-o", dir + "/kept.sdif"};
+    streamed.insert(streamed.end(), options.begin(), options.end());
+    kept.insert(kept.end(), options.begin(), options.end());
+    const CliResult s = RunCli(dir, streamed), k = RunCli(dir, kept);
+    ASSERT_EQ(s.status, 0) << label << ": " << s.err;
+    ASSERT_EQ(k.status, 0) << label << ": " << k.err;
+    const std::string written = Slurp(dir + "/streamed.sdif");
+    EXPECT_GT(written.size(), 1000u) << label;
+    EXPECT_TRUE(WithoutDate(written) == WithoutDate(Slurp(dir + "/kept.sdif"))) << label;
+    // The report counts what the file holds.
+    const CliResult info = RunCli(dir, {"info", dir + "/streamed.sdif"});
+    const std::size_t at = s.out.find("Total partials:");
+    ASSERT_NE(at, std::string::npos) << s.out;
+    EXPECT_NE(info.out.find(s.out.substr(at, s.out.find('\n', at) - at)), std::string::npos)
+        << s.out << "\n" << info.out;
+  }
+  // A file that cannot be written is said so at once, in one line.
+  const CliResult r = RunCli(dir, {"analyze", "--pvoc", stereo, "-o", dir + "/absent/out.sdif"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("Error writing file \"out.sdif\""), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(Exists(dir + "/absent"));
+}
+
 TEST(AnalyzeCommandTest, BadInputFailsWithOneLineAndNoOutput) {
   const std::string dir = MakeTestDir("cli_analyze_bad");
   const std::string mono = WriteTone(dir, "mono.wav", 44100, 1);

@@ -9,6 +9,7 @@
 #include <wx/confbase.h>
 #include <wx/variant.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 // The bytes the SDIF writer makes of set in mode (kSdifWrite…), through a
 // temporary stream; *ok (when given) receives the writer's result.
@@ -185,4 +188,25 @@ public:
 
 private:
   wxString key_;
+};
+
+// Limits the size of files this process writes, so a write fails midway as
+// on a full disk. Restored at the end of the scope.
+class StFileSizeLimit {
+public:
+  explicit StFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~StFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+private:
+  rlimit old_;
+  void (*previous_)(int);
 };

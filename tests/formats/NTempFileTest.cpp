@@ -10,8 +10,6 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -35,27 +33,6 @@ ZT_ParSet* BigSet() {
   Prepare(*set);
   return set;
 }
-
-// Limits the size of files this process writes, so a write fails midway as
-// on a full disk. Restored at the end of the scope.
-class StFileSizeLimit {
-public:
-  explicit StFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~StFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
-private:
-  rlimit old_;
-  void (*previous_)(int);
-};
 
 TEST(NTempFile, CommitReplacesTargetAndKeepsItsPermissions) {
   const std::string dir = MakeTestDir("tempfile");
