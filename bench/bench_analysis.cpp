@@ -14,6 +14,7 @@
 #include "dsp/AnalysisWindow.h"
 #include "dsp/FFT.h"
 #include "formats/SaveData.h"
+#include "formats/SdifGridSave.h"
 #include "support/BenchWav.h"
 #include "support/NoisyTone.h"
 
@@ -130,8 +131,9 @@ void BM_PVOCAnalysis(benchmark::State& state) {
   SetRealtime(state);
 }
 
-// The phase vocoder at window 2048 (hop 512) on the noisy tone, saved as
-// an SDIF document, as zolta-cli analyze --pvoc --window 2048 does it.
+// The phase vocoder at window 2048 (hop 512) on the noisy tone, analysed
+// into a set of partials and then saved as an SDIF document, as the
+// window's analysis and Save do it.
 void BM_PVOCAnalysisAndSave(benchmark::State& state) {
   const std::string& path = NoisyTone();
   ZTPropertyMap params;
@@ -146,6 +148,28 @@ void BM_PVOCAnalysisAndSave(benchmark::State& state) {
     if (!RunPVOCAnalysis(path, params, out)) state.SkipWithError("analysis failed");
     ZTPropertyMap info;
     if (!SaveDocumentData(saved, *out.set, info, out.sampleRate)) state.SkipWithError("save failed");
+  }
+  wxRemoveFile(saved);
+  SetRealtime(state);
+}
+
+// The same analysis and document, written while the analysis runs (the
+// frames go to the file as they are made, on a second thread), as
+// zolta-cli analyze --pvoc --window 2048 does it: the same bytes.
+void BM_PVOCAnalysisSavedWhileRunning(benchmark::State& state) {
+  const std::string& path = NoisyTone();
+  ZTPropertyMap params;
+  params[zt_analysis_keys::kPVOCWindowSize] = wxVariant(2048.0);
+  int fftSize = 0, window = 0, hop = 0;
+  ComputePVOCParams(2048.0f, kRate, fftSize, window, hop);
+  StPlanning planning(false, fftSize);
+  const wxString saved = wxFileName::GetTempDir() + "/bench-pvoc-streamed.sdif";
+  for (auto _ : state) {
+    wxLogNull quiet;
+    ZTPropertyMap info;
+    ZTSdifGridSave save(saved, info);
+    ZTAnalysisOutput out;
+    if (!RunPVOCAnalysis(path, params, save, out)) state.SkipWithError("analysis or save failed");
   }
   wxRemoveFile(saved);
   SetRealtime(state);
@@ -213,9 +237,12 @@ const bool kRegistered = [] {
         ->ArgName("measured")
         ->Arg(measured)
         ->Apply(InMillisecondsOfAllThreads);
-    if (!measured)
+    if (!measured) {
       benchmark::RegisterBenchmark("BM_PVOCAnalysisAndSave", BM_PVOCAnalysisAndSave)
           ->Apply(InMillisecondsOfAllThreads);
+      benchmark::RegisterBenchmark("BM_PVOCAnalysisSavedWhileRunning", BM_PVOCAnalysisSavedWhileRunning)
+          ->Apply(InMillisecondsOfAllThreads);
+    }
     benchmark::RegisterBenchmark("BM_BareFFTsPVOC", BM_BareFFTsPVOC)
         ->ArgName("measured")
         ->Arg(measured)

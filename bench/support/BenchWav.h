@@ -1,8 +1,10 @@
 #pragma once
 // The benchmarks' synthetic sounds: seconds of mono 16-bit WAV at rate Hz,
-// written once into the run's temporary folder as name. next(t) gives the
-// sample at t seconds; it is called once per sample in time order, so it
-// may carry a phase or a noise generator from call to call.
+// written once into the run's temporary folder as name, or into the folder
+// that ZOLTA_BENCH_SOUNDS names, where they stay for other programs (the
+// peers' timings of bench/pvoc-peer.sh, compare-outputs.sh). next(t) gives
+// the sample at t seconds; it is called once per sample in time order, so
+// it may carry a phase or a noise generator from call to call.
 
 #include <sndfile.h>
 
@@ -14,7 +16,8 @@
 
 template <class NextSample>
 std::string WriteBenchWav(const std::string& name, int rate, double seconds, NextSample next) {
-  const char* tmp = std::getenv("TMPDIR");
+  const char* kept = std::getenv("ZOLTA_BENCH_SOUNDS");
+  const char* tmp = kept && *kept ? kept : std::getenv("TMPDIR");
   const std::string path = std::string(tmp ? tmp : "/tmp") + "/" + name;
   SF_INFO info;
   std::memset(&info, 0, sizeof info);

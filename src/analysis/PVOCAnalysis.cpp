@@ -28,15 +28,15 @@ ZT_AVX2_CLONES
 void ConvertBins(const float* spectrum, unsigned bins, double binHz, double advance, double toHz, bool first,
                  const float* previousPhase, float* re, float* im, float* magnitude, float* phase,
                  float* frequency) {
-  for (unsigned k = 0; k < bins; ++k) {
+  const std::size_t n = bins;
+  for (std::size_t k = 0; k < n; ++k) {
     re[k] = spectrum[2 * k];
     im[k] = spectrum[2 * k + 1];
   }
-  for (unsigned k = 0; k < bins; ++k) magnitude[k] = re[k] * re[k] + im[k] * im[k];
-  for (unsigned k = 0; k < bins; ++k) phase[k] = fast_atan2f(im[k], re[k]);
-  for (unsigned k = 0; k < bins; ++k) magnitude[k] = std::sqrt(magnitude[k]);
+  for (std::size_t k = 0; k < n; ++k) magnitude[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+  for (std::size_t k = 0; k < n; ++k) phase[k] = fast_atan2f(im[k], re[k]);
   // Both sides of the spectrum, except DC and Nyquist, which have one.
-  for (unsigned k = 1; k + 1 < bins; ++k) magnitude[k] *= 2.0f;
+  for (std::size_t k = 1; k + 1 < n; ++k) magnitude[k] *= 2.0f;
   if (first) {
     for (unsigned k = 0; k < bins; ++k) frequency[k] = static_cast<float>(k * binHz);
     return;
