@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -100,7 +101,12 @@ public:
     times_.resize(kQueuedFrames);
     const std::size_t blockFrames = std::max<std::size_t>(1, kBlockBytes / (frameWords_ * 4));
     block_.resize(blockFrames * frameWords_);
-    thread_ = std::thread([this] { Run(); });
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error& error) {
+      wxLogError("Could not start the thread that writes the file: %s", error.what());
+      return false;
+    }
     return true;
   }
 
@@ -283,7 +289,7 @@ bool ZTSdifGridSave::Begin(unsigned partials, unsigned, double sampleRate) {
 }
 
 bool ZTSdifGridSave::Frame(float time, const float* frequency, const float* amplitude, const float* phase) {
-  if (!writer_) return false;
+  if (!writer_ || notGrid_) return false;
   if (!std::isfinite(time) || (started_ && !(time > lastTime_))) {
     notGrid_ = true;
     return false;
