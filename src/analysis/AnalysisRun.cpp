@@ -339,13 +339,13 @@ bool RunSinusoidalAnalysisOfSamples(const float* samples, size_t frameCount, uns
 
 namespace {
 
-// The sizes of a phase-vocoder run on input, from the map. False, with the
-// error shown, for a hop size below 1 or a grid too large to hold.
 struct PVOCSizes {
   int fftSize = 0, windowSize = 0, hopSize = 0;
   unsigned frameCount = 0;
 };
 
+// The sizes of a phase-vocoder run on input, from the map. False, with the
+// error shown, for a hop size below 1 or a grid too large to hold.
 bool PVOCSizesFor(const wxString& path, const ZTPropertyMap& params, const RunInput& input, PVOCSizes& sizes) {
   const SF_INFO& sfInfo = input.info;
   const AnalysisRegion& region = input.region;

@@ -47,8 +47,9 @@ enum class StreamedSave { kSaved, kFailed, kNotAGrid };
 
 // The phase vocoder into the document layout: its frames go to the file
 // as they are made, the same bytes as saving the finished set, without
-// holding the set. Frames whose times do not rise (a sound far longer than
-// any grid that fits in memory) are not written, and are saved as a set.
+// holding the set. Frames whose float times do not rise (hours of sound at
+// a hop of a few samples, where neighbouring times round alike) take
+// another layout: then nothing is written here, and the set is saved.
 StreamedSave SaveAnalysisWhileRunning(const AnalyzeOptions& options) {
   ZTPropertyMap info;
   ZTAnalysisOutput result;
