@@ -7,6 +7,7 @@
 #include "soundfile/SoundFileFormats.h"
 #include "soundfile/SoundFileWriter.h"
 #include "synthesis/OscillatorBlocks.h"
+#include "synthesis/PhaseWrap.h"
 
 #include <wx/log.h>
 
@@ -37,17 +38,9 @@ struct CosineTable {
   }
 };
 
-double WrapPhase(double phase) {
-  // Measured phases mostly lie within one turn already: no division then.
-  if (phase >= 0.0 && phase < kTwoPi) return phase;
-  if (phase < 0.0 && phase >= -kTwoPi) {
-    const double p = phase + kTwoPi;
-    return p < kTwoPi ? p : 0.0;
-  }
-  double p = std::fmod(phase, kTwoPi);
-  if (p < 0.0) p += kTwoPi;
-  return p;
-}
+// Into [0, 2 pi) as fmod and a turn up when negative; exactly so (see
+// PhaseWrap.h), without a division.
+inline double WrapPhase(double phase) { return WrapTurn(phase); }
 
 // Uniform values in [-1, 1] for the noise; each rendering has its own.
 class NoiseSource {
