@@ -315,7 +315,10 @@ bool SynthWithPhase(ZT_ParSet* set, const wxString& path, double sampleRate, boo
       auto found = states.find(h);
       if (found == states.end()) {
         found = states.emplace(h, oscil_state{}).first;
-        found->second.filter = designed;
+        // Only a partial that may draw noise needs the filter (a copy costs
+        // three allocations): one with a noise column, or any when the
+        // noise control adds noise to partials without one.
+        if (p->GetDataTypeCount() > 4 || c.noiseDefault > 0.0) found->second.filter = designed;
         SetupSegment(*p, h, t0, c, found->second, true);
       }
       oscil_state& s = found->second;
