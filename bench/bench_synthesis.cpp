@@ -5,6 +5,7 @@
 #include "analysis/AnalysisRun.h"
 #include "host/HostServices.h"
 #include "model/PartialSet.h"
+#include "synthesis/OscillatorBlocks.h"
 #include "synthesis/OscillatorSynth.h"
 #include "synthesis/PVOCSynth.h"
 #include "synthesis/SynthModel.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,50 @@ void BM_OscillatorsOfNoisyAnalysis(benchmark::State& state) {
   wxRemoveFile(path);
 }
 BENCHMARK(BM_OscillatorsOfNoisyAnalysis)->ArgName("phase")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The oscillator methods' inner loop alone, without the work around it
+// (segment set-up, the oscillator states, the last samples of a segment,
+// the file): runs of arg samples (548: the blocks of one 551-sample
+// segment, the noisy tone analysis' hop) of 256 oscillators at different
+// frequencies, each added to its place in one 0.25 s slot. ns_per_sample
+// is per oscillator per sample.
+void BM_OscillatorBlocks(benchmark::State& state) {
+  const long long count = state.range(0);
+  constexpr int kSize = 2048, kRuns = 256, kSlot = 11025;
+  static std::vector<double> pairs = [] {
+    std::vector<double> t(2 * kSize);
+    for (int i = 0; i < kSize; ++i) t[2 * i] = std::cos(2.0 * M_PI * i / kSize);
+    for (int i = 0; i < kSize; ++i) t[2 * i + 1] = t[2 * ((i + 1) % kSize)] - t[2 * i];
+    return t;
+  }();
+  const ZTCosinePairs table{pairs.data(), kSize - 1, kSize / (2.0 * M_PI)};
+  std::mt19937 random(9);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<ZTOscillatorLanes> runs(kRuns);
+  std::vector<int> places(kRuns);
+  for (int r = 0; r < kRuns; ++r) {
+    // A gliding cubic phase and a linear amplitude, per sample.
+    const double d1 = 0.01 + 2.8 * unit(random), d2 = 1e-6 * (unit(random) - 0.5), d3 = 1e-10 * (unit(random) - 0.5);
+    const double amp = 0.01 * unit(random), ampStep = 1e-7 * (unit(random) - 0.5);
+    double ph = 6.28 * unit(random), e1 = d1, e2 = d2, a = amp;
+    ZTOscillatorLanes& l = runs[r];
+    for (int j = 0; j < 4; ++j) {
+      l.phase[j] = ph, l.phaseStep[j] = 4 * e1 + 6 * e2 + 4 * d3, l.phaseChange[j] = 16 * e2 + 48 * d3;
+      l.amp[j] = a, l.ampStep[j] = 4 * ampStep;
+      ph += e1, e1 += e2, e2 += d3, a += ampStep;
+    }
+    l.phaseJerk = 64 * d3, l.ampChange = 0.0;
+    places[r] = static_cast<int>(unit(random) * std::max<long long>(1, kSlot - count));
+  }
+  std::vector<float> slot(static_cast<size_t>(std::max<long long>(kSlot, count)), 0.0f);
+  for (auto _ : state) {
+    for (int r = 0; r < kRuns; ++r) AddOscillatorBlocks(runs[r], table, slot.data() + places[r], count);
+    benchmark::DoNotOptimize(slot.data());
+  }
+  state.counters["ns_per_sample"] = benchmark::Counter(double(count) * kRuns / 1e9 * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OscillatorBlocks)->Arg(548)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 // A 4096-point phase-vocoder analysis (2049 bins) of a harmonic sound: one
 // 1024-sample block per iteration.

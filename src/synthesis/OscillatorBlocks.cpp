@@ -12,9 +12,17 @@
 namespace {
 
 #if defined(ZT_AVX2_COPIES)
-// One register per quantity. The table entries are fetched a pair at a
-// time, as in the copy below: the processor's gathered loads are slower
-// than four plain ones.
+// Samples per pass of the AVX2 copy (a multiple of 4).
+constexpr int kPassSamples = 64;
+
+// One register per quantity, in two passes over each run of kPassSamples
+// samples: the first advances the phases and turns them into table indices
+// and fractions, the second reads the table and adds to out. In one loop
+// every table read waited on the phase arithmetic of its own step, and the
+// waiting operations filled the processor's queues; split, the reads of
+// the second pass have their indices ready. The table entries are fetched
+// a pair at a time, as in the copy below: the processor's gathered loads
+// are slower than four plain ones.
 ZT_AVX2_COPY void AddBlocks(const ZTOscillatorLanes& lanes, const ZTCosinePairs& table, float* out,
                             long long count) {
   __m256d P = _mm256_loadu_pd(lanes.phase);
@@ -31,32 +39,39 @@ ZT_AVX2_COPY void AddBlocks(const ZTOscillatorLanes& lanes, const ZTCosinePairs&
   const __m256d bias = _mm256_set1_pd(6755399441055744.0);
   const __m256i mask = _mm256_set1_epi64x(table.mask);
   const double* const pairs = table.pairs;
-  alignas(32) std::uint64_t idx[4];
-  for (long long m = 0; m < count; m += 4) {
-    const __m256d k = _mm256_mul_pd(P, scale);
-    const __m256d whole = _mm256_round_pd(k, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256d f = _mm256_sub_pd(k, whole);
-    // Doubled: the pairs interleave cosine and difference.
-    const __m256i i =
-        _mm256_slli_epi64(_mm256_and_si256(_mm256_castpd_si256(_mm256_add_pd(whole, bias)), mask), 1);
-    // Through memory: four plain loads cost less than moving each index out
-    // of the register.
-    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), i);
-    __asm__("" : "+m"(idx));
-    // Entries 0 and 2, 1 and 3 side by side: unpacking them gives the four
-    // cosines and the four differences in lane order.
-    const __m256d t02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(pairs + idx[0])),
-                                             _mm_load_pd(pairs + idx[2]), 1);
-    const __m256d t13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(pairs + idx[1])),
-                                             _mm_load_pd(pairs + idx[3]), 1);
-    const __m256d c = _mm256_unpacklo_pd(t02, t13), d = _mm256_unpackhi_pd(t02, t13);
-    const __m256d v = _mm256_mul_pd(A, _mm256_add_pd(c, _mm256_mul_pd(f, d)));
-    _mm_storeu_ps(out + m, _mm_add_ps(_mm_loadu_ps(out + m), _mm256_cvtpd_ps(v)));
-    P = _mm256_add_pd(P, D1);
-    D1 = _mm256_add_pd(D1, D2);
-    D2 = _mm256_add_pd(D2, D3);
-    A = _mm256_add_pd(A, B1);
-    B1 = _mm256_add_pd(B1, B2);
+  // Per sample of the run, in lane order: the index into the pairs (doubled:
+  // they interleave cosine and difference) and the fraction of a step.
+  alignas(32) std::uint64_t idx[kPassSamples];
+  alignas(32) double frac[kPassSamples];
+  for (long long start = 0; start < count; start += kPassSamples) {
+    const int n = static_cast<int>(count - start < kPassSamples ? count - start : kPassSamples);
+    for (int m = 0; m < n; m += 4) {
+      const __m256d k = _mm256_mul_pd(P, scale);
+      const __m256d whole = _mm256_round_pd(k, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+      _mm256_store_pd(frac + m, _mm256_sub_pd(k, whole));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx + m),
+                         _mm256_slli_epi64(_mm256_and_si256(_mm256_castpd_si256(_mm256_add_pd(whole, bias)), mask), 1));
+      P = _mm256_add_pd(P, D1);
+      D1 = _mm256_add_pd(D1, D2);
+      D2 = _mm256_add_pd(D2, D3);
+    }
+    // The second pass reads the indices into general registers from memory:
+    // four plain loads cost less than moving each out of a vector register.
+    __asm__("" : "+m"(idx), "+m"(frac));
+    float* const o = out + start;
+    for (int m = 0; m < n; m += 4) {
+      // Entries 0 and 2, 1 and 3 side by side: unpacking them gives the
+      // four cosines and the four differences in lane order.
+      const __m256d t02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(pairs + idx[m])),
+                                               _mm_load_pd(pairs + idx[m + 2]), 1);
+      const __m256d t13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(pairs + idx[m + 1])),
+                                               _mm_load_pd(pairs + idx[m + 3]), 1);
+      const __m256d c = _mm256_unpacklo_pd(t02, t13), d = _mm256_unpackhi_pd(t02, t13);
+      const __m256d v = _mm256_mul_pd(A, _mm256_add_pd(c, _mm256_mul_pd(_mm256_load_pd(frac + m), d)));
+      _mm_storeu_ps(o + m, _mm_add_ps(_mm_loadu_ps(o + m), _mm256_cvtpd_ps(v)));
+      A = _mm256_add_pd(A, B1);
+      B1 = _mm256_add_pd(B1, B2);
+    }
   }
 }
 #endif

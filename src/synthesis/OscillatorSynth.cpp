@@ -7,6 +7,7 @@
 #include "soundfile/SoundFileFormats.h"
 #include "soundfile/SoundFileWriter.h"
 #include "synthesis/OscillatorBlocks.h"
+#include "synthesis/PhaseWrap.h"
 
 #include <wx/log.h>
 
@@ -37,17 +38,9 @@ struct CosineTable {
   }
 };
 
-double WrapPhase(double phase) {
-  // Measured phases mostly lie within one turn already: no division then.
-  if (phase >= 0.0 && phase < kTwoPi) return phase;
-  if (phase < 0.0 && phase >= -kTwoPi) {
-    const double p = phase + kTwoPi;
-    return p < kTwoPi ? p : 0.0;
-  }
-  double p = std::fmod(phase, kTwoPi);
-  if (p < 0.0) p += kTwoPi;
-  return p;
-}
+// Into [0, 2 pi) as fmod and a turn up when negative; exactly so (see
+// PhaseWrap.h), without a division.
+inline double WrapPhase(double phase) { return WrapTurn(phase); }
 
 // Uniform values in [-1, 1] for the noise; each rendering has its own.
 class NoiseSource {
@@ -322,7 +315,10 @@ bool SynthWithPhase(ZT_ParSet* set, const wxString& path, double sampleRate, boo
       auto found = states.find(h);
       if (found == states.end()) {
         found = states.emplace(h, oscil_state{}).first;
-        found->second.filter = designed;
+        // Only a partial that may draw noise needs the filter (a copy costs
+        // three allocations): one with a noise column, or any when the
+        // noise control adds noise to partials without one.
+        if (p->GetDataTypeCount() > 4 || c.noiseDefault > 0.0) found->second.filter = designed;
         SetupSegment(*p, h, t0, c, found->second, true);
       }
       oscil_state& s = found->second;

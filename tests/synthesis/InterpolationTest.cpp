@@ -29,6 +29,41 @@ TEST(PhaseWrapTest, MatchesFmodfBitForBit) {
   }
 }
 
+// Beyond the first turn either way (within it, plain additions decide),
+// the result must be fmod's, made non-negative by one turn.
+TEST(PhaseWrapTest, WrapTurnMatchesFmodBitForBit) {
+  const double turn = 2.0 * M_PI;
+  auto same = [&](double x) {
+    double b = std::fmod(x, turn);
+    if (b < 0.0) b += turn;
+    const double a = WrapTurn(x);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  // Turns and their neighbours (where the quotient's rounding misses by
+  // one), both signs, the edges of the exact range, and what fmod alone
+  // handles.
+  const double specials[] = {turn,   2 * turn,     -3 * turn,  std::nextafter(-turn, -HUGE_VAL),
+                             0x1p22, -0x1p22,      0x1p22 - 0.5, 1e15,
+                             -3e300, HUGE_VAL,     -HUGE_VAL, NAN};
+  for (double x : specials) EXPECT_TRUE(same(x)) << x;
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> phases(-2000.0, 2000.0), wide(-0x1p22, 0x1p22);
+  auto beyond = [&](double x) { return !(x >= -turn && x < turn); };
+  for (int i = 0; i < 300000; ++i) {
+    const double x = i % 3 == 0 ? wide(random) : phases(random);
+    if (beyond(x)) {
+      ASSERT_TRUE(same(x)) << x;
+    }
+    const int n = i % 5000 - 2500;
+    const double k = turn * n;
+    for (double m : {k, std::nextafter(k, 0.0), std::nextafter(k, HUGE_VAL), std::nextafter(k, -HUGE_VAL)}) {
+      if (beyond(m)) {
+        ASSERT_TRUE(same(m)) << m;
+      }
+    }
+  }
+}
+
 // A partial with a repeated time (a zero-length segment), five columns and
 // a selection; times visited forward in small steps, backward and at random,
 // on and between breakpoints.

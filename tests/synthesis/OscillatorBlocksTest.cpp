@@ -74,7 +74,8 @@ TEST(OscillatorBlocksTest, ChosenCopyGivesTheLaneByLaneBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const long long count : {4LL, 64LL, 1000LL}) {
+    // Below, at and across the 64 samples of the AVX2 copy's passes.
+    for (const long long count : {4LL, 64LL, 68LL, 1000LL}) {
       std::vector<float> got(static_cast<size_t>(count), 0.125f), want(got);
       AddOscillatorBlocks(LanesOf(c), table.Pairs(), got.data(), count);
       Reference(LanesOf(c), table.Pairs(), want.data(), count);

@@ -118,6 +118,35 @@ TEST_F(OscillatorSynthTest, NoiseColumnWidensThePartial) {
   EXPECT_NEAR(amp, 0.1 * std::sqrt(0.5), 0.1 * 0.1); // sqrt(1 - z) of the carrier, plus the noise's chance share
 }
 
+// The noise is low-pass filtered white noise on the carrier: its band stays
+// within the filter's width of the partial. Measured by the energy of the
+// sample-to-sample differences against the signal's: for a band up to
+// 1250 Hz it is below (2 pi 1250 / 44100)^2 = 0.032, for unfiltered noise
+// near 1.
+TEST_F(OscillatorSynthTest, NoiseStaysInABandAroundThePartial) {
+  wxConfigBase::Get()->Write("syn_file_noise_bw", 250.0);
+  wxConfigBase::Get()->Write("syn_file_noise_filter_order", 4L);
+  struct Case {
+    const char* name;
+    int columns;
+    float noise;      // the noise column's value
+    double noiseGain; // the transport's noise control
+  };
+  const Case cases[] = {{"noise column", 5, 0.5f, 1.0}, {"top noise control", 4, 0.0f, std::pow(10.0, 1.2)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto set = MakeSet({SteadyPartial(1000.0f, 0.1f, 0.0f, 1.0f, 0.05f, c.columns, c.noise)});
+    const std::vector<float> out = Render(set.get(), false, 1.0, 1.0, 1.0, c.noiseGain);
+    double energy = 0.0, change = 0.0;
+    for (size_t n = 4410; n < 39690; ++n) {
+      energy += out[n] * out[n];
+      change += (out[n] - out[n - 1]) * (out[n] - out[n - 1]);
+    }
+    ASSERT_GT(energy, 0.0);
+    EXPECT_LT(change / energy, 0.05);
+  }
+}
+
 TEST_F(OscillatorSynthTest, NoiseFilterPreferencesAreClamped) {
   struct Case {
     double bw;
