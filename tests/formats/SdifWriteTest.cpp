@@ -123,6 +123,26 @@ TEST_P(DocumentRoundTrip, SaveReadsBackToTheSamePartials) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, DocumentRoundTrip, ::testing::Values(3, 4, 5));
 
+// A time that is not finite cannot be placed in a frame: the save fails
+// before writing a frame, naming the first such breakpoint, wherever in a
+// long set it lies.
+TEST(SdifWrite, TimeThatIsNotFiniteFailsTheSave) {
+  for (const float bad : {std::nanf(""), HUGE_VALF}) {
+    ZT_ParSet set;
+    for (int p = 0; p < 60; ++p) {
+      std::vector<std::vector<float>> rows;
+      for (int i = 0; i < 30; ++i) rows.push_back({0.1f * p + 0.013f * i, 200.0f + p, 0.1f, 0.0f});
+      set.AppendElem(MakePartial(4, rows));
+    }
+    set.Partial(41)->Elem(7)[0] = bad;
+    Prepare(set);
+    bool ok = true;
+    WriteToBytes(set, {}, kSdifWriteDocument, &ok);
+    EXPECT_FALSE(ok) << bad;
+    EXPECT_TRUE(TestHost().LoggedError("Cannot write partial 41: its breakpoint 7 has no finite time.")) << bad;
+  }
+}
+
 TEST(SdifWrite, CommonTimesShareFramesWithZeroOffsets) {
   ZT_ParSet set;
   for (int p = 0; p < 3; ++p)
