@@ -1,5 +1,6 @@
 #include "analysis/SpectralPeaks.h"
 
+#include "analysis/Float4.h"
 #include "analysis/SpectrumPower.h"
 
 #include <algorithm>
@@ -103,18 +104,32 @@ void pick_spectral_peaks(const ZTFrameSpectrum& frame, double minimumDb, std::ve
       minimumPower > 1e-30 ? static_cast<float>(minimumPower * (1.0 - kRoughSlack)) : -1.0f;
 
   // The threshold first: most bins of a clean sound are below it, so whole
-  // blocks are passed over and, within a block, the branch is well
-  // predicted and the neighbours are rarely looked at.
+  // blocks are passed over.
   // Then a rough local maximum: a bin clearly below a neighbour in single
   // precision is below it in double precision too. (Not where powers may
   // underflow, which loses the relative precision this relies on.)
   const float* rough = frame.roughPower;
   const float neighbourFactor = roughMinimum > 0.0f ? static_cast<float>(1.0 - 2.0 * kRoughSlack) : 0.0f;
+  const Float4 minimum4 = SplatFloat4(roughMinimum), factor4 = SplatFloat4(neighbourFactor);
   const long blockBins = static_cast<long>(kPowerBlockBins);
   for (long block = 0; block * blockBins <= bins - 2; ++block) {
     if (!(frame.blockMax[block] > roughMinimum)) continue;
     const long last = std::min(bins - 2, block * blockBins + blockBins - 1);
-    for (long b = std::max(1L, block * blockBins); b <= last; ++b) {
+    long b = std::max(1L, block * blockBins);
+    // Four bins at a time, then the bins that pass one by one in
+    // ascending order: the same bins as the test below, with a branch per
+    // candidate rather than per bin.
+    for (; b + 3 <= last; b += 4) {
+      const Float4 here = LoadFloat4(rough + b);
+      const Int4 candidate = (here > minimum4) & (here >= LoadFloat4(rough + b - 1) * factor4) &
+                             (here >= LoadFloat4(rough + b + 1) * factor4);
+      unsigned bits = (candidate[0] & 1u) | (candidate[1] & 2u) | (candidate[2] & 4u) | (candidate[3] & 8u);
+      while (bits) {
+        finder.Look(b + __builtin_ctz(bits), peaks);
+        bits &= bits - 1;
+      }
+    }
+    for (; b <= last; ++b) {
       const float here = rough[b];
       const bool candidate = here > roughMinimum && here >= rough[b - 1] * neighbourFactor &&
                              here >= rough[b + 1] * neighbourFactor;
