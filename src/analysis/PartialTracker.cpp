@@ -396,9 +396,16 @@ void ZTPartialTracker::Deaths(int k) {
       const float phase = wrap_phase(static_cast<float>(last[3] + fLast * hopSeconds * kTwoPiFloat));
       const float close[kValuesPerPoint] = {static_cast<float>(last[0] + hopSeconds), fLast, 0.0f, phase};
       par->AppendElem(close, kValuesPerPoint);
+      // The partial is complete: its statistics now, while its rows are
+      // likely still in the cache.
+      par->UpdateStats();
     }
   }
   order_.resize(kept);
+}
+
+void ZTPartialTracker::UpdateLiveStatistics() {
+  for (const int slot : order_) tracks_[static_cast<size_t>(slot)].partial->UpdateStats();
 }
 
 std::vector<PartialTrack> ZTPartialTracker::Tracks() const {

@@ -368,6 +368,7 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
       maker.Make(stage);
       track(k, stage);
     }
+    tracker.UpdateLiveStatistics();
     return true;
   }
 
@@ -390,5 +391,6 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
     worker->Take(k);
     track(k, *stages[k % kStages]);
   }
+  tracker.UpdateLiveStatistics();
   return true;
 }
