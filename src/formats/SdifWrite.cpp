@@ -353,11 +353,18 @@ bool WriteGridFrames(FILE* file, ZT_ParSet& set, SDIF_MatrixHeader& matrixHeader
   return true;
 }
 
-// The points of one time-index slot in the order they are written: time,
-// then partial.
+// The points of one time-index slot in the order they are written (time,
+// then partial), and whether all their times are finite.
+struct SlotPoints {
+  std::vector<file_point> points;
+  bool finite = true;
+};
+
 void GatherSlot(ZT_ParSet& set, const SlotRule& rule, SlotWalker& walker, PointSorter& sorter, int j,
-                std::vector<file_point>& points) {
+                SlotPoints& slot) {
+  std::vector<file_point>& points = slot.points;
   points.clear();
+  bool finite = true;
   auto& listed = walker.Enter(j);
   for (std::size_t e = 0; e < listed.size(); ++e) {
     // The partials' rows are far apart in memory and each is read for a
@@ -377,10 +384,12 @@ void GatherSlot(ZT_ParSet& set, const SlotRule& rule, SlotWalker& walker, PointS
     for (; entry.second < partial->count; ++entry.second) {
       const float* bp = partial->Elem(entry.second);
       if (!rule.Within(bp[0], j)) break;
+      finite = finite && std::isfinite(bp[0]);
       points.push_back({static_cast<float>(entry.first), bp[0], bp[1], bp[2], w >= 4 ? bp[3] : 0.0f,
                         w >= 5 ? bp[4] : 0.0f, static_cast<float>(partial->harmonic)});
     }
   }
+  slot.finite = finite;
   sorter.Sort(points);
 }
 
@@ -422,8 +431,8 @@ public:
 
   // Slot j's points; slots are taken in ascending order, each once, and
   // stay valid until the next Take.
-  std::vector<file_point>& Take(int j) {
-    std::vector<file_point>& points = buffers_[static_cast<std::size_t>(j) % kBuffers];
+  SlotPoints& Take(int j) {
+    SlotPoints& points = buffers_[static_cast<std::size_t>(j) % kBuffers];
     if (!thread_.joinable()) {
       GatherSlot(set_, rule_, walker_, sorter_, j, points);
       return points;
@@ -462,7 +471,7 @@ private:
   const SlotRule rule_;
   SlotWalker walker_;
   PointSorter sorter_;
-  std::vector<file_point> buffers_[kBuffers];
+  SlotPoints buffers_[kBuffers];
   std::mutex mutex_;
   std::condition_variable changed_;
   int gathered_ = 0, taken_ = 0;
@@ -542,14 +551,26 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
   float latest = 0.0f;
   bool started = false;
   const int slots = SlotCount(set);
-  // The first slots are gathered while the times are checked.
   StSlotGatherer gatherer(set, slots);
   long breakpoints = 0, written = 0;
-  if (!TimesAreFinite(set, breakpoints)) return false;
+  for (int p = 0; p < set.count; ++p) breakpoints += set.Partial(p)->count;
+  // Every time must be finite. The gathering reads every time that it
+  // writes; when one is not finite, or not every breakpoint was written,
+  // the whole set is checked for the breakpoint to name. (A failed write
+  // leaves a file that the caller discards.)
+  const auto timesProblem = [&] {
+    long counted = 0;
+    return !TimesAreFinite(set, counted);
+  };
 
   for (int j = 0; j < slots; ++j) {
     if (!SetReadProgress(j, slots)) return false;
-    std::vector<file_point>& points = gatherer.Take(j);
+    SlotPoints& slot = gatherer.Take(j);
+    if (!slot.finite) {
+      timesProblem();
+      return false;
+    }
+    std::vector<file_point>& points = slot.points;
     written += static_cast<long>(points.size());
     if (!started && !points.empty()) {
       started = true;
@@ -610,6 +631,7 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
                                         static_cast<int>(frame.size()), frameTime))
     return false;
   SetReadProgress(slots, slots, true);
+  if (written != breakpoints && timesProblem()) return false;
   return AllWritten(written, breakpoints);
 }
 

@@ -126,20 +126,26 @@ INSTANTIATE_TEST_SUITE_P(Widths, DocumentRoundTrip, ::testing::Values(3, 4, 5));
 // A time that is not finite cannot be placed in a frame: the save fails
 // before writing a frame, naming the first such breakpoint, wherever in a
 // long set it lies.
+// (First, middle and last breakpoint: a partial whose first or last time is
+// not finite is not in the time index at all.)
 TEST(SdifWrite, TimeThatIsNotFiniteFailsTheSave) {
-  for (const float bad : {std::nanf(""), HUGE_VALF}) {
-    ZT_ParSet set;
-    for (int p = 0; p < 60; ++p) {
-      std::vector<std::vector<float>> rows;
-      for (int i = 0; i < 30; ++i) rows.push_back({0.1f * p + 0.013f * i, 200.0f + p, 0.1f, 0.0f});
-      set.AppendElem(MakePartial(4, rows));
+  for (const float bad : {std::nanf(""), HUGE_VALF, -HUGE_VALF}) {
+    for (const int row : {0, 7, 29}) {
+      ZT_ParSet set;
+      for (int p = 0; p < 60; ++p) {
+        std::vector<std::vector<float>> rows;
+        for (int i = 0; i < 30; ++i) rows.push_back({0.1f * p + 0.013f * i, 200.0f + p, 0.1f, 0.0f});
+        set.AppendElem(MakePartial(4, rows));
+      }
+      set.Partial(41)->Elem(row)[0] = bad;
+      Prepare(set);
+      bool ok = true;
+      WriteToBytes(set, {}, kSdifWriteDocument, &ok);
+      EXPECT_FALSE(ok) << bad << " at " << row;
+      EXPECT_TRUE(TestHost().LoggedError("Cannot write partial 41: its breakpoint " + std::to_string(row) +
+                                         " has no finite time."))
+          << bad << " at " << row;
     }
-    set.Partial(41)->Elem(7)[0] = bad;
-    Prepare(set);
-    bool ok = true;
-    WriteToBytes(set, {}, kSdifWriteDocument, &ok);
-    EXPECT_FALSE(ok) << bad;
-    EXPECT_TRUE(TestHost().LoggedError("Cannot write partial 41: its breakpoint 7 has no finite time.")) << bad;
   }
 }
 
