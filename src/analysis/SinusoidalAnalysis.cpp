@@ -198,10 +198,11 @@ bool SeveralProcessors() {
 // after its frame was tracked. Several frames in flight let either thread
 // run ahead while the other waits for a processor. A thread that has caught
 // up sleeps until half the stages wait for it, so that it is woken once per
-// few frames rather than for each. A frame that the caller needs before
-// this thread has started it is made by the caller itself: the caller's
-// tracking and the frames' spectra then share the two processors whichever
-// of them takes longer, instead of the tracking waiting for the spectra.
+// few frames rather than for each. A caller that needs a frame not made yet
+// makes the frames this thread has not started itself (the needed one
+// first, when it is among them) instead of waiting: the caller's tracking
+// and the frames' spectra then share the two processors whichever of them
+// takes longer.
 class StSpectrumThread {
 public:
   StSpectrumThread(const StSpectrumMaker& maker, StSpectrumStage* const* stages)
@@ -226,21 +227,23 @@ public:
     if (wake) wake_.notify_one();
   }
   // Returns once frame k (submitted) is made, making it here when this
-  // thread has not started it.
+  // thread has not started it. While this thread makes frame k, the caller
+  // makes the next frames that it has not started rather than wait.
   void Take(unsigned long k) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (made_[k % kStages] == k + 1) return;
-    if (started_ == k) {
-      started_ = k + 1;
+    while (made_[k % kStages] != k + 1) {
+      if (started_ == submitted_) {
+        needed_ = k + 1;
+        done_.wait(lock, [&] { return made_[k % kStages] == k + 1; });
+        needed_ = 0;
+        return;
+      }
+      const unsigned long next = started_++;
       lock.unlock();
-      maker_.Make(*stages_[k % kStages]);
+      maker_.Make(*stages_[next % kStages]);
       lock.lock();
-      made_[k % kStages] = k + 1;
-      return;
+      made_[next % kStages] = next + 1;
     }
-    needed_ = k + 1;
-    done_.wait(lock, [&] { return made_[k % kStages] == k + 1; });
-    needed_ = 0;
   }
 
 private:
