@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -442,8 +443,11 @@ public:
     taken_ = j;
     if (producerWaiting_) changed_.notify_all();
     consumerWaiting_ = true;
-    changed_.wait(lock, [&] { return gathered_ > j; });
+    changed_.wait(lock, [&] { return gathered_ > j || failure_; });
     consumerWaiting_ = false;
+    // What the gathering threw (no memory) reaches the writer's caller as
+    // it would without the thread.
+    if (gathered_ <= j) std::rethrow_exception(failure_);
     return points;
   }
 
@@ -459,10 +463,20 @@ private:
         producerWaiting_ = false;
         if (stop_) return;
       }
-      GatherSlot(set_, rule_, walker_, sorter_, j, buffers_[static_cast<std::size_t>(j) % kBuffers]);
+      std::exception_ptr failure;
+      try {
+        GatherSlot(set_, rule_, walker_, sorter_, j, buffers_[static_cast<std::size_t>(j) % kBuffers]);
+      } catch (...) {
+        failure = std::current_exception();
+      }
       std::lock_guard<std::mutex> lock(mutex_);
-      gathered_ = j + 1;
+      if (failure) {
+        failure_ = failure;
+      } else {
+        gathered_ = j + 1;
+      }
       if (consumerWaiting_) changed_.notify_all();
+      if (failure) return;
     }
   }
 
@@ -475,6 +489,7 @@ private:
   std::mutex mutex_;
   std::condition_variable changed_;
   int gathered_ = 0, taken_ = 0;
+  std::exception_ptr failure_;
   bool producerWaiting_ = false, consumerWaiting_ = false, stop_ = false;
   std::thread thread_;
 };
