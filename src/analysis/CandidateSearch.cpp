@@ -67,7 +67,6 @@ ZT_INLINE Lanes Sqrt(Lanes x) {
 
 ZT_INLINE Lanes Swapped(Lanes x, LaneMask order) {
 #if defined(__clang__)
-  (void)order;
   Lanes r;
   for (int lane = 0; lane < kLanes; ++lane) r[lane] = x[order[lane]];
   return r;
