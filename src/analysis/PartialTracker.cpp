@@ -260,7 +260,9 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
       track.predictedCount = count;
     }
     const float fPred = track.frequencyPrediction[gap - 1], aPred = track.amplitudePrediction[gap - 1];
-    ZTCandidateQuery query;
+    // Filled in place: a query copied whole from a stack object written
+    // field by field would wait for those stores.
+    ZTCandidateQuery& query = queries_.emplace_back();
     query.fPred = fPred;
     query.fLast = fLast;
     query.logPred = std::log(fPred);
@@ -270,7 +272,6 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     query.gap = gap;
     query.hasSlope = hasSlope;
     searching_.push_back(slot);
-    queries_.push_back(query);
   }
   choices_.resize(queries_.size());
   choose_candidates(terms_->Peaks(), settings_.driftLimitHz, queries_.data(), queries_.size(),
