@@ -618,13 +618,20 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
           continue;
         }
         holder = frameNumber;
-        frame.insert(frame.end(), {p.index + kFirstPartialIndex, p.frequency, p.amplitude, p.phase});
-        if (rbep)
-          frame.insert(frame.end(), {p.noise, offset});
-        else if (width >= 5)
-          frame.insert(frame.end(), {offset, p.noise});
-        else
+        // The row's columns one by one (each an inlined append).
+        frame.push_back(p.index + kFirstPartialIndex);
+        frame.push_back(p.frequency);
+        frame.push_back(p.amplitude);
+        frame.push_back(p.phase);
+        if (rbep) {
+          frame.push_back(p.noise);
           frame.push_back(offset);
+        } else if (width >= 5) {
+          frame.push_back(offset);
+          frame.push_back(p.noise);
+        } else {
+          frame.push_back(offset);
+        }
         if (harmonicColumn) frame.push_back(p.harmonic);
         ++i;
         continue;
