@@ -5,6 +5,8 @@
 #include <wx/log.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +86,11 @@ bool StTempFileStream::Open(bool* openFailed) {
     return false;
   }
   temp_.file().Detach();
+  // Large files (an analysis of a noisy minute is some 40 MB) go out in a
+  // few large writes instead of one system call per 4 KB block. Without
+  // the buffer the stream keeps its own.
+  buffer_.reset(new (std::nothrow) char[kBufferBytes]);
+  if (buffer_ && std::setvbuf(stream_, buffer_.get(), _IOFBF, kBufferBytes) != 0) buffer_.reset();
   return true;
 }
 

@@ -11,7 +11,9 @@
 #include <wx/file.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 
 class wxNTempFile {
 public:
@@ -63,7 +65,11 @@ public:
   const wxString& GetTempName() const { return temp_.GetTempName(); }
 
 private:
+  static constexpr std::size_t kBufferBytes = 1 << 20;
   wxNTempFile temp_;
+  // The stream's buffer: it outlives the stream, which the destructor's
+  // body closes.
+  std::unique_ptr<char[]> buffer_;
   FILE* stream_ = nullptr;
   int openError_ = 0;
 };
