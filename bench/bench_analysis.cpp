@@ -118,6 +118,26 @@ void BM_SinusoidalAnalysisNoisy(benchmark::State& state) {
   SetRealtime(state);
 }
 
+// The noisy tone analysed with the default settings and saved as an SDIF
+// document, as zolta-cli analyze does it: the whole job, the save with its
+// time index included.
+void BM_SinusoidalAnalysisNoisyAndSave(benchmark::State& state) {
+  const std::string& path = NoisyTone();
+  ZTPropertyMap params;
+  params[zt_analysis_keys::kFrequencyResolution] = wxVariant(40.0);
+  StPlanning planning(false, SinusoidalFFTSize());
+  const wxString saved = wxFileName::GetTempDir() + "/bench-noisy.sdif";
+  for (auto _ : state) {
+    wxLogNull quiet;
+    ZTPropertyMap info;
+    ZTAnalysisOutput out;
+    if (!RunSinusoidalAnalysis(path, params, info, out)) state.SkipWithError("analysis failed");
+    if (!SaveDocumentData(saved, *out.set, info, out.sampleRate)) state.SkipWithError("save failed");
+  }
+  wxRemoveFile(saved);
+  SetRealtime(state);
+}
+
 void BM_PVOCAnalysis(benchmark::State& state) {
   const std::string& path = HarmonicTone();
   ZTPropertyMap params;
@@ -233,6 +253,9 @@ const bool kRegistered = [] {
         ->ArgName("measured")
         ->Arg(measured)
         ->Apply(InMillisecondsOfAllThreads);
+    if (!measured)
+      benchmark::RegisterBenchmark("BM_SinusoidalAnalysisNoisyAndSave", BM_SinusoidalAnalysisNoisyAndSave)
+          ->Apply(InMillisecondsOfAllThreads);
     benchmark::RegisterBenchmark("BM_PVOCAnalysis", BM_PVOCAnalysis)
         ->ArgName("measured")
         ->Arg(measured)

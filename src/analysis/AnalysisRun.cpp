@@ -90,11 +90,12 @@ bool ReadRegion(const wxString& path, const ZTPropertyMap& params, const SF_INFO
   return true;
 }
 
-void FinishSet(ZT_ParSet& set, bool averageSpacing, int spacingPartials) {
+// statsCurrent: every partial's statistics are up to date already.
+void FinishSet(ZT_ParSet& set, bool averageSpacing, int spacingPartials, bool statsCurrent = false) {
   float minSpan = 0.0f;
   for (int i = 0; i < set.count; ++i) {
     ZT_Par* par = set.Partial(i);
-    par->UpdateStats();
+    if (!statsCurrent) par->UpdateStats();
     if (i < spacingPartials) {
       const float span = par->UpdateMinTimeSpan(averageSpacing);
       if (span > 0.0f && (minSpan == 0.0f || span < minSpan)) minSpan = span;
@@ -222,6 +223,8 @@ public:
     info->insert({"KeepInharmonic", wxVariant(harmonicSettings_.keepInharmonic ? 1L : 0L)});
   }
 
+  bool On() const { return on_; }
+
   // The fundamental followed (empty when the mode is off).
   const ZTFundamentalTrack& Fundamental() const { return fundamental_; }
 
@@ -283,7 +286,9 @@ bool RunSinusoidalAnalysis(const wxString& path, const ZTPropertyMap& params, ZT
   info.insert({"WindowSize", wxVariant(static_cast<long>(windowSize))});
   info.insert({"HopSize", wxVariant(static_cast<long>(hopSize))});
 
-  FinishSet(*set, true, 1024);
+  // Without the harmonic stage, whose partials are made apart from the
+  // tracking, the analysis leaves every partial's statistics up to date.
+  FinishSet(*set, true, 1024, !harmonic.On());
   PrintStatistics(*set, nullptr);
   out.set = std::move(set);
   out.sampleRate = static_cast<unsigned>(sfInfo.samplerate);
@@ -327,7 +332,9 @@ bool RunSinusoidalAnalysisOfSamples(const float* samples, size_t frameCount, uns
                        harmonic.Hook(*set)))
     return false;
   harmonic.Finish(info);
-  FinishSet(*set, true, 1024);
+  // Without the harmonic stage, whose partials are made apart from the
+  // tracking, the analysis leaves every partial's statistics up to date.
+  FinishSet(*set, true, 1024, !harmonic.On());
   PrintStatistics(*set, nullptr);
   out.set = std::move(set);
   out.sampleRate = sampleRate;

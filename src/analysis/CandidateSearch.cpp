@@ -57,6 +57,41 @@ ZT_INLINE CostTerms<T> Terms(T logFrequency, T log10Amplitude, const ZTCandidate
   return {dStep, dPitch * dPitch + dAmp * dAmp + dSlope * dSlope};
 }
 
+// Lane by lane square roots (GCC turns the loop into one vector
+// instruction where errno need not be set).
+ZT_INLINE Lanes Sqrt(Lanes x) {
+  Lanes r;
+  for (int lane = 0; lane < kLanes; ++lane) r[lane] = std::sqrt(x[lane]);
+  return r;
+}
+
+ZT_INLINE Lanes Swapped(Lanes x, LaneMask order) {
+#if defined(__clang__)
+  Lanes r;
+  for (int lane = 0; lane < kLanes; ++lane) r[lane] = x[order[lane]];
+  return r;
+#else
+  return __builtin_shuffle(x, order);
+#endif
+}
+
+// The smallest of eight values, none of them NaN.
+ZT_INLINE float LowestLane(Lanes x) {
+  const auto lower = [](Lanes a, Lanes b) { return a < b ? a : b; };
+  x = lower(x, Swapped(x, LaneMask{4, 5, 6, 7, 0, 1, 2, 3}));
+  x = lower(x, Swapped(x, LaneMask{2, 3, 0, 1, 6, 7, 4, 5}));
+  x = lower(x, Swapped(x, LaneMask{1, 0, 3, 2, 5, 4, 7, 6}));
+  return x[0];
+}
+
+// The first lane that holds v (one does).
+ZT_INLINE int FirstLaneEqual(Lanes x, float v) {
+  const LaneMask equal = x == v;
+  unsigned bits = 0;
+  for (int lane = 0; lane < kLanes; ++lane) bits |= (equal[lane] ? 1u : 0u) << lane;
+  return __builtin_ctz(bits);
+}
+
 // The index of the first of n ascending values that is not below v (n
 // when there is none; 0 when v is not a number), as std::lower_bound finds
 // it, without branches: the probes of a binary search are not predictable.
@@ -127,26 +162,30 @@ ZT_AVX2_CLONES void choose_candidates(const ZTCandidatePeaks& peaks, float drift
         Terms(Load(peaks.logFrequency + first), Load(peaks.log10Amplitude + first), q, slope);
     const LaneMask near = (Abs(f - q.fPred) < limit) | (Abs(f - q.fLast) < limit);
     const LaneMask valid = (index >= 0) & (index < static_cast<int>(n)) & near & (Abs(lanes.dStep) < 3.0f);
-    float square[kLanes + 1];
     const Lanes masked = valid ? lanes.square : Lanes{} + infinity;
-    std::memcpy(square, &masked, sizeof masked);
-    square[kLanes] = infinity;
+    float ninth = infinity;
     const long last = at + kCandidatesAbove - 1;
     if (last < n) {
       const CostTerms<float> one = Terms(peaks.logFrequency[last], peaks.log10Amplitude[last], q, slope);
       const float fl = peaks.frequency[last];
       const bool nearOne = Abs(fl - q.fPred) < limit || Abs(fl - q.fLast) < limit;
-      if (nearOne && Abs(one.dStep) < 3.0f) square[kLanes] = one.square;
+      if (nearOne && Abs(one.dStep) < 3.0f) ninth = std::sqrt(one.square);
     }
-    // The first of the cheapest.
-    float cost[kLanes + 1];
-    for (int lane = 0; lane <= kLanes; ++lane) cost[lane] = std::sqrt(square[lane]);
+    // The first of the cheapest: a candidate wins only with a cost below
+    // every earlier one, so the lowest cost goes to its first lane and
+    // equal costs after it change nothing. Costs that cannot win (NaN or
+    // infinite) count as infinite.
+    Lanes cost = Sqrt(masked);
+    cost = cost < infinity ? cost : Lanes{} + infinity;
+    const float lowest = LowestLane(cost);
     float best = infinity;
     long winner = -1;
-    for (int lane = 0; lane <= kLanes; ++lane) {
-      const bool cheaper = cost[lane] < best;
-      best = cheaper ? cost[lane] : best;
-      winner = cheaper ? first + lane : winner;
+    if (lowest < infinity && !(ninth < lowest)) {
+      best = lowest;
+      winner = first + FirstLaneEqual(cost, lowest);
+    } else if (ninth < infinity) {
+      best = ninth;
+      winner = first + kLanes;
     }
     choices[i] = {winner, best};
   }

@@ -242,35 +242,41 @@ inline __attribute__((always_inline)) LaneSums SumsInPairOrder(int terms, bool p
 // is chosen at load time; elsewhere the compiler's own width is used.
 ZT_AVX2_CLONES void PredictLanes(const float* v, int n, int count, float* out) {
   const int k = std::min(n, kMaxPredictionHistory);
+  // The values are read in place (v need not be aligned for Lanes).
   Lanes x[kMaxPredictionHistory];
-  std::memcpy(x, v, sizeof(Lanes) * static_cast<size_t>(k));
   const Lanes zero = {};
-  Lanes even = zero, odd = zero;
+  Lanes even = zero, odd = zero, value;
   int j = 0;
   for (; j + 2 <= k; j += 2) {
-    even += x[j];
-    odd += x[j + 1];
+    std::memcpy(&value, v + static_cast<long>(j) * kPredictionLanes, sizeof value);
+    even += value;
+    std::memcpy(&value, v + static_cast<long>(j + 1) * kPredictionLanes, sizeof value);
+    odd += value;
   }
   Lanes sum = even + odd;
-  if (j < k) sum += x[j];
+  if (j < k) {
+    std::memcpy(&value, v + static_cast<long>(j) * kPredictionLanes, sizeof value);
+    sum += value;
+  }
   const Lanes mean = sum / static_cast<float>(k);
   if (n < 5) {
     for (int step = 0; step < count; ++step) std::memcpy(out + step * kPredictionLanes, &mean, sizeof(Lanes));
     return;
   }
-  for (int i = 0; i < k; ++i) x[i] -= mean;
+  for (int i = 0; i < k; ++i) {
+    std::memcpy(&value, v + static_cast<long>(i) * kPredictionLanes, sizeof value);
+    x[i] = value - mean;
+  }
 
-  // Burg's recursion, as MemcofPair.
+  // Burg's recursion, as MemcofPair. The first stage's errors are the data
+  // itself (f[i] = x[i], b[i] = x[i + 1]): it reads them from x, and its
+  // update writes the error arrays for the first time.
   const int order = std::min(n - 1, 6);
   Lanes f[kMaxPredictionHistory], b[kMaxPredictionHistory];
-  for (int i = 0; i + 1 < k; ++i) {
-    f[i] = x[i];
-    b[i] = x[i + 1];
-  }
   Lanes d[6], previous[6];
   LaneSums sums = SumsInPairOrder(k - 1, false, [&](int at, Lanes& fe, Lanes& be) {
-    fe = f[at];
-    be = b[at];
+    fe = x[at];
+    be = x[at + 1];
   });
   const Lanes one = zero + 1.0f;
   for (int s = 1; s <= order; ++s) {
@@ -284,6 +290,14 @@ ZT_AVX2_CLONES void PredictLanes(const float* v, int n, int count, float* out) {
     for (int i = 1; i < s; ++i) d[i - 1] = previous[i - 1] - ds * previous[s - i - 1];
     if (s == order) break;
     for (int i = 0; i < s; ++i) previous[i] = d[i];
+    if (s == 1) {
+      sums = SumsInPairOrder(terms - 1, true, [&](int at, Lanes& fe, Lanes& be) {
+        const Lanes nf = x[at] - ds * x[at + 1], nb = x[at + 2] - ds * x[at + 1];
+        f[at] = fe = nf;
+        b[at] = be = nb;
+      });
+      continue;
+    }
     sums = SumsInPairOrder(terms - 1, true, [&](int at, Lanes& fe, Lanes& be) {
       const Lanes nf = f[at] - ds * b[at], nb = b[at + 1] - ds * f[at + 1];
       f[at] = fe = nf;

@@ -260,7 +260,9 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
       track.predictedCount = count;
     }
     const float fPred = track.frequencyPrediction[gap - 1], aPred = track.amplitudePrediction[gap - 1];
-    ZTCandidateQuery query;
+    // Filled in place: a query copied whole from a stack object written
+    // field by field would wait for those stores.
+    ZTCandidateQuery& query = queries_.emplace_back();
     query.fPred = fPred;
     query.fLast = fLast;
     query.logPred = std::log(fPred);
@@ -270,7 +272,6 @@ void ZTPartialTracker::Continue(int k, std::vector<MagPeak>& peaks) {
     query.gap = gap;
     query.hasSlope = hasSlope;
     searching_.push_back(slot);
-    queries_.push_back(query);
   }
   choices_.resize(queries_.size());
   choose_candidates(terms_->Peaks(), settings_.driftLimitHz, queries_.data(), queries_.size(),
@@ -396,9 +397,16 @@ void ZTPartialTracker::Deaths(int k) {
       const float phase = wrap_phase(static_cast<float>(last[3] + fLast * hopSeconds * kTwoPiFloat));
       const float close[kValuesPerPoint] = {static_cast<float>(last[0] + hopSeconds), fLast, 0.0f, phase};
       par->AppendElem(close, kValuesPerPoint);
+      // The partial is complete: its statistics now, while its rows are
+      // likely still in the cache.
+      par->UpdateStats();
     }
   }
   order_.resize(kept);
+}
+
+void ZTPartialTracker::UpdateLiveStatistics() {
+  for (const int slot : order_) tracks_[static_cast<size_t>(slot)].partial->UpdateStats();
 }
 
 std::vector<PartialTrack> ZTPartialTracker::Tracks() const {

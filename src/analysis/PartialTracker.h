@@ -102,6 +102,10 @@ public:
   // another thread while this tracker processes a frame.
   void PeakTerms(const std::vector<MagPeak>& peaks, float frameMaxDb, ZTPeakTerms& terms) const;
 
+  // The statistics (ZT_Par::UpdateStats) of the live tracks' partials; the
+  // partials of tracks that died have theirs already.
+  void UpdateLiveStatistics();
+
   double EmphasisDb(double frequency) const;
   // The live tracks, in the order of the last sort (births after it).
   std::vector<PartialTrack> Tracks() const;

@@ -194,11 +194,15 @@ bool SeveralProcessors() {
 
 // Makes the spectra of submitted frames on its own thread, in order, frame
 // k in stage k % kStages. The caller fills a stage's input, submits it, and
-// waits for it before reading its peaks; a stage is refilled only after its
-// frame was tracked. Several frames in flight let either thread run ahead
-// while the other waits for a processor. A thread that has caught up sleeps
-// until half the stages wait for it (or the caller needs its next frame),
-// so that it is woken once per few frames rather than for each.
+// asks for it (Take) before reading its peaks; a stage is refilled only
+// after its frame was tracked. Several frames in flight let either thread
+// run ahead while the other waits for a processor. A thread that has caught
+// up sleeps until half the stages wait for it, so that it is woken once per
+// few frames rather than for each. A caller that needs a frame not made yet
+// makes the frames this thread has not started itself (the needed one
+// first, when it is among them) instead of waiting: the caller's tracking
+// and the frames' spectra then share the two processors whichever of them
+// takes longer.
 class StSpectrumThread {
 public:
   StSpectrumThread(const StSpectrumMaker& maker, StSpectrumStage* const* stages)
@@ -218,17 +222,28 @@ public:
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++submitted_;
-      wake = sleeping_ && submitted_ - made_ >= kWakeBatch;
+      wake = sleeping_ && submitted_ - started_ >= kWakeBatch;
     }
     if (wake) wake_.notify_one();
   }
-  void WaitFor(unsigned long frames) {
+  // Returns once frame k (submitted) is made, making it here when this
+  // thread has not started it. While this thread makes frame k, the caller
+  // makes the next frames that it has not started rather than wait.
+  void Take(unsigned long k) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (made_ >= frames) return;
-    needed_ = frames;
-    if (sleeping_) wake_.notify_one();
-    done_.wait(lock, [&] { return made_ >= frames; });
-    needed_ = 0;
+    while (made_[k % kStages] != k + 1) {
+      if (started_ == submitted_) {
+        needed_ = k + 1;
+        done_.wait(lock, [&] { return made_[k % kStages] == k + 1; });
+        needed_ = 0;
+        return;
+      }
+      const unsigned long next = started_++;
+      lock.unlock();
+      maker_.Make(*stages_[next % kStages]);
+      lock.lock();
+      made_[next % kStages] = next + 1;
+    }
   }
 
 private:
@@ -237,20 +252,19 @@ private:
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      if (submitted_ == made_) {
+      if (submitted_ == started_) {
         sleeping_ = true;
-        wake_.wait(lock, [&] {
-          return stop_ || submitted_ - made_ >= kWakeBatch || (needed_ > made_ && submitted_ > made_);
-        });
+        wake_.wait(lock, [&] { return stop_ || submitted_ - started_ >= kWakeBatch; });
         sleeping_ = false;
       }
       if (stop_) return;
-      const unsigned long next = made_;
+      if (submitted_ == started_) continue;
+      const unsigned long next = started_++;
       lock.unlock();
       maker_.Make(*stages_[next % kStages]);
       lock.lock();
-      made_ = next + 1;
-      if (needed_ != 0 && made_ >= needed_) done_.notify_all();
+      made_[next % kStages] = next + 1;
+      if (needed_ == next + 1) done_.notify_all();
     }
   }
 
@@ -258,7 +272,10 @@ private:
   StSpectrumStage* const* stages_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  unsigned long submitted_ = 0, made_ = 0, needed_ = 0;
+  // Frames submitted, and started (by either thread); per stage, the
+  // number + 1 of the last frame made in it.
+  unsigned long submitted_ = 0, started_ = 0, needed_ = 0;
+  unsigned long made_[kStages] = {};
   bool sleeping_ = false, stop_ = false;
   std::thread thread_;
 };
@@ -354,6 +371,7 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
       maker.Make(stage);
       track(k, stage);
     }
+    tracker.UpdateLiveStatistics();
     return true;
   }
 
@@ -373,8 +391,9 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, 
       worker->Submit();
     }
     if (k >= readCount) return false;
-    worker->WaitFor(k + 1);
+    worker->Take(k);
     track(k, *stages[k % kStages]);
   }
+  tracker.UpdateLiveStatistics();
   return true;
 }

@@ -37,7 +37,8 @@ class ZTWindowSource;
 // cancelled through SetReadProgress. With a hook, each frame's peaks pass
 // through it before tracking (without one the analysis is unchanged).
 // Partials made before a failure stay in
-// set: the caller discards it. Main thread; where the process may use
+// set: the caller discards it. After a full run the statistics
+// (ZT_Par::UpdateStats) of the partials the tracking made are up to date. Main thread; where the process may use
 // more than one processor, a second thread makes the next frame's spectrum
 // and peaks while this one tracks the current frame (same results).
 bool AnalyzeAndTrack(unsigned fftSize, unsigned windowSize, float resolutionHz, unsigned hopSize,

@@ -111,6 +111,12 @@ int RunAnalyze(const AnalyzeOptions& options) {
   }
   if (options.json)
     std::fputs(StatisticsJson(options.input, options.output, result.sampleRate, *result.set, info).c_str(), stdout);
+  // The command, and the process with it, ends here: the partials' memory
+  // goes back to the system with the process instead of through one free
+  // per partial and per row block (a noisy minute has 100,000 partials).
+  // Kept reachable, so that a leak checker sees no leak.
+  static std::unique_ptr<ZT_ParSet>* keptUntilExit = new std::unique_ptr<ZT_ParSet>;
+  *keptUntilExit = std::move(result.set);
   return 0;
 }
 

@@ -12,12 +12,20 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <queue>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -346,6 +354,146 @@ bool WriteGridFrames(FILE* file, ZT_ParSet& set, SDIF_MatrixHeader& matrixHeader
   return true;
 }
 
+// The points of one time-index slot in the order they are written (time,
+// then partial), and whether all their times are finite.
+struct SlotPoints {
+  std::vector<file_point> points;
+  bool finite = true;
+};
+
+void GatherSlot(ZT_ParSet& set, const SlotRule& rule, SlotWalker& walker, PointSorter& sorter, int j,
+                SlotPoints& slot) {
+  std::vector<file_point>& points = slot.points;
+  points.clear();
+  bool finite = true;
+  auto& listed = walker.Enter(j);
+  for (std::size_t e = 0; e < listed.size(); ++e) {
+    // The partials' rows are far apart in memory and each is read for a
+    // short run: ask for the next partials' ones early.
+    if (e + 2 < listed.size()) __builtin_prefetch(set.Partial(listed[e + 2].first));
+    if (e + 1 < listed.size()) {
+      const ZT_Par* next = set.Partial(listed[e + 1].first);
+      if (listed[e + 1].second < next->count) {
+        const char* row = reinterpret_cast<const char*>(next->Elem(listed[e + 1].second));
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + 64);
+      }
+    }
+    auto& entry = listed[e];
+    const ZT_Par* partial = set.Partial(entry.first);
+    const int w = partial->dataTypeCount;
+    for (; entry.second < partial->count; ++entry.second) {
+      const float* bp = partial->Elem(entry.second);
+      if (!rule.Within(bp[0], j)) break;
+      finite = finite && std::isfinite(bp[0]);
+      points.push_back({static_cast<float>(entry.first), bp[0], bp[1], bp[2], w >= 4 ? bp[3] : 0.0f,
+                        w >= 5 ? bp[4] : 0.0f, static_cast<float>(partial->harmonic)});
+    }
+  }
+  slot.finite = finite;
+  sorter.Sort(points);
+}
+
+// Whether this process may run on more than one processor.
+bool SeveralProcessors() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return false;
+  return CPU_COUNT(&cpus) > 1;
+}
+
+// Gathers and sorts the slots' points, slot after slot, on a thread of its
+// own where a second processor may take it, a few slots ahead of the
+// writer that turns them into frames: reading the partials' scattered rows
+// and writing the frames then overlap. Without a thread each slot is
+// gathered when it is asked for. The set must not change meanwhile.
+class StSlotGatherer {
+public:
+  StSlotGatherer(ZT_ParSet& set, int slots)
+      : set_(set), slots_(slots), rule_(set, slots), walker_(set, set.slotsPerSecond, slots - 1) {
+    if (slots < 2 || !SeveralProcessors()) return;
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the writer gathers each slot itself.
+    }
+  }
+  ~StSlotGatherer() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  StSlotGatherer(const StSlotGatherer&) = delete;
+  StSlotGatherer& operator=(const StSlotGatherer&) = delete;
+
+  // Slot j's points; slots are taken in ascending order, each once, and
+  // stay valid until the next Take.
+  SlotPoints& Take(int j) {
+    SlotPoints& points = buffers_[static_cast<std::size_t>(j) % kBuffers];
+    if (!thread_.joinable()) {
+      GatherSlot(set_, rule_, walker_, sorter_, j, points);
+      return points;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The slot before is written: its buffer may take a later slot.
+    taken_ = j;
+    if (producerWaiting_) changed_.notify_all();
+    consumerWaiting_ = true;
+    changed_.wait(lock, [&] { return gathered_ > j || failure_; });
+    consumerWaiting_ = false;
+    // What the gathering threw (no memory) reaches the writer's caller as
+    // it would without the thread.
+    if (gathered_ <= j) std::rethrow_exception(failure_);
+    return points;
+  }
+
+private:
+  static constexpr int kBuffers = 4;
+
+  void Run() {
+    for (int j = 0; j < slots_; ++j) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        producerWaiting_ = true;
+        changed_.wait(lock, [&] { return stop_ || j - taken_ < kBuffers; });
+        producerWaiting_ = false;
+        if (stop_) return;
+      }
+      std::exception_ptr failure;
+      try {
+        GatherSlot(set_, rule_, walker_, sorter_, j, buffers_[static_cast<std::size_t>(j) % kBuffers]);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (failure) {
+        failure_ = failure;
+      } else {
+        gathered_ = j + 1;
+      }
+      if (consumerWaiting_) changed_.notify_all();
+      if (failure) return;
+    }
+  }
+
+  ZT_ParSet& set_;
+  const int slots_;
+  const SlotRule rule_;
+  SlotWalker walker_;
+  PointSorter sorter_;
+  SlotPoints buffers_[kBuffers];
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int gathered_ = 0, taken_ = 0;
+  std::exception_ptr failure_;
+  bool producerWaiting_ = false, consumerWaiting_ = false, stop_ = false;
+  std::thread thread_;
+};
+
 } // namespace
 
 bool Write1NVTData(FILE* file, const ZTPropertyMap& info) {
@@ -407,16 +555,12 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
   matrixHeader.matrixDataType = SDIF_FLOAT32;
   matrixHeader.columnCount = columns;
 
-  long breakpoints = 0, written = 0;
-  if (!TimesAreFinite(set, breakpoints)) return false;
+  // A time grid has only finite times.
   if (!harmonicColumn && IsTimeGrid(set)) { // the grid path writes no harmonic column
     if (!WriteGridFrames(file, set, matrixHeader, frameHeader, rbep, columns)) return false;
     SetReadProgress(1, 1, true);
     return true;
   }
-  std::vector<file_point> points;
-  points.reserve(8192);
-  PointSorter sorter;
   std::vector<float> frame;
   std::vector<int> inFrame(static_cast<std::size_t>(set.count), 0); // frame number + 1 that holds the partial
   int frameNumber = 1;
@@ -424,37 +568,27 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
   float latest = 0.0f;
   bool started = false;
   const int slots = SlotCount(set);
-  const SlotRule rule(set, slots);
-  SlotWalker walker(set, set.slotsPerSecond, slots - 1);
+  StSlotGatherer gatherer(set, slots);
+  long breakpoints = 0, written = 0;
+  for (int p = 0; p < set.count; ++p) breakpoints += set.Partial(p)->count;
+  // Every time must be finite. The gathering reads every time that it
+  // writes; when one is not finite, or not every breakpoint was written,
+  // the whole set is checked for the breakpoint to name. (A failed write
+  // leaves a file that the caller discards.)
+  const auto timesProblem = [&] {
+    long counted = 0;
+    return !TimesAreFinite(set, counted);
+  };
 
   for (int j = 0; j < slots; ++j) {
     if (!SetReadProgress(j, slots)) return false;
-    points.clear();
-    auto& listed = walker.Enter(j);
-    for (std::size_t e = 0; e < listed.size(); ++e) {
-      // The partials' rows are far apart in memory and each is read for a
-      // short run: ask for the next partials' ones early.
-      if (e + 2 < listed.size()) __builtin_prefetch(set.Partial(listed[e + 2].first));
-      if (e + 1 < listed.size()) {
-        const ZT_Par* next = set.Partial(listed[e + 1].first);
-        if (listed[e + 1].second < next->count) {
-          const char* row = reinterpret_cast<const char*>(next->Elem(listed[e + 1].second));
-          __builtin_prefetch(row);
-          __builtin_prefetch(row + 64);
-        }
-      }
-      auto& entry = listed[e];
-      const ZT_Par* partial = set.Partial(entry.first);
-      const int w = partial->dataTypeCount;
-      for (; entry.second < partial->count; ++entry.second) {
-        const float* bp = partial->Elem(entry.second);
-        if (!rule.Within(bp[0], j)) break;
-        points.push_back({static_cast<float>(entry.first), bp[0], bp[1], bp[2], w >= 4 ? bp[3] : 0.0f,
-                          w >= 5 ? bp[4] : 0.0f, static_cast<float>(partial->harmonic)});
-      }
+    SlotPoints& slot = gatherer.Take(j);
+    if (!slot.finite) {
+      timesProblem();
+      return false;
     }
+    std::vector<file_point>& points = slot.points;
     written += static_cast<long>(points.size());
-    sorter.Sort(points);
     if (!started && !points.empty()) {
       started = true;
       frameTime = points[0].time;
@@ -486,13 +620,20 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
           continue;
         }
         holder = frameNumber;
-        frame.insert(frame.end(), {p.index + kFirstPartialIndex, p.frequency, p.amplitude, p.phase});
-        if (rbep)
-          frame.insert(frame.end(), {p.noise, offset});
-        else if (width >= 5)
-          frame.insert(frame.end(), {offset, p.noise});
-        else
+        // The row's columns one by one (each an inlined append).
+        frame.push_back(p.index + kFirstPartialIndex);
+        frame.push_back(p.frequency);
+        frame.push_back(p.amplitude);
+        frame.push_back(p.phase);
+        if (rbep) {
+          frame.push_back(p.noise);
           frame.push_back(offset);
+        } else if (width >= 5) {
+          frame.push_back(offset);
+          frame.push_back(p.noise);
+        } else {
+          frame.push_back(offset);
+        }
         if (harmonicColumn) frame.push_back(p.harmonic);
         ++i;
         continue;
@@ -514,6 +655,7 @@ bool WriteTimeOffsetFrameData(FILE* file, ZT_ParSet& set, const char* matrixType
                                         static_cast<int>(frame.size()), frameTime))
     return false;
   SetReadProgress(slots, slots, true);
+  if (written != breakpoints && timesProblem()) return false;
   return AllWritten(written, breakpoints);
 }
 

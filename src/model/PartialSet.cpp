@@ -35,17 +35,24 @@ int SlotOf(double scaled, double maxSlots) {
 // entries that would need exceed the budget, then slower, so that both stay
 // within half of it. Non-finite times are left out: they fall in the first
 // or last slot.
-double IndexRate(const ZT_ParSet& set) {
+// What the index takes from one partial: its cached times and its count.
+// Read once into one array, the partials (scattered over memory) are
+// visited once however many passes the index makes.
+struct PartialSpan {
+  float startTime, endTime;
+  int count;
+};
+
+double IndexRate(const std::vector<PartialSpan>& spans) {
   double breakpoints = 0.0, slots = 0.0, entries = 0.0;
-  for (int i = 0; i < set.count; ++i) {
-    const ZT_Par* par = set.Partial(i);
-    breakpoints += par->count;
-    const double start = std::isfinite(par->startTime) ? std::max(0.0, double(par->startTime)) : 0.0;
-    const double end = std::isfinite(par->endTime) ? std::max(0.0, double(par->endTime)) : 0.0;
+  for (const PartialSpan& par : spans) {
+    breakpoints += par.count;
+    const double start = std::isfinite(par.startTime) ? std::max(0.0, double(par.startTime)) : 0.0;
+    const double end = std::isfinite(par.endTime) ? std::max(0.0, double(par.endTime)) : 0.0;
     slots = std::max(slots, std::max(start, end) * kSlotsPerSecond + 1.0);
     entries += std::max(0.0, end - start) * kSlotsPerSecond + 1.0;
   }
-  const double budget = kBaseSlots + 4.0 * (breakpoints + set.count);
+  const double budget = kBaseSlots + 4.0 * (breakpoints + static_cast<double>(spans.size()));
   const double need = std::max(slots, entries);
   if (need <= budget) return kSlotsPerSecond;
   return kSlotsPerSecond * (0.5 * budget / need);
@@ -128,32 +135,37 @@ void ZT_ParSet::UpdateTimeSet() {
   if (!guard.Held()) return;
   for (auto& slot : timeIndex) slot.clear();
 
-  slotsPerSecond = static_cast<float>(IndexRate(*this));
+  std::vector<PartialSpan> spans(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const ZT_Par* par = Partial(i);
+    spans[static_cast<size_t>(i)] = {par->startTime, par->endTime, par->count};
+  }
+  slotsPerSecond = static_cast<float>(IndexRate(spans));
   const double perSecond = slotsPerSecond;
   // Slots up to the last one that a finite time reaches; infinite times are
   // listed there.
   double maxSlots = 0.0;
-  for (int i = 0; i < count; ++i) {
-    for (const float t : {Partial(i)->startTime, Partial(i)->endTime})
+  for (const PartialSpan& par : spans) {
+    for (const float t : {par.startTime, par.endTime})
       if (std::isfinite(t)) maxSlots = std::max(maxSlots, std::floor(t * perSecond + 1.0));
   }
   maxSlots = std::max(maxSlots, 1.0);
-  float lo = count > 0 ? Partial(0)->startTime : 0.0f;
-  float hi = count > 0 ? Partial(0)->endTime : 0.0f;
+  float lo = count > 0 ? spans[0].startTime : 0.0f;
+  float hi = count > 0 ? spans[0].endTime : 0.0f;
   int slotsUsed = 0;
   std::vector<int> first(static_cast<size_t>(count)), end(static_cast<size_t>(count));
   double entries = 0.0;
   for (int i = 0; i < count; ++i) {
-    const ZT_Par* par = Partial(i);
-    lo = std::min(lo, par->startTime);
-    hi = std::max(hi, par->endTime);
-    first[i] = SlotOf(std::floor(par->startTime * perSecond), maxSlots - 1.0);
-    end[i] = SlotOf(std::floor(par->endTime * perSecond + 1.0), maxSlots);
-    if (par->endTime == std::numeric_limits<float>::infinity()) end[i] = static_cast<int>(maxSlots);
+    const PartialSpan& par = spans[static_cast<size_t>(i)];
+    lo = std::min(lo, par.startTime);
+    hi = std::max(hi, par.endTime);
+    first[i] = SlotOf(std::floor(par.startTime * perSecond), maxSlots - 1.0);
+    end[i] = SlotOf(std::floor(par.endTime * perSecond + 1.0), maxSlots);
+    if (par.endTime == std::numeric_limits<float>::infinity()) end[i] = static_cast<int>(maxSlots);
     // A partial that ends before it starts or before time 0 is still listed
     // where it starts, so that whoever walks the index meets its breakpoints
     // (one without times is not listed).
-    if (!std::isnan(par->startTime) && !std::isnan(par->endTime)) end[i] = std::max(end[i], first[i] + 1);
+    if (!std::isnan(par.startTime) && !std::isnan(par.endTime)) end[i] = std::max(end[i], first[i] + 1);
     slotsUsed = std::max(slotsUsed, end[i]);
     entries += std::max(0, end[i] - first[i]);
   }

@@ -39,8 +39,9 @@ ZTCandidateChoice Reference(const std::vector<float>& frequency, const std::vect
 }
 
 // Frames of peaks spread evenly, crowded into one place (more peaks than
-// a row of lanes per bucket) or few, and predictions anywhere: below,
-// between, on and above the peaks, and not finite.
+// a row of lanes per bucket), each repeated (equal costs: the first of
+// them wins) or few, and predictions anywhere: below, between, on and
+// above the peaks, and not finite.
 TEST(CandidateSearchTest, ChoosesWhatOneCandidateAtATimeChooses) {
   std::uint32_t state = 2024;
   const auto uniform = [&state] {
@@ -50,19 +51,23 @@ TEST(CandidateSearchTest, ChoosesWhatOneCandidateAtATimeChooses) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   long chosen = 0, checked = 0;
   for (int frame = 0; frame < 400; ++frame) {
-    const long n = std::vector<long>{0, 1, 2, 5, 9, 17, 60, 400}[size_t(frame % 8)];
+    const long distinct = std::vector<long>{0, 1, 2, 5, 9, 17, 60, 400}[size_t(frame % 8)];
     const bool crowded = frame % 3 == 0;
+    const bool repeated = frame % 5 == 1;
     std::vector<float> frequency;
     float f = 20.0f + 50.0f * uniform();
-    for (long i = 0; i < n; ++i) {
+    for (long i = 0; i < distinct; ++i) {
       frequency.push_back(f);
+      if (repeated) frequency.push_back(f);
       // Crowded: a run of peaks 0.01 Hz apart in the middle.
-      f += crowded && i > n / 3 && i < n / 3 + 20 ? 0.01f : 2.0f + 60.0f * uniform();
+      f += crowded && i > distinct / 3 && i < distinct / 3 + 20 ? 0.01f : 2.0f + 60.0f * uniform();
     }
+    const long n = long(frequency.size());
     std::vector<float> logFrequency, log10Amplitude;
-    for (float hz : frequency) {
-      logFrequency.push_back(std::log(hz));
-      log10Amplitude.push_back(std::log10(0.001f + uniform()));
+    for (size_t i = 0; i < frequency.size(); ++i) {
+      logFrequency.push_back(std::log(frequency[i]));
+      const bool again = repeated && i % 2 == 1;
+      log10Amplitude.push_back(again ? log10Amplitude.back() : std::log10(0.001f + uniform()));
     }
     // The search's layout: padded, +infinity past the last frequency.
     const size_t pad = size_t(kCandidatePad);

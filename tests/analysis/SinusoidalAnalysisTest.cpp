@@ -497,3 +497,30 @@ TEST(SinusoidalAnalysisTest, SameBitsOnOneProcessorAndOnSeveral) {
     EXPECT_TRUE(Rows(*one.set) == Rows(*several.set)) << reassign;
   }
 }
+
+// Partials that end early and partials still sounding at the end, with and
+// without time reassignment: each comes out of the run with its cached
+// times and frequency range as its rows give them.
+TEST(SinusoidalAnalysisTest, EveryPartialComesWithItsStatistics) {
+  std::uint32_t state = 777;
+  const auto tone = Cosine(0.3, 330.0, kRate);
+  const std::string path =
+      WriteTestSound(MakeTestDir("stats"), "stats.wav", kRate, 1, kRate, [&](long n, int c) {
+        state = state * 1664525u + 1013904223u;
+        return tone(n, c) + 0.01f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+      });
+  for (const bool reassign : {false, true}) {
+    const ZTAnalysisOutput out = Analyze(path, Params(40.0, reassign));
+    ASSERT_TRUE(out.set);
+    ASSERT_GT(out.set->count, 20) << reassign;
+    for (int p = 0; p < out.set->count; ++p) {
+      const ZT_Par& par = *out.set->Partial(p);
+      float lo = par.Elem(0)[1], hi = lo;
+      for (int i = 1; i < par.count; ++i) lo = std::min(lo, par.Elem(i)[1]), hi = std::max(hi, par.Elem(i)[1]);
+      EXPECT_EQ(par.startTime, par.Elem(0)[0]) << reassign << " partial " << p;
+      EXPECT_EQ(par.endTime, par.Elem(par.count - 1)[0]) << reassign << " partial " << p;
+      EXPECT_EQ(par.minFreq, lo) << reassign << " partial " << p;
+      EXPECT_EQ(par.maxFreq, hi) << reassign << " partial " << p;
+    }
+  }
+}

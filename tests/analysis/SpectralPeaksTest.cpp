@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -101,5 +103,113 @@ TEST(SpectralPeaksTest, PeakJustAboveTheThresholdIsFound) {
   pick_spectral_peaks(frame, 10.0 * std::log10(peakPower * (1.0 + 1e-9)), none);
   EXPECT_TRUE(none.empty());
 }
+
+// The picking written straight from its definition: every bin's level in
+// dB, a strict local maximum above the floor with at least one side
+// falling for a second bin (dB[-1] = dB[0] - 0.001, dB[N] = dB[N-1] - 1),
+// the parabola through the three levels and, with a time-weighted
+// spectrum, the offset limit of a hop.
+std::vector<MagPeak> ReferencePeaks(const ZTFrameSpectrum& frame, double minimumDb) {
+  const long n = frame.fftSize / 2;
+  std::vector<MagPeak> peaks;
+  if (n <= 2) return peaks;
+  const float* s = frame.bins;
+  const auto power = [&](long b) { return double(s[2 * b]) * s[2 * b] + double(s[2 * b + 1]) * s[2 * b + 1]; };
+  std::vector<double> db(size_t(n + 2));
+  for (long b = 0; b < n; ++b) db[size_t(b + 1)] = 10.0 * std::log10(frame.gain * frame.gain * power(b));
+  db[0] = db[1] - 0.001;
+  db[size_t(n + 1)] = db[size_t(n)] - 1.0;
+  const auto level = [&](long b) { return db[size_t(b + 1)]; };
+  for (long p = 1; p <= n - 2; ++p) {
+    if (!(level(p - 1) < level(p) && level(p + 1) < level(p) && level(p) > minimumDb)) continue;
+    if (!(level(p - 2) < level(p - 1) || level(p + 2) < level(p + 1))) continue;
+    double delta = 0.5 * (level(p - 1) - level(p + 1)) / (level(p - 1) - 2.0 * level(p) + level(p + 1));
+    if (!std::isfinite(delta)) delta = 0.0;
+    const float d4 = float(delta) / 4.0f;
+    const float xr = s[2 * p] - (s[2 * p - 2] - s[2 * p + 2]) * d4;
+    const float xi = s[2 * p + 1] - (s[2 * p - 1] - s[2 * p + 3]) * d4;
+    MagPeak peak;
+    peak.amplitude = float(std::sqrt(double(xr) * xr + double(xi) * xi) * frame.gain);
+    peak.frequency = float((double(p) + delta) * (frame.sampleRate / frame.fftSize));
+    peak.phase = std::atan2(xi, xr);
+    peak.time = frame.frameTime;
+    if (frame.timeBins) {
+      const float* t = frame.timeBins;
+      const float num = t[2 * p] * s[2 * p] + t[2 * p + 1] * s[2 * p + 1];
+      const double offset = double(num) / power(p);
+      if (!(offset > -double(frame.hopSize) && offset < double(frame.hopSize))) continue;
+      const double seconds = offset / frame.sampleRate;
+      peak.time = float(frame.frameTime + seconds);
+      peak.phase = float(peak.phase + seconds * peak.frequency * kTwoPiFloat);
+    }
+    peaks.push_back(peak);
+  }
+  return peaks;
+}
+
+struct PickCase {
+  const char* name;
+  unsigned fftSize;
+  double minimumDb;
+  bool reassign;
+  bool zeroRun;  // a run of zero bins (-infinity dB)
+  bool plateaus; // runs of equal bins (no strict maximum)
+};
+
+class PickTest : public ::testing::TestWithParam<PickCase> {};
+
+// Noise with a few strong lines, the floor within the noise or far below
+// it: the fast picking finds every peak the definition finds, bit for bit.
+TEST_P(PickTest, FindsThePeaksOfTheDefinition) {
+  const PickCase& c = GetParam();
+  const size_t bins = c.fftSize / 2;
+  std::mt19937 random(c.fftSize + (c.reassign ? 1u : 0u));
+  std::normal_distribution<float> normal(0.0f, 1e-3f);
+  for (int trial = 0; trial < 20; ++trial) {
+    std::vector<float> s(2 * c.fftSize), t(2 * c.fftSize);
+    for (float& v : s) v = normal(random);
+    for (float& v : t) v = 300.0f * normal(random);
+    for (size_t line = 0; line < 4 && bins > 8; ++line) {
+      const size_t at = 2 + (random() % (bins - 4));
+      s[2 * at] += 0.5f;
+      s[2 * at - 2] += 0.2f;
+      s[2 * at + 2] += 0.2f;
+    }
+    if (c.zeroRun)
+      for (size_t b = bins / 3; b < bins / 3 + 5 && b < bins; ++b) s[2 * b] = s[2 * b + 1] = 0.0f;
+    if (c.plateaus)
+      for (size_t b = 1; b + 1 < bins; b += 7) s[2 * b + 2] = s[2 * b], s[2 * b + 3] = s[2 * b + 1];
+    std::vector<float> rough(bins), blockMax(bins / kPowerBlockBins + 1);
+    SpectrumPower(s.data(), bins, rough.data(), blockMax.data());
+    ZTFrameSpectrum frame{};
+    frame.bins = s.data();
+    frame.timeBins = c.reassign ? t.data() : nullptr;
+    frame.roughPower = rough.data();
+    frame.blockMax = blockMax.data();
+    frame.fftSize = c.fftSize;
+    frame.gain = 2.0 / 3000.0;
+    frame.sampleRate = 44100.0;
+    frame.hopSize = 128;
+    frame.frameTime = 0.25f * trial;
+    std::vector<MagPeak> peaks;
+    pick_spectral_peaks(frame, c.minimumDb, peaks);
+    const std::vector<MagPeak> expected = ReferencePeaks(frame, c.minimumDb);
+    ASSERT_EQ(peaks.size(), expected.size()) << "trial " << trial;
+    for (size_t i = 0; i < peaks.size(); ++i) {
+      const float got[4] = {peaks[i].time, peaks[i].amplitude, peaks[i].frequency, peaks[i].phase};
+      const float want[4] = {expected[i].time, expected[i].amplitude, expected[i].frequency, expected[i].phase};
+      EXPECT_EQ(0, std::memcmp(got, want, sizeof got)) << "trial " << trial << " peak " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spectra, PickTest,
+                         ::testing::Values(PickCase{"noise", 4096, -90.0, false, false, false},
+                                           PickCase{"floor_within_the_noise", 2048, -120.0, false, true, false},
+                                           PickCase{"floor_far_below", 1024, -400.0, false, false, true},
+                                           PickCase{"reassigned", 2048, -120.0, true, false, true},
+                                           PickCase{"few_bins", 22, -120.0, false, false, false},
+                                           PickCase{"four_bins", 8, -200.0, false, false, false}),
+                         [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -34,6 +34,20 @@ ZT_ParSet* BigSet() {
   return set;
 }
 
+// As big, but its partials start one after another over ten seconds, each
+// on its own times: the document writer then takes the general path,
+// slot after slot of the time index.
+ZT_ParSet* StaggeredSet() {
+  auto* set = new ZT_ParSet;
+  for (int p = 0; p < 200; ++p) {
+    std::vector<std::vector<float>> rows;
+    for (int i = 0; i < 50; ++i) rows.push_back({0.05f * p + 0.0107f * i, 100.0f + p, 0.5f, 0.0f});
+    set->AppendElem(MakePartial(4, rows));
+  }
+  Prepare(*set);
+  return set;
+}
+
 TEST(NTempFile, CommitReplacesTargetAndKeepsItsPermissions) {
   const std::string dir = MakeTestDir("tempfile");
   const std::string target = WriteTestFile(dir, "doc.sdif", "old content");
@@ -113,6 +127,7 @@ TEST(NTempFile, MissingFolderFailsToOpen) {
 struct WriterCase {
   const char* name;
   bool (*write)(const char*, ZT_ParSet&);
+  ZT_ParSet* (*makeSet)() = BigSet;
 };
 
 bool SdifDocument(const char* p, ZT_ParSet& s) { return WriteSDIFFile(p, s, {}, kSdifWriteDocument); }
@@ -124,7 +139,7 @@ class InterruptedWriteTest : public ::testing::TestWithParam<WriterCase> {};
 TEST_P(InterruptedWriteTest, FullDiskKeepsOldFile) {
   const std::string dir = MakeTestDir("fulldisk");
   const std::string target = WriteTestFile(dir, "out", "previous bytes");
-  std::unique_ptr<ZT_ParSet> set(BigSet());
+  std::unique_ptr<ZT_ParSet> set(GetParam().makeSet());
   bool ok;
   {
     StFileSizeLimit limit(2048);
@@ -138,7 +153,7 @@ TEST_P(InterruptedWriteTest, FullDiskKeepsOldFile) {
 TEST_P(InterruptedWriteTest, CancelKeepsOldFile) {
   const std::string dir = MakeTestDir("cancel");
   const std::string target = WriteTestFile(dir, "out", "previous bytes");
-  std::unique_ptr<ZT_ParSet> set(BigSet());
+  std::unique_ptr<ZT_ParSet> set(GetParam().makeSet());
   StProgressDialog progress("Save", "Saving file...");
   TestHost().cancelled = true;
   EXPECT_FALSE(GetParam().write(target.c_str(), *set));
@@ -148,6 +163,7 @@ TEST_P(InterruptedWriteTest, CancelKeepsOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, InterruptedWriteTest,
                          ::testing::Values(WriterCase{"sdif_document", SdifDocument},
+                                           WriterCase{"sdif_document_staggered", SdifDocument, StaggeredSet},
                                            WriterCase{"sdif_rbep", SdifRbep},
                                            WriterCase{"sdif_resampled", SdifResampled},
                                            WriterCase{"text_partials", WriteTextPartialsFormat},

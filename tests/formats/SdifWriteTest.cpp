@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -122,6 +124,89 @@ TEST_P(DocumentRoundTrip, SaveReadsBackToTheSamePartials) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, DocumentRoundTrip, ::testing::Values(3, 4, 5));
+
+// Restricts this process to its first allowed processor for a scope.
+class StOneProcessor {
+public:
+  StOneProcessor() {
+    CPU_ZERO(&saved_);
+    sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+      if (CPU_ISSET(c, &saved_)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    }
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  ~StOneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+private:
+  cpu_set_t saved_;
+};
+
+// Where a second processor may gather the time index's slots while the
+// frames are written, the file is the same as on one: a long set of
+// partials on their own times, some of them running backwards for a while,
+// in the document layout and as RBEP.
+TEST(SdifWrite, SameBytesOnOneProcessorAndOnSeveral) {
+  ZT_ParSet set;
+  std::uint32_t state = 99;
+  const auto uniform = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / float(1u << 24);
+  };
+  for (int p = 0; p < 400; ++p) {
+    std::vector<std::vector<float>> rows;
+    float t = 30.0f * uniform();
+    const float step = 0.005f + 0.02f * uniform();
+    for (int i = 0; i < 20 + p % 50; ++i, t += step)
+      rows.push_back({p % 37 == 0 && i % 5 == 3 ? t - 3.0f * step : t, 100.0f + p, 0.1f * uniform(), uniform(),
+                      0.01f});
+    set.AppendElem(MakePartial(5, rows));
+  }
+  Prepare(set);
+  ASSERT_GT(set.timeIndex.size(), 40u);
+  for (const int mode : {kSdifWriteDocument, kSdifWriteRBEP}) {
+    bool several = false, one = false;
+    const std::string bytes = WriteToBytes(set, {}, mode, &several);
+    std::string alone;
+    {
+      StOneProcessor pinned;
+      alone = WriteToBytes(set, {}, mode, &one);
+    }
+    EXPECT_TRUE(several && one) << mode;
+    EXPECT_GT(bytes.size(), 100000u) << mode;
+    EXPECT_TRUE(bytes == alone) << mode;
+  }
+}
+
+// A time that is not finite cannot be placed in a frame: the save fails,
+// naming the first such breakpoint, wherever in a long set it lies. (First,
+// middle and last breakpoint: a partial whose first or last time is not
+// finite is not in the time index at all.)
+TEST(SdifWrite, TimeThatIsNotFiniteFailsTheSave) {
+  for (const float bad : {std::nanf(""), HUGE_VALF, -HUGE_VALF}) {
+    for (const int row : {0, 7, 29}) {
+      ZT_ParSet set;
+      for (int p = 0; p < 60; ++p) {
+        std::vector<std::vector<float>> rows;
+        for (int i = 0; i < 30; ++i) rows.push_back({0.1f * p + 0.013f * i, 200.0f + p, 0.1f, 0.0f});
+        set.AppendElem(MakePartial(4, rows));
+      }
+      set.Partial(41)->Elem(row)[0] = bad;
+      Prepare(set);
+      bool ok = true;
+      WriteToBytes(set, {}, kSdifWriteDocument, &ok);
+      EXPECT_FALSE(ok) << bad << " at " << row;
+      EXPECT_TRUE(TestHost().LoggedError("Cannot write partial 41: its breakpoint " + std::to_string(row) +
+                                         " has no finite time."))
+          << bad << " at " << row;
+    }
+  }
+}
 
 TEST(SdifWrite, CommonTimesShareFramesWithZeroOffsets) {
   ZT_ParSet set;
