@@ -5,11 +5,11 @@
 
 #include "SoundFixtures.h"
 #include "host/Progress.h"
+#include "support/OneProcessor.h"
 #include "support/RecordingHost.h"
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
 
 #include <cmath>
 #include <cstdint>
@@ -440,28 +440,6 @@ TEST(SinusoidalAnalysisTest, UnusableResolutionUsesDefaultSizes) {
 } // namespace
 
 namespace {
-
-// Restricts this process to its first allowed processor for a scope.
-class StOneProcessor {
-public:
-  StOneProcessor() {
-    CPU_ZERO(&saved_);
-    sched_getaffinity(0, sizeof saved_, &saved_);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-      if (CPU_ISSET(c, &saved_)) {
-        CPU_SET(c, &one);
-        break;
-      }
-    }
-    sched_setaffinity(0, sizeof one, &one);
-  }
-  ~StOneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
-
-private:
-  cpu_set_t saved_;
-};
 
 std::vector<std::vector<float>> Rows(const ZT_ParSet& set) {
   std::vector<std::vector<float>> rows;

@@ -1,5 +1,6 @@
 #include "formats/SdifPartials.h"
 #include "formats/sdif/SdifStream.h"
+#include "support/OneProcessor.h"
 #include "support/RecordingHost.h"
 
 #include "FormatFixtures.h"
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -124,28 +124,6 @@ TEST_P(DocumentRoundTrip, SaveReadsBackToTheSamePartials) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, DocumentRoundTrip, ::testing::Values(3, 4, 5));
-
-// Restricts this process to its first allowed processor for a scope.
-class StOneProcessor {
-public:
-  StOneProcessor() {
-    CPU_ZERO(&saved_);
-    sched_getaffinity(0, sizeof saved_, &saved_);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-      if (CPU_ISSET(c, &saved_)) {
-        CPU_SET(c, &one);
-        break;
-      }
-    }
-    sched_setaffinity(0, sizeof one, &one);
-  }
-  ~StOneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
-
-private:
-  cpu_set_t saved_;
-};
 
 // Where a second processor may gather the time index's slots while the
 // frames are written, the file is the same as on one: a long set of
