@@ -84,11 +84,15 @@ ZT_INLINE float LowestLane(Lanes x) {
   return x[0];
 }
 
-// The first lane that holds v (one does).
+// The first lane that holds v (one does). The mask's lanes are read from
+// an array: GCC 12's undefined-behaviour checks, given a vector element
+// inside a shift, check and read the wrong element.
 ZT_INLINE int FirstLaneEqual(Lanes x, float v) {
   const LaneMask equal = x == v;
+  int lanes[kLanes];
+  std::memcpy(lanes, &equal, sizeof lanes);
   unsigned bits = 0;
-  for (int lane = 0; lane < kLanes; ++lane) bits |= (equal[lane] ? 1u : 0u) << lane;
+  for (int lane = 0; lane < kLanes; ++lane) bits |= (lanes[lane] ? 1u : 0u) << lane;
   return __builtin_ctz(bits);
 }
 
