@@ -5,10 +5,8 @@
 // several threads.
 
 #include "python/Bindings.h"
-#include "python/InputChecks.h"
 #include "python/PythonHost.h"
 #include "python/SamplesFile.h"
-#include "python/TempFolder.h"
 
 #include "analysis/AnalysisOptions.h"
 #include "host/Progress.h"
@@ -16,7 +14,6 @@
 #include <pybind11/numpy.h>
 #include <wx/filename.h>
 
-#include <optional>
 
 namespace {
 
@@ -32,17 +29,8 @@ py::object Analyze(const py::handle& source, const py::object& sampleRate, ZTAna
   if (options.startGiven) options.start = start.cast<double>();
   if (options.endGiven) options.end = end.cast<double>();
 
-  std::optional<ZTTempFolder> folder;
-  std::string path;
-  const bool samples = py::isinstance<py::array>(source);
-  if (samples) {
-    folder.emplace();
-    path = folder->File(kSamplesFileName);
-    WriteSamplesFile(source, sampleRate, path);
-  } else {
-    path = PathArgument(source);
-    CheckInputFile(path, ZTInputKind::kSound);
-  }
+  const ZTSoundArgument sound(source, sampleRate);
+  const std::string& path = sound.Path();
 
   auto set = std::make_unique<ZTPySet>();
   ZTAnalysisOutput result;
@@ -63,7 +51,7 @@ py::object Analyze(const py::handle& source, const py::object& sampleRate, ZTAna
   }
   set->rows->set = std::move(result.set);
   set->sampleRate = result.sampleRate;
-  if (samples) {
+  if (sound.FromSamples()) {
     set->info.erase("InputFile");
   } else {
     set->source = path;

@@ -4,10 +4,8 @@
 // defaults. The tracking releases the interpreter lock.
 
 #include "python/Bindings.h"
-#include "python/InputChecks.h"
 #include "python/PythonHost.h"
 #include "python/SamplesFile.h"
-#include "python/TempFolder.h"
 
 #include "analysis/AnalysisOptions.h"
 #include "analysis/AnalysisParams.h"
@@ -57,16 +55,8 @@ py::tuple Fundamental(const py::handle& source, const py::object& sampleRate, do
   if (!end.is_none()) to = end.cast<double>();
   const std::string channelText = py::str(channel).cast<std::string>();
 
-  std::optional<ZTTempFolder> folder;
-  std::string path;
-  if (py::isinstance<py::array>(source)) {
-    folder.emplace();
-    path = folder->File(kSamplesFileName);
-    WriteSamplesFile(source, sampleRate, path);
-  } else {
-    path = PathArgument(source);
-    CheckInputFile(path, ZTInputKind::kSound);
-  }
+  const ZTSoundArgument sound(source, sampleRate);
+  const std::string& path = sound.Path();
 
   ZTFundamentalSettings settings;
   settings.fminHz = fmin;

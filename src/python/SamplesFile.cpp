@@ -1,5 +1,6 @@
 #include "python/SamplesFile.h"
 
+#include "python/InputChecks.h"
 #include "python/PythonHost.h"
 
 #include <pybind11/numpy.h>
@@ -52,3 +53,14 @@ void WriteSamplesFile(const py::handle& source, const py::object& sampleRate, co
   if (!written) RaiseZoltaError("could not pass the samples to the analysis: " + reason);
 }
 
+
+ZTSoundArgument::ZTSoundArgument(const py::handle& source, const py::object& sampleRate) {
+  if (py::isinstance<py::array>(source)) {
+    folder_.emplace();
+    path_ = folder_->File(kSamplesFileName);
+    WriteSamplesFile(source, sampleRate, path_);
+  } else {
+    path_ = PathArgument(source);
+    CheckInputFile(path_, ZTInputKind::kSound);
+  }
+}
