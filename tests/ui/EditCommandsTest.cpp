@@ -44,17 +44,6 @@ ZT_Par* MakePartial(int n, float t0, float dt, float f, float amp) {
   return p;
 }
 
-// Gives doc the partials, as an analysis or a file would, with an empty
-// history and no modified mark.
-void Fill(ZTDocument* doc, const std::vector<ZT_Par*>& list) {
-  boost::scoped_ptr<ZT_ParSet> set(new ZT_ParSet);
-  for (ZT_Par* p : list) set->AppendElem(p);
-  set->minTimeSpan = 0.01f;
-  set->UpdateTimeSet();
-  doc->SetPartials(set, true);
-  doc->UndoManager()->Clear();
-  doc->SetDirty(false);
-}
 
 // Selects breakpoints [first, last) of partial i (nothing else changes).
 void SelectRun(ZTDocument* doc, int i, unsigned first, unsigned last) {
@@ -196,7 +185,7 @@ protected:
   ZTDocument* Three() {
     ZTDocument* doc = FreshDocument();
     if (!doc) return nullptr;
-    Fill(doc, {MakePartial(100, 0.5f, 0.01f, 220.0f, 0.2f), MakePartial(100, 1.0f, 0.01f, 440.0f, 0.1f),
+    FillDocument(doc, {MakePartial(100, 0.5f, 0.01f, 220.0f, 0.2f), MakePartial(100, 1.0f, 0.01f, 440.0f, 0.1f),
                MakePartial(100, 1.5f, 0.01f, 660.0f, 0.05f)});
     WaitFor([&] { return doc->IsShownOnScreen(); });
     return doc;
@@ -284,7 +273,7 @@ TEST_F(EditCommandsTest, ThresholdSelectionsTakeTheirModeFromTheKeysHeld) {
     SCOPED_TRACE(c.title + std::string(" / ") + c.prompt);
     ZTDocument* doc = FreshDocument();
     ASSERT_NE(doc, nullptr);
-    Fill(doc, {MakePartial(10, 0.0f, 0.01f, 100.0f, 0.0005f), MakePartial(10, 0.0f, 0.01f, 200.0f, 0.0005f),
+    FillDocument(doc, {MakePartial(10, 0.0f, 0.01f, 100.0f, 0.0005f), MakePartial(10, 0.0f, 0.01f, 200.0f, 0.0005f),
                MakePartial(10, 0.0f, 0.01f, 300.0f, 0.5f), MakePartial(10, 0.0f, 0.01f, 400.0f, 0.5f)});
     SelectRun(doc, 0, 2, 3);
     SelectRun(doc, 2, 4, 6);
@@ -302,7 +291,7 @@ TEST_F(EditCommandsTest, ThresholdSelectionsTakeTheirModeFromTheKeysHeld) {
   // Below a duration: a partial exactly 0.1 s long is not below.
   ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
-  Fill(doc, {MakePartial(5, 0.0f, 0.01f, 100.0f, 0.1f), MakePartial(11, 0.0f, 0.01f, 200.0f, 0.1f),
+  FillDocument(doc, {MakePartial(5, 0.0f, 0.01f, 100.0f, 0.1f), MakePartial(11, 0.0f, 0.01f, 200.0f, 0.1f),
              MakePartial(30, 0.0f, 0.01f, 300.0f, 0.1f)});
   doc->Partials()->Partial(1)->Elem(10)[0] = 0.1f;
   doc->Partials()->Partial(1)->UpdateStats();
@@ -420,7 +409,7 @@ TEST_F(EditCommandsTest, AmountTextsAreRememberedAcrossWindows) {
 
   ZTDocument* second = ZTDocument::CreateNewZTDocument(true);
   second->Show(true);
-  Fill(second, {MakePartial(10, 0.0f, 0.01f, 100.0f, 0.1f)});
+  FillDocument(second, {MakePartial(10, 0.0f, 0.01f, 100.0f, 0.1f)});
   SelectRun(second, 0, 0, 5);
   SeenAmount transposeSeen;
   RunAmount(second, kCmdTranspose, nullptr, &transposeSeen);
@@ -710,7 +699,7 @@ TEST_F(EditCommandsTest, LargeSelectionsAskFirst) {
     ASSERT_NE(doc, nullptr);
     std::vector<ZT_Par*> list;
     for (int i = 0; i < c.selected; ++i) list.push_back(MakePartial(3, 0.01f * i, 0.01f, 100.0f + i, 0.1f));
-    Fill(doc, list);
+    FillDocument(doc, list);
     doc->Partials()->SelectAll();
     const Snapshot before = Take(*doc->Partials());
     std::vector<std::string> seen;
@@ -792,7 +781,7 @@ TEST_F(EditCommandsTest, EditCommandStatesFollowPartialsSelectionAndClipboard) {
     SCOPED_TRACE(s.name);
     ZTDocument* doc = FreshDocument();
     ASSERT_NE(doc, nullptr);
-    if (s.partials) Fill(doc, {MakePartial(10, 0.0f, 0.01f, 100.0f, 0.1f)});
+    if (s.partials) FillDocument(doc, {MakePartial(10, 0.0f, 0.01f, 100.0f, 0.1f)});
     if (s.selection) SelectRun(doc, 0, 2, 4);
     ZTDocument::SetClipboard(s.clipboard ? new ZT_ParSet : nullptr);
     doc->DoEnableDisableUI();
@@ -816,7 +805,7 @@ TEST_F(EditCommandsTest, ScreenshotsOfARedSelectionAndATransposition) {
   ASSERT_NE(doc, nullptr);
   std::vector<ZT_Par*> list;
   for (int h = 1; h <= 12; ++h) list.push_back(MakePartial(300, 0.0f, 0.01f, 220.0f * h, 0.3f / h));
-  Fill(doc, list);
+  FillDocument(doc, list);
   ASSERT_TRUE(WaitFor([&] { return doc->IsShownOnScreen(); }));
   for (int i = 2; i <= 6; ++i) SelectRun(doc, i, 100, 200);
   doc->RefreshContent();

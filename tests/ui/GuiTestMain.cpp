@@ -10,6 +10,8 @@
 #include "support/PrivateRoot.h"
 
 #include "app/ZTApp.h"
+#include "editing/UndoManager.h"
+#include "model/PartialSet.h"
 #include "ui/Document.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,16 @@ ZTDocument* FreshDocument() {
   static_cast<ZTApp*>(wxTheApp)->OnNew(none);
   PumpEvents();
   return OnlyDocument();
+}
+
+void FillDocument(ZTDocument* doc, const std::vector<ZT_Par*>& partials, float minTimeSpan) {
+  boost::scoped_ptr<ZT_ParSet> set(new ZT_ParSet);
+  for (ZT_Par* p : partials) set->AppendElem(p);
+  set->minTimeSpan = minTimeSpan;
+  set->UpdateTimeSet();
+  doc->SetPartials(set, true);
+  doc->UndoManager()->Clear();
+  doc->SetDirty(false);
 }
 
 std::string MakeTestDir(const std::string& name) {

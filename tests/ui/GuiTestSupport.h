@@ -29,6 +29,7 @@ protected:
 #include <vector>
 
 class ZTDocument;
+class ZT_Par;
 class wxWindow;
 
 // Lets pending events run until done() holds or timeoutMs passes; returns
@@ -47,6 +48,10 @@ ZTDocument* OnlyDocument();
 // Closes every document and opens one new empty one, as File > New does;
 // for tests that need a document whatever the tests before them left.
 ZTDocument* FreshDocument();
+// Gives doc the partials (taking them), as an analysis or a file would,
+// with the set's shortest time span given, an empty history and no
+// modified mark.
+void FillDocument(ZTDocument* doc, const std::vector<ZT_Par*>& partials, float minTimeSpan = 0.01f);
 
 // A fresh empty folder for one test.
 std::string MakeTestDir(const std::string& name);

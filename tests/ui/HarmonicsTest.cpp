@@ -99,16 +99,6 @@ ZT_Par* MakePartial(float t0, float t1, float f, float amp, int harmonic = 0) {
   return p;
 }
 
-// Gives doc the partials, with an empty history and no modified mark.
-void Fill(ZTDocument* doc, const std::vector<ZT_Par*>& list) {
-  boost::scoped_ptr<ZT_ParSet> set(new ZT_ParSet);
-  for (ZT_Par* p : list) set->AppendElem(p);
-  set->minTimeSpan = 0.01f;
-  set->UpdateTimeSet();
-  doc->SetPartials(set, true);
-  doc->UndoManager()->Clear();
-  doc->SetDirty(false);
-}
 
 // The fragments a plain analysis leaves of a 200 Hz voice: harmonics 1 to
 // 4, each cut into three pieces over 0 .. 0.9 s, plus one stray partial
@@ -187,7 +177,7 @@ protected:
   ZTDocument* With(const std::vector<ZT_Par*>& list) {
     ZTDocument* doc = FreshDocument();
     if (!doc) return nullptr;
-    Fill(doc, list);
+    FillDocument(doc, list);
     WaitFor([&] { return doc->IsShownOnScreen(); });
     return doc;
   }
@@ -608,7 +598,7 @@ TEST_F(HarmonicsTest, TheFundamentalFollowsWhatItWasComputedFrom) {
   Command(doc, kCmdShowFundamental);
   ASSERT_TRUE(layer->Shown());
   EXPECT_NEAR(voicedMedian(), 200.0, 4.0);
-  Fill(doc, Fragments());
+  FillDocument(doc, Fragments());
   EXPECT_TRUE(WaitFor([&] { return !layer->Shown(); }, 3000));
   EXPECT_TRUE(Status(doc).StartsWith("Fundamental: hidden")) << Status(doc);
 }

@@ -39,15 +39,8 @@ ZT_Par* Steady(int n, float t0, float f, float amp) {
   return p;
 }
 
-void Fill(ZTDocument* doc, const std::vector<ZT_Par*>& list) {
-  boost::scoped_ptr<ZT_ParSet> set(new ZT_ParSet);
-  for (ZT_Par* p : list) set->AppendElem(p);
-  set->minTimeSpan = 0.125f;
-  set->UpdateTimeSet();
-  doc->SetPartials(set, true);
-  doc->UndoManager()->Clear();
-  doc->SetDirty(false);
-}
+// The partials above lie 1/8 s apart.
+void Fill(ZTDocument* doc, const std::vector<ZT_Par*>& list) { FillDocument(doc, list, 0.125f); }
 
 // Every value of every partial and its selection, bit for bit.
 struct Snapshot {
