@@ -103,6 +103,19 @@ ZTDocument* FreshDocument() {
   return OnlyDocument();
 }
 
+void SendCommand(wxWindow* window, int id) {
+  wxCommandEvent event(wxEVT_MENU, id);
+  event.SetEventObject(window);
+  window->ProcessWindowEvent(event);
+}
+
+ZTCommandState CommandState(wxWindow* window, int id) {
+  wxUpdateUIEvent event(id);
+  event.SetEventObject(window);
+  window->ProcessWindowEvent(event);
+  return {!event.GetSetEnabled() || event.GetEnabled(), event.GetSetChecked() && event.GetChecked()};
+}
+
 void FillDocument(ZTDocument* doc, const std::vector<ZT_Par*>& partials, float minTimeSpan) {
   boost::scoped_ptr<ZT_ParSet> set(new ZT_ParSet);
   for (ZT_Par* p : partials) set->AppendElem(p);

@@ -48,6 +48,15 @@ ZTDocument* OnlyDocument();
 // Closes every document and opens one new empty one, as File > New does;
 // for tests that need a document whatever the tests before them left.
 ZTDocument* FreshDocument();
+// Sends command id to window, as choosing its menu item does.
+void SendCommand(wxWindow* window, int id);
+// What window's update handlers say of command id: enabled unless one
+// disables it, checked only when one checks it.
+struct ZTCommandState {
+  bool enabled = true;
+  bool checked = false;
+};
+ZTCommandState CommandState(wxWindow* window, int id);
 // Gives doc the partials (taking them), as an analysis or a file would,
 // with the set's shortest time span given, an empty history and no
 // modified mark.

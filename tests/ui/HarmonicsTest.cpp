@@ -99,7 +99,6 @@ ZT_Par* MakePartial(float t0, float t1, float f, float amp, int harmonic = 0) {
   return p;
 }
 
-
 // The fragments a plain analysis leaves of a 200 Hz voice: harmonics 1 to
 // 4, each cut into three pieces over 0 .. 0.9 s, plus one stray partial
 // at 1310 Hz that lies on no harmonic (over 100 cents from the nearest).
@@ -111,23 +110,6 @@ std::vector<ZT_Par*> Fragments() {
                                  0.2f / h));
   list.push_back(MakePartial(0.1f, 0.4f, 1310.0f, 0.01f));
   return list;
-}
-
-void Command(ZTDocument* doc, int id) {
-  wxCommandEvent event(wxEVT_MENU, id);
-  event.SetEventObject(doc);
-  doc->ProcessWindowEvent(event);
-}
-
-struct UIState {
-  bool enabled = false;
-  bool checked = false;
-};
-UIState State(ZTDocument* doc, int id) {
-  wxUpdateUIEvent event(id);
-  event.SetEventObject(doc);
-  doc->ProcessWindowEvent(event);
-  return {!event.GetSetEnabled() || event.GetEnabled(), event.GetSetChecked() && event.GetChecked()};
 }
 
 wxString Status(ZTDocument* doc) { return doc->GetStatusBar()->GetStatusText(0); }
@@ -346,26 +328,26 @@ TEST_F(HarmonicsTest, SelectHarmonicNumberSelectsWholePartialsByModeWithoutAnUnd
   ZT_ParSet* set = doc->Partials();
   auto selected = [&](int i) { return !set->Partial(i)->selection.empty(); };
 
-  wxTEST_DIALOG(Command(doc, kCmdSelectHarmonicNumber), AnswerHarmonic("2"));
+  wxTEST_DIALOG(SendCommand(doc, kCmdSelectHarmonicNumber), AnswerHarmonic("2"));
   EXPECT_EQ(SelectedPartialCount(set), 2);
   EXPECT_TRUE(selected(1) && selected(2));
   EXPECT_EQ(set->Partial(1)->selection.front(), 0u) << "whole partials";
   EXPECT_EQ(set->Partial(1)->selection.back_end(), static_cast<unsigned>(set->Partial(1)->count));
 
-  wxTEST_DIALOG(Command(doc, kCmdSelectHarmonicNumber), AnswerHarmonic("3", kSelectAdd));
+  wxTEST_DIALOG(SendCommand(doc, kCmdSelectHarmonicNumber), AnswerHarmonic("3", kSelectAdd));
   EXPECT_EQ(SelectedPartialCount(set), 3);
   EXPECT_TRUE(selected(3));
 
-  wxTEST_DIALOG(Command(doc, kCmdSelectHarmonicNumber), AnswerHarmonic("2", kSelectRemove));
+  wxTEST_DIALOG(SendCommand(doc, kCmdSelectHarmonicNumber), AnswerHarmonic("2", kSelectRemove));
   EXPECT_EQ(SelectedPartialCount(set), 1);
   EXPECT_TRUE(selected(3));
 
-  wxTEST_DIALOG(Command(doc, kCmdSelectHarmonicNumber), AnswerHarmonic("0"));
+  wxTEST_DIALOG(SendCommand(doc, kCmdSelectHarmonicNumber), AnswerHarmonic("0"));
   EXPECT_EQ(SelectedPartialCount(set), 1) << "0 selects the partials on no harmonic";
   EXPECT_TRUE(selected(4));
 
   // A cancelled dialog leaves the selection.
-  wxTEST_DIALOG(Command(doc, kCmdSelectHarmonicNumber), AnswerHarmonic(nullptr));
+  wxTEST_DIALOG(SendCommand(doc, kCmdSelectHarmonicNumber), AnswerHarmonic(nullptr));
   EXPECT_TRUE(selected(4));
   EXPECT_FALSE(doc->UndoManager()->UndoAvailable()) << "selections make no undo step";
   EXPECT_FALSE(doc->IsDirty());
@@ -377,15 +359,15 @@ TEST_F(HarmonicsTest, SelectHarmonicNumberRefusesWhatIsNotAHarmonicNumber) {
   for (const char* text : {"", "-1", "2.5", "10000", "x"}) {
     SCOPED_TRACE(text);
     std::vector<SeenMessage> seen;
-    wxTEST_DIALOG(Command(doc, kCmdSelectHarmonicNumber), AnswerHarmonic(text, 0, &seen));
+    wxTEST_DIALOG(SendCommand(doc, kCmdSelectHarmonicNumber), AnswerHarmonic(text, 0, &seen));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].message, "The harmonic number must be a whole number from 0 to 9999.");
     EXPECT_EQ(SelectedPartialCount(doc->Partials()), 0) << "nothing selected";
   }
   // The last number confirmed is offered again.
-  wxTEST_DIALOG(Command(doc, kCmdSelectHarmonicNumber), AnswerHarmonic("1"));
+  wxTEST_DIALOG(SendCommand(doc, kCmdSelectHarmonicNumber), AnswerHarmonic("1"));
   wxString offered;
-  wxTEST_DIALOG(Command(doc, kCmdSelectHarmonicNumber),
+  wxTEST_DIALOG(SendCommand(doc, kCmdSelectHarmonicNumber),
                 ExpectDialog<ZTSelectHarmonicDialog>([&](ZTSelectHarmonicDialog* d) {
                   d->TransferDataToWindow();
                   offered = d->NumberField()->GetValue();
@@ -426,7 +408,7 @@ TEST_F(HarmonicsTest, DistillJoinsTheFragmentsOfEachHarmonicAsOneUndoStep) {
   ZT_ParSet* set = doc->Partials();
   const int before = set->count;
 
-  wxTEST_DIALOG(Command(doc, kCmdDistillHarmonics), AnswerDistill("100", "400"));
+  wxTEST_DIALOG(SendCommand(doc, kCmdDistillHarmonics), AnswerDistill("100", "400"));
   ASSERT_LT(set->count, before);
   std::vector<int> perHarmonic(5, 0);
   for (int i = 0; i < set->count; ++i) {
@@ -441,11 +423,11 @@ TEST_F(HarmonicsTest, DistillJoinsTheFragmentsOfEachHarmonicAsOneUndoStep) {
   EXPECT_TRUE(doc->IsDirty());
   ASSERT_TRUE(doc->UndoManager()->UndoAvailable());
 
-  Command(doc, wxID_UNDO);
+  SendCommand(doc, wxID_UNDO);
   ASSERT_EQ(set->count, before) << "one undo step brings every fragment back";
   for (int i = 0; i < set->count; ++i) EXPECT_EQ(set->Partial(i)->harmonic, 0);
   EXPECT_FALSE(doc->UndoManager()->UndoAvailable());
-  Command(doc, wxID_REDO);
+  SendCommand(doc, wxID_REDO);
   EXPECT_LT(set->count, before);
 }
 
@@ -465,12 +447,12 @@ TEST_F(HarmonicsTest, DistillRefusesABadRangeOrToleranceAndKeepsThePartials) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fmin) + " " + c.fmax + " " + c.tolerance);
     std::vector<SeenMessage> seen;
-    wxTEST_DIALOG(Command(doc, kCmdDistillHarmonics), AnswerDistill(c.fmin, c.fmax, c.tolerance, false, &seen));
+    wxTEST_DIALOG(SendCommand(doc, kCmdDistillHarmonics), AnswerDistill(c.fmin, c.fmax, c.tolerance, false, &seen));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].message.find(c.says), std::string::npos) << seen[0].message;
   }
   // Cancel changes nothing either.
-  wxTEST_DIALOG(Command(doc, kCmdDistillHarmonics), AnswerDistill(nullptr));
+  wxTEST_DIALOG(SendCommand(doc, kCmdDistillHarmonics), AnswerDistill(nullptr));
   EXPECT_EQ(doc->Partials()->count, before);
   EXPECT_FALSE(doc->UndoManager()->UndoAvailable());
   EXPECT_FALSE(doc->IsDirty());
@@ -484,7 +466,7 @@ TEST_F(HarmonicsTest, DistillFollowsTheSourceSoundWhenTheDocumentHasOne) {
 
   // Without a sound only the estimate from the partials can be chosen.
   bool soundOffered = true;
-  wxTEST_DIALOG(Command(doc, kCmdDistillHarmonics), ExpectDialog<ZTDistillDialog>([&](ZTDistillDialog* d) {
+  wxTEST_DIALOG(SendCommand(doc, kCmdDistillHarmonics), ExpectDialog<ZTDistillDialog>([&](ZTDistillDialog* d) {
                   soundOffered = d->FromSoundButton()->IsEnabled();
                   return wxID_CANCEL;
                 }));
@@ -493,12 +475,12 @@ TEST_F(HarmonicsTest, DistillFollowsTheSourceSoundWhenTheDocumentHasOne) {
   doc->SetSourceSoundPath(wxString::FromUTF8(sound));
   // Tracking the sound has its own bound: a quarter of the sample rate.
   std::vector<SeenMessage> seen;
-  wxTEST_DIALOG(Command(doc, kCmdDistillHarmonics), AnswerDistill("100", "12000", "50", true, &seen));
+  wxTEST_DIALOG(SendCommand(doc, kCmdDistillHarmonics), AnswerDistill("100", "12000", "50", true, &seen));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_NE(seen[0].message.find("quarter of the sample rate"), std::string::npos) << seen[0].message;
 
   const int before = doc->Partials()->count;
-  wxTEST_DIALOG(Command(doc, kCmdDistillHarmonics), AnswerDistill("100", "400", "50", true));
+  wxTEST_DIALOG(SendCommand(doc, kCmdDistillHarmonics), AnswerDistill("100", "400", "50", true));
   ZT_ParSet* set = doc->Partials();
   EXPECT_LT(set->count, before);
   int harmonics = 0;
@@ -521,8 +503,8 @@ TEST_F(HarmonicsTest, ShowFundamentalDrawsTheSourceSoundsFundamentalComputedInTh
   ASSERT_NE(layer, nullptr);
   const int plain = FundamentalPixels(Render(doc));
 
-  WithoutDialogs([&] { Command(doc, kCmdShowFundamental); });
-  EXPECT_TRUE(State(doc, kCmdShowFundamental).checked);
+  WithoutDialogs([&] { SendCommand(doc, kCmdShowFundamental); });
+  EXPECT_TRUE(CommandState(doc, kCmdShowFundamental).checked);
   ASSERT_TRUE(WaitFor([&] { return !layer->Busy(); }, 30000));
   ASSERT_FALSE(layer->Track().Empty());
   int near = 0;
@@ -538,11 +520,11 @@ TEST_F(HarmonicsTest, ShowFundamentalDrawsTheSourceSoundsFundamentalComputedInTh
   EXPECT_EQ(FundamentalPixels(shown, 0, y220 - 40), plain) << "only there";
   SaveScreenshot(doc, "fundamental-shown");
 
-  Command(doc, kCmdShowFundamental);
-  EXPECT_FALSE(State(doc, kCmdShowFundamental).checked);
+  SendCommand(doc, kCmdShowFundamental);
+  EXPECT_FALSE(CommandState(doc, kCmdShowFundamental).checked);
   EXPECT_EQ(FundamentalPixels(Render(doc)), plain) << "hidden again";
   // Shown again from what is held, without computing anew.
-  Command(doc, kCmdShowFundamental);
+  SendCommand(doc, kCmdShowFundamental);
   EXPECT_FALSE(layer->Busy());
   EXPECT_GT(FundamentalPixels(Render(doc)), plain);
 }
@@ -551,8 +533,8 @@ TEST_F(HarmonicsTest, ShowFundamentalWithoutASoundEstimatesFromThePartials) {
   ZTDocument* doc = With(Fragments());
   ASSERT_NE(doc, nullptr);
   ZTFundamentalLayer* layer = doc->Fundamental();
-  EXPECT_TRUE(State(doc, kCmdShowFundamental).enabled);
-  Command(doc, kCmdShowFundamental);
+  EXPECT_TRUE(CommandState(doc, kCmdShowFundamental).enabled);
+  SendCommand(doc, kCmdShowFundamental);
   ASSERT_TRUE(layer->Shown());
   EXPECT_FALSE(layer->Busy()) << "the estimate from the partials is done at once";
   int voiced = 0;
@@ -583,7 +565,7 @@ TEST_F(HarmonicsTest, TheFundamentalFollowsWhatItWasComputedFrom) {
   };
 
   doc->InfoMap()["InputFile"] = wxVariant(wxString::FromUTF8(low));
-  Command(doc, kCmdShowFundamental);
+  SendCommand(doc, kCmdShowFundamental);
   ASSERT_TRUE(WaitFor([&] { return !layer->Busy(); }, 30000));
   EXPECT_NEAR(voicedMedian(), 150.0, 3.0);
   // Another source sound: computed again in the background.
@@ -594,8 +576,8 @@ TEST_F(HarmonicsTest, TheFundamentalFollowsWhatItWasComputedFrom) {
 
   // Estimated from the partials, then the set is replaced: hidden, said.
   doc->InfoMap().erase("InputFile");
-  Command(doc, kCmdShowFundamental);
-  Command(doc, kCmdShowFundamental);
+  SendCommand(doc, kCmdShowFundamental);
+  SendCommand(doc, kCmdShowFundamental);
   ASSERT_TRUE(layer->Shown());
   EXPECT_NEAR(voicedMedian(), 200.0, 4.0);
   FillDocument(doc, Fragments());
@@ -620,7 +602,7 @@ TEST_F(HarmonicsTest, TheSourcesFundamentalStartsWhereTheAnalysedRegionDoes) {
   ASSERT_NE(doc, nullptr);
   EXPECT_DOUBLE_EQ(doc->SourceStartTime(), 0.5);
   ZTFundamentalLayer* layer = doc->Fundamental();
-  Command(doc, kCmdShowFundamental);
+  SendCommand(doc, kCmdShowFundamental);
   ASSERT_TRUE(WaitFor([&] { return !layer->Busy(); }, 30000));
   int early = 0;
   for (const ZTFundamentalFrame& f : layer->Track().frames)
@@ -630,7 +612,7 @@ TEST_F(HarmonicsTest, TheSourcesFundamentalStartsWhereTheAnalysedRegionDoes) {
     }
   EXPECT_GT(early, 10);
 
-  wxTEST_DIALOG(Command(doc, kCmdDistillHarmonics), AnswerDistill("100", "500", "50", true));
+  wxTEST_DIALOG(SendCommand(doc, kCmdDistillHarmonics), AnswerDistill("100", "500", "50", true));
   ZT_ParSet* set = doc->Partials();
   int harmonics = 0;
   for (int i = 0; i < set->count; ++i) {
@@ -645,9 +627,9 @@ TEST_F(HarmonicsTest, TheSourcesFundamentalStartsWhereTheAnalysedRegionDoes) {
 TEST_F(HarmonicsTest, ShowFundamentalNeedsASoundOrPartialsAndSaysWhatWentWrong) {
   ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
-  EXPECT_FALSE(State(doc, kCmdShowFundamental).enabled) << "an empty document with no sound";
+  EXPECT_FALSE(CommandState(doc, kCmdShowFundamental).enabled) << "an empty document with no sound";
   WithoutDialogs([&] { EXPECT_FALSE(doc->ShowFundamental(true)); });
-  EXPECT_FALSE(State(doc, kCmdShowFundamental).checked);
+  EXPECT_FALSE(CommandState(doc, kCmdShowFundamental).checked);
 
   // A sound that is not a sound: said in the status bar, never a dialog.
   const std::string bogus = dir_ + "/bogus.wav";
@@ -658,7 +640,7 @@ TEST_F(HarmonicsTest, ShowFundamentalNeedsASoundOrPartialsAndSaysWhatWentWrong) 
     std::fclose(f);
   }
   doc->InfoMap()["InputFile"] = wxVariant(wxString::FromUTF8(bogus));
-  EXPECT_FALSE(State(doc, kCmdShowFundamental).enabled) << "an unreadable sound counts as none";
+  EXPECT_FALSE(CommandState(doc, kCmdShowFundamental).enabled) << "an unreadable sound counts as none";
   WithoutDialogs([&] { EXPECT_FALSE(doc->ShowFundamental(true)); });
   EXPECT_TRUE(Status(doc).StartsWith("Fundamental:")) << Status(doc);
 }
@@ -670,20 +652,20 @@ TEST_F(HarmonicsTest, TheFundamentalsWorkerStopsOnEscapeAndEndsWithItsDocument) 
   ASSERT_NE(doc, nullptr);
   doc->SetSourceSoundPath(wxString::FromUTF8(sound));
   ZTFundamentalLayer* layer = doc->Fundamental();
-  Command(doc, kCmdShowFundamental);
+  SendCommand(doc, kCmdShowFundamental);
   ASSERT_TRUE(layer->Busy());
-  EXPECT_TRUE(State(doc, kCmdShowFundamental).checked);
+  EXPECT_TRUE(CommandState(doc, kCmdShowFundamental).checked);
   wxKeyEvent escape(wxEVT_KEY_DOWN);
   escape.m_keyCode = WXK_ESCAPE;
   escape.SetEventObject(doc);
   doc->ProcessWindowEvent(escape);
   EXPECT_FALSE(layer->Busy());
   EXPECT_EQ(Status(doc), "Fundamental cancelled.");
-  EXPECT_FALSE(State(doc, kCmdShowFundamental).checked) << "a stopped fundamental is hidden";
+  EXPECT_FALSE(CommandState(doc, kCmdShowFundamental).checked) << "a stopped fundamental is hidden";
   EXPECT_EQ(ZTFundamentalLayer::LiveWorkers(), 0);
 
   // Closing the document while it computes leaves no worker behind.
-  Command(doc, kCmdShowFundamental);
+  SendCommand(doc, kCmdShowFundamental);
   ASSERT_TRUE(layer->Busy());
   CloseAllDocuments();
   EXPECT_EQ(ZTFundamentalLayer::LiveWorkers(), 0);
@@ -696,7 +678,7 @@ TEST_F(HarmonicsTest, TheCursorWindowShowsTheHarmonicNumberUnderTheMouse) {
   ZTDocument* doc = With({MakePartial(0.0f, 2.0f, 1000.0f, 0.1f, 3), MakePartial(0.0f, 2.0f, 3000.0f, 0.1f, 0)});
   ASSERT_NE(doc, nullptr);
   ZTView* view = doc->View();
-  if (!ZTWindowState::StatusWindow()) Command(doc, kCmdShowCursor);
+  if (!ZTWindowState::StatusWindow()) SendCommand(doc, kCmdShowCursor);
   ASSERT_TRUE(WaitFor([] { return ZTWindowState::StatusWindow() != nullptr; }));
   ZTStatusWindow* status = ZTWindowState::StatusWindow();
   doc->Raise();
@@ -733,7 +715,7 @@ TEST_F(HarmonicsTest, TheHarmonicCommandsNeedPartialsAndTheExportFormatIsListed)
     ASSERT_NE(doc, nullptr);
     doc->DoEnableDisableUI();
     for (const Row& r : rows) {
-      EXPECT_EQ(State(doc, r.id).enabled, withPartials ? r.partials : r.empty) << "id " << r.id;
+      EXPECT_EQ(CommandState(doc, r.id).enabled, withPartials ? r.partials : r.empty) << "id " << r.id;
       EXPECT_EQ(doc->GetMenuBar()->IsEnabled(r.id), withPartials ? r.partials : r.empty) << "menu item " << r.id;
     }
   }
@@ -744,9 +726,9 @@ TEST_F(HarmonicsTest, TheHarmonicCommandsNeedPartialsAndTheExportFormatIsListed)
   EXPECT_EQ(item->GetItemLabelText(), "SDIF 1HRM - Harmonic Partials");
   EXPECT_EQ(static_cast<int>(kCmdExportSDIF1HRM), static_cast<int>(kExportSdif1HRM));
   const int saved = ZTWindowState::ExportFormat();
-  Command(doc, kCmdExportSDIF1HRM);
+  SendCommand(doc, kCmdExportSDIF1HRM);
   EXPECT_EQ(ZTWindowState::ExportFormat(), kCmdExportSDIF1HRM);
-  EXPECT_TRUE(State(doc, kCmdExportSDIF1HRM).checked);
+  EXPECT_TRUE(CommandState(doc, kCmdExportSDIF1HRM).checked);
   EXPECT_TRUE(doc->GetFileExtension(true).Contains("sdif"));
   ZTWindowState::SetExportFormat(saved);
   EXPECT_EQ(doc->GetMenuBar()->FindItem(kCmdSelectHarmonicNumber)->GetItemLabelText(), "Select Harmonic Number...");

@@ -64,12 +64,6 @@ protected:
     if (ZTShortcutsWindow::Instance()) ZTShortcutsWindow::Instance()->Close(true);
     CloseAllDocuments();
   }
-
-  static void Command(wxWindow* window, int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(window);
-    window->ProcessWindowEvent(event);
-  }
 };
 
 TEST_F(HelpTest, TheGuideIsMadeFromTheReadmeAndFoundInTheBuildFolder) {
@@ -100,7 +94,7 @@ TEST_F(HelpTest, ZoltaHelpOpensTheGuideInTheBrowserWithAndWithoutADocument) {
   });
   ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
-  WithoutDialogs([&] { Command(doc, wxID_HELP); });
+  WithoutDialogs([&] { SendCommand(doc, wxID_HELP); });
   ASSERT_EQ(browser.urls.size(), 2u);
   EXPECT_EQ(browser.urls[0], HelpGuideURL(HelpGuidePath()));
   EXPECT_EQ(browser.urls[1], browser.urls[0]);
@@ -162,7 +156,7 @@ TEST_F(HelpTest, TheHelpMenuOffersTheGuideTheKeysAndAbout) {
 TEST_F(HelpTest, KeyboardShortcutsListsEveryKeyOfTheCommandTable) {
   ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
-  Command(doc, wxID_HELP_COMMANDS);
+  SendCommand(doc, wxID_HELP_COMMANDS);
   ZTShortcutsWindow* window = ZTShortcutsWindow::Instance();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->IsShown());
@@ -211,12 +205,12 @@ TEST_F(HelpTest, KeyboardShortcutsListsEveryKeyOfTheCommandTable) {
 
   // The command again brings the same window forward; closing it lets the
   // next one be made.
-  Command(doc, wxID_HELP_COMMANDS);
+  SendCommand(doc, wxID_HELP_COMMANDS);
   EXPECT_EQ(ZTShortcutsWindow::Instance(), window);
   window->Close(true);
   EXPECT_EQ(ZTShortcutsWindow::Instance(), nullptr);
   PumpEvents();
-  Command(doc, wxID_HELP_COMMANDS);
+  SendCommand(doc, wxID_HELP_COMMANDS);
   EXPECT_NE(ZTShortcutsWindow::Instance(), nullptr);
 }
 

@@ -68,9 +68,7 @@ std::vector<int> SelectedPartials(const ZT_ParSet& set) {
 }
 
 void Command(ZTDocument* doc, int id) {
-  wxCommandEvent event(wxEVT_MENU, id);
-  event.SetEventObject(doc);
-  WithoutDialogs([&] { doc->ProcessWindowEvent(event); });
+  WithoutDialogs([&] { SendCommand(doc, id); });
 }
 
 template <typename Dialog> void RunWith(ZTDocument* doc, int id, std::function<int(Dialog*)> answer) {
@@ -81,13 +79,6 @@ template <typename Dialog> void RunWith(ZTDocument* doc, int id, std::function<i
 
 // OK as the button does it: refused while the fields are refused.
 int PressOK(wxDialog* d) { return d->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL; }
-
-bool Enabled(ZTDocument* doc, int id) {
-  wxUpdateUIEvent event(id);
-  event.SetEventObject(doc);
-  doc->ProcessWindowEvent(event);
-  return !event.GetSetEnabled() || event.GetEnabled();
-}
 
 // Undo gives back before, Redo after, bit for bit, twice over.
 void ExpectUndoRedo(ZTDocument* doc, const Snapshot& before) {
@@ -284,7 +275,7 @@ std::string WriteScala(const std::string& name, const std::string& text) {
 TEST_F(RuleWarpInsertTest, FrequencyWarpTunesTheSelectionInOneUndoStep) {
   ZTDocument* doc = Four();
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(Enabled(doc, kCmdFrequencyWarp));
+  EXPECT_TRUE(CommandState(doc, kCmdFrequencyWarp).enabled);
   doc->Partials()->Partial(1)->SelectAll();
   doc->Partials()->UpdateSelectionStats();
   const Snapshot before = Take(*doc->Partials());
@@ -386,15 +377,15 @@ TEST_F(RuleWarpInsertTest, FrequencyWarpRefusesBadFieldsAndMalformedScalaFiles) 
 TEST_F(RuleWarpInsertTest, CommandStates) {
   ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
-  EXPECT_FALSE(Enabled(doc, kCmdFrequencyWarp));
-  EXPECT_FALSE(Enabled(doc, kCmdSelectByRule));
-  EXPECT_FALSE(Enabled(doc, kCmdInsert));
+  EXPECT_FALSE(CommandState(doc, kCmdFrequencyWarp).enabled);
+  EXPECT_FALSE(CommandState(doc, kCmdSelectByRule).enabled);
+  EXPECT_FALSE(CommandState(doc, kCmdInsert).enabled);
   Fill(doc, {Steady(9, 0, 100, 0.5f)});
-  EXPECT_TRUE(Enabled(doc, kCmdFrequencyWarp)) << "without a selection it warps everything";
-  EXPECT_TRUE(Enabled(doc, kCmdSelectByRule));
-  EXPECT_FALSE(Enabled(doc, kCmdInsert)) << "nothing cut or copied";
+  EXPECT_TRUE(CommandState(doc, kCmdFrequencyWarp).enabled) << "without a selection it warps everything";
+  EXPECT_TRUE(CommandState(doc, kCmdSelectByRule).enabled);
+  EXPECT_FALSE(CommandState(doc, kCmdInsert).enabled) << "nothing cut or copied";
   ZTDocument::SetClipboard(new ZT_ParSet);
-  EXPECT_TRUE(Enabled(doc, kCmdInsert));
+  EXPECT_TRUE(CommandState(doc, kCmdInsert).enabled);
   doc->DoEnableDisableUI();
   EXPECT_TRUE(doc->GetMenuBar()->IsEnabled(kCmdFrequencyWarp));
   EXPECT_TRUE(doc->GetMenuBar()->IsEnabled(kCmdInsert));

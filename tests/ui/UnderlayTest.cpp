@@ -50,19 +50,6 @@ void WriteTone(const std::string& path, const std::vector<std::pair<double, doub
   sf_close(file);
 }
 
-void Command(ZTDocument* doc, int id) {
-  wxCommandEvent event(wxEVT_MENU, id);
-  event.SetEventObject(doc);
-  doc->ProcessWindowEvent(event);
-}
-
-bool Checked(ZTDocument* doc, int id) {
-  wxUpdateUIEvent event(id);
-  event.SetEventObject(doc);
-  doc->ProcessWindowEvent(event);
-  return event.GetSetChecked() && event.GetChecked();
-}
-
 wxString Status(ZTDocument* doc) { return doc->GetStatusBar()->GetStatusText(0); }
 
 // What the view draws, off screen (this also asks for pictures, as a
@@ -135,9 +122,9 @@ TEST_F(UnderlayTest, AChosenSoundsToneIsABrightRowInTheView) {
   WriteTone(tone, {{1000.0, 0.5}}, 2.0);
   ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
-  EXPECT_FALSE(Checked(doc, kCmdShowSpectrogram));
-  wxTEST_DIALOG(Command(doc, kCmdChooseSpectrogramSound), ExpectFile(tone));
-  EXPECT_TRUE(Checked(doc, kCmdShowSpectrogram));
+  EXPECT_FALSE(CommandState(doc, kCmdShowSpectrogram).checked);
+  wxTEST_DIALOG(SendCommand(doc, kCmdChooseSpectrogramSound), ExpectFile(tone));
+  EXPECT_TRUE(CommandState(doc, kCmdShowSpectrogram).checked);
   EXPECT_EQ(doc->Underlay()->SourcePath(), tone);
 
   wxImage image;
@@ -178,8 +165,8 @@ TEST_F(UnderlayTest, AChosenSoundsToneIsABrightRowInTheView) {
     EXPECT_EQ((image.*channel)(x, toneY), (image.*channel)(x, quietY));
 
   // The menu item hides it again.
-  Command(doc, kCmdShowSpectrogram);
-  EXPECT_FALSE(Checked(doc, kCmdShowSpectrogram));
+  SendCommand(doc, kCmdShowSpectrogram);
+  EXPECT_FALSE(CommandState(doc, kCmdShowSpectrogram).checked);
   image = Render(doc);
   EXPECT_EQ(image.GetRed(x, quietY), 255);
 }
@@ -214,7 +201,7 @@ TEST_F(UnderlayTest, QuietPartialsRecedeIntoThePicture) {
   ASSERT_TRUE(x > 0 && x < image.GetWidth() && loudY > 0 && quietY < image.GetHeight());
   EXPECT_EQ(image.GetRed(x, quietY), 235) << "light grey on white";
 
-  wxTEST_DIALOG(Command(doc, kCmdChooseSpectrogramSound), ExpectFile(tone));
+  wxTEST_DIALOG(SendCommand(doc, kCmdChooseSpectrogramSound), ExpectFile(tone));
   ASSERT_TRUE(RenderSettled(doc, &image));
   // The grey map's floor, lightened toward white, is below 100 (see
   // above); the quiet line darkens it a little more.
@@ -304,16 +291,16 @@ TEST_F(UnderlayTest, TheSourceIsFoundOrTheStatusBarSaysWhyNot) {
     doc->SetFilePath(wxString::FromUTF8(dir_ + "/doc.sdif"));
     if (!c.inputFile.empty()) doc->InfoMap()["InputFile"] = wxVariant(c.inputFile);
     doc->SetSourceSoundPath(c.analysedFrom);
-    WithoutDialogs([&] { Command(doc, kCmdShowSpectrogram); });
-    EXPECT_EQ(Checked(doc, kCmdShowSpectrogram), c.shown);
+    WithoutDialogs([&] { SendCommand(doc, kCmdShowSpectrogram); });
+    EXPECT_EQ(CommandState(doc, kCmdShowSpectrogram).checked, c.shown);
     if (c.shown) {
       EXPECT_EQ(doc->Underlay()->SourcePath(), tone);
     } else {
       EXPECT_NE(Status(doc).Find(c.statusOrPath), wxNOT_FOUND) << Status(doc);
       EXPECT_NE(Status(doc).Find("Choose Spectrogram Sound"), wxNOT_FOUND);
       // Asking again says it again, still without a dialog.
-      WithoutDialogs([&] { Command(doc, kCmdShowSpectrogram); });
-      EXPECT_FALSE(Checked(doc, kCmdShowSpectrogram));
+      WithoutDialogs([&] { SendCommand(doc, kCmdShowSpectrogram); });
+      EXPECT_FALSE(CommandState(doc, kCmdShowSpectrogram).checked);
       WithoutDialogs([&] { Render(doc); });
     }
   }
@@ -328,14 +315,14 @@ TEST_F(UnderlayTest, TheSourceIsFoundOrTheStatusBarSaysWhyNot) {
   doc->InfoMap()["InputFile"] = wxVariant(wxString::FromUTF8(other));
   EXPECT_TRUE(WaitFor([&] { return doc->Underlay()->SourcePath() == other; }));
   doc->InfoMap()["InputFile"] = wxVariant(wxString::FromUTF8(dir_ + "/gone.wav"));
-  WithoutDialogs([&] { EXPECT_TRUE(WaitFor([&] { return !Checked(doc, kCmdShowSpectrogram); })); });
+  WithoutDialogs([&] { EXPECT_TRUE(WaitFor([&] { return !CommandState(doc, kCmdShowSpectrogram).checked; })); });
   EXPECT_NE(Status(doc).Find("is missing"), wxNOT_FOUND);
 
   // A chosen sound that cannot be read keeps the underlay off.
   doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
-  wxTEST_DIALOG(Command(doc, kCmdChooseSpectrogramSound), ExpectFile(text));
-  EXPECT_FALSE(Checked(doc, kCmdShowSpectrogram));
+  wxTEST_DIALOG(SendCommand(doc, kCmdChooseSpectrogramSound), ExpectFile(text));
+  EXPECT_FALSE(CommandState(doc, kCmdShowSpectrogram).checked);
   EXPECT_NE(Status(doc).Find("cannot be read"), wxNOT_FOUND);
 }
 
@@ -345,8 +332,8 @@ TEST_F(UnderlayTest, AnAnalysisShowsItsSoundAndThePictureFollowsTheZoom) {
   ZTDocument* doc = AnalysedTone();
   ASSERT_NE(doc, nullptr);
   ZTSpectrogramUnderlay* underlay = doc->Underlay();
-  WithoutDialogs([&] { Command(doc, kCmdShowSpectrogram); });
-  ASSERT_TRUE(Checked(doc, kCmdShowSpectrogram)) << Status(doc);
+  WithoutDialogs([&] { SendCommand(doc, kCmdShowSpectrogram); });
+  ASSERT_TRUE(CommandState(doc, kCmdShowSpectrogram).checked) << Status(doc);
   ASSERT_TRUE(RenderSettled(doc));
   EXPECT_EQ(underlay->CachedPictures(), 1u);
   // The partials of the four harmonics lie on the ridges.
@@ -362,14 +349,14 @@ TEST_F(UnderlayTest, AnAnalysisShowsItsSoundAndThePictureFollowsTheZoom) {
   EXPECT_EQ(steady, 4);
   SaveScreenshot(doc, "underlay-tone");
 
-  Command(doc, kCmdZoomIn);
+  SendCommand(doc, kCmdZoomIn);
   ASSERT_TRUE(RenderSettled(doc));
   EXPECT_EQ(underlay->CachedPictures(), 2u) << "a picture for the new zoom";
-  Command(doc, kCmdScrollRight);
+  SendCommand(doc, kCmdScrollRight);
   Render(doc);
   EXPECT_FALSE(underlay->Busy()) << "a short scroll stays inside the picture";
   EXPECT_EQ(underlay->CachedPictures(), 2u);
-  Command(doc, kCmdZoomOut);
+  SendCommand(doc, kCmdZoomOut);
   Render(doc);
   EXPECT_FALSE(underlay->Busy()) << "the first zoom's picture is still held";
 }
@@ -380,14 +367,14 @@ TEST_F(UnderlayTest, TheResidualIsQuietWhereThePartialsLie) {
   ZTDocument* doc = AnalysedTone();
   ASSERT_NE(doc, nullptr);
   ZTSpectrogramUnderlay* underlay = doc->Underlay();
-  EXPECT_FALSE(Checked(doc, kCmdShowResidual));
-  WithoutDialogs([&] { Command(doc, kCmdShowSpectrogram); });
+  EXPECT_FALSE(CommandState(doc, kCmdShowResidual).checked);
+  WithoutDialogs([&] { SendCommand(doc, kCmdShowSpectrogram); });
   ASSERT_TRUE(RenderSettled(doc));
   std::vector<float> source;
   for (double f : {440.0, 880.0, 1320.0}) source.push_back(underlay->LevelAt(0.75, f));
 
-  Command(doc, kCmdShowResidual);
-  ASSERT_TRUE(Checked(doc, kCmdShowResidual)) << Status(doc);
+  SendCommand(doc, kCmdShowResidual);
+  ASSERT_TRUE(CommandState(doc, kCmdShowResidual).checked) << Status(doc);
   const wxString residualPath = underlay->ResidualPath();
   ASSERT_FALSE(residualPath.empty());
   EXPECT_TRUE(wxFileExists(residualPath));
@@ -408,7 +395,7 @@ TEST_F(UnderlayTest, TheResidualIsQuietWhereThePartialsLie) {
   }
   set->UpdateSelectionStats();
   ASSERT_TRUE(set->hasSelection);
-  Command(doc, kCmdUpdateResidual);
+  SendCommand(doc, kCmdUpdateResidual);
   EXPECT_FALSE(wxFileExists(residualPath));
   EXPECT_TRUE(wxFileExists(underlay->ResidualPath()));
   ASSERT_TRUE(RenderSettled(doc));
@@ -418,9 +405,9 @@ TEST_F(UnderlayTest, TheResidualIsQuietWhereThePartialsLie) {
   EXPECT_LT(underlay->LevelAt(1.15, 440.0), source[0] - 30.0f);
   EXPECT_GT(underlay->LevelAt(1.15, 440.0), kSpectrogramFloorDb);
 
-  Command(doc, kCmdShowResidual);
-  EXPECT_FALSE(Checked(doc, kCmdShowResidual));
-  EXPECT_TRUE(Checked(doc, kCmdShowSpectrogram));
+  SendCommand(doc, kCmdShowResidual);
+  EXPECT_FALSE(CommandState(doc, kCmdShowResidual).checked);
+  EXPECT_TRUE(CommandState(doc, kCmdShowSpectrogram).checked);
   ASSERT_TRUE(RenderSettled(doc));
   EXPECT_NEAR(underlay->LevelAt(0.75, 440.0), source[0], 0.5);
 
@@ -440,8 +427,8 @@ TEST_F(UnderlayTest, CancelAndCloseStopTheWorker) {
   ASSERT_TRUE(doc->ChooseSpectrogramSound(tone));
   ZTSpectrogramUnderlay* underlay = doc->Underlay();
   // Far zoomed in: the longest transforms, thousands of them.
-  for (int i = 0; i < 6; ++i) Command(doc, kCmdZoomInTime);
-  for (int i = 0; i < 3; ++i) Command(doc, kCmdZoomInFreq);
+  for (int i = 0; i < 6; ++i) SendCommand(doc, kCmdZoomInTime);
+  for (int i = 0; i < 3; ++i) SendCommand(doc, kCmdZoomInFreq);
   doc->View()->SetFocus();
   ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == doc->View(); }));
   Render(doc);
@@ -454,8 +441,8 @@ TEST_F(UnderlayTest, CancelAndCloseStopTheWorker) {
   EXPECT_EQ(Status(doc), "Spectrogram cancelled.");
   Render(doc);
   EXPECT_FALSE(underlay->Busy()) << "the cancelled view is not asked for again";
-  Command(doc, kCmdScrollHome);
-  Command(doc, kCmdZoomOutTime);
+  SendCommand(doc, kCmdScrollHome);
+  SendCommand(doc, kCmdZoomOutTime);
   Render(doc);
   EXPECT_TRUE(underlay->Busy()) << "a new view is asked for";
   // Its progress shows in the status bar, and the text there before comes
@@ -467,7 +454,7 @@ TEST_F(UnderlayTest, CancelAndCloseStopTheWorker) {
   EXPECT_EQ(underlay->CachedPictures(), 1u);
 
   // Closing while a picture is computed stops the worker midway.
-  Command(doc, kCmdZoomInTime);
+  SendCommand(doc, kCmdZoomInTime);
   Render(doc);
   EXPECT_TRUE(underlay->Busy());
   CloseAllDocuments();
@@ -484,14 +471,14 @@ TEST_F(UnderlayTest, Screenshots) {
       doc->DoAnalyze(wxString::FromUTF8(CorpusFile("sounds/chord_vibrato_mono_16bit_44k.wav")), params));
   doc->SetDirty(false);
   gPrefSpectrogramColourMap = 1;
-  WithoutDialogs([&] { Command(doc, kCmdShowSpectrogram); });
-  ASSERT_TRUE(Checked(doc, kCmdShowSpectrogram)) << Status(doc);
-  for (int i = 0; i < 3; ++i) Command(doc, kCmdZoomInFreq);
+  WithoutDialogs([&] { SendCommand(doc, kCmdShowSpectrogram); });
+  ASSERT_TRUE(CommandState(doc, kCmdShowSpectrogram).checked) << Status(doc);
+  for (int i = 0; i < 3; ++i) SendCommand(doc, kCmdZoomInFreq);
   doc->Scroller()->SetScroll(0, doc->View()->VirtualHeight() - doc->View()->GetClientSize().y, true);
   ASSERT_TRUE(RenderSettled(doc));
   SaveScreenshot(doc, "underlay-source");
-  Command(doc, kCmdShowResidual);
-  ASSERT_TRUE(Checked(doc, kCmdShowResidual)) << Status(doc);
+  SendCommand(doc, kCmdShowResidual);
+  ASSERT_TRUE(CommandState(doc, kCmdShowResidual).checked) << Status(doc);
   ASSERT_TRUE(RenderSettled(doc));
   SaveScreenshot(doc, "underlay-residual");
 
@@ -502,9 +489,9 @@ TEST_F(UnderlayTest, Screenshots) {
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->DoAnalyze(wxString::FromUTF8(CorpusFile("sounds/speech_mono_16bit_44k.wav")), params));
   doc->SetDirty(false);
-  WithoutDialogs([&] { Command(doc, kCmdShowSpectrogram); });
-  ASSERT_TRUE(Checked(doc, kCmdShowSpectrogram)) << Status(doc);
-  for (int i = 0; i < 2; ++i) Command(doc, kCmdZoomInFreq);
+  WithoutDialogs([&] { SendCommand(doc, kCmdShowSpectrogram); });
+  ASSERT_TRUE(CommandState(doc, kCmdShowSpectrogram).checked) << Status(doc);
+  for (int i = 0; i < 2; ++i) SendCommand(doc, kCmdZoomInFreq);
   doc->Scroller()->SetScroll(0, doc->View()->VirtualHeight() - doc->View()->GetClientSize().y, true);
   ASSERT_TRUE(RenderSettled(doc));
   SaveScreenshot(doc, "underlay-speech");

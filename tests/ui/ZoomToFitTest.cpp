@@ -70,19 +70,6 @@ protected:
   void SetUp() override { CloseAllDocuments(); }
   void TearDown() override { CloseAllDocuments(); }
 
-  static void Command(ZTDocument* doc, int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(doc);
-    doc->ProcessWindowEvent(event);
-  }
-
-  static bool Enabled(ZTDocument* doc, int id) {
-    wxUpdateUIEvent event(id);
-    event.SetEventObject(doc);
-    doc->ProcessWindowEvent(event);
-    return !event.GetSetEnabled() || event.GetEnabled();
-  }
-
   // The right channel (the sweep) of the whole corpus sound, through the
   // analysis dialog.
   static ZTDocument* AnalyzeSweepRight() {
@@ -139,22 +126,22 @@ TEST_F(ZoomToFitTest, TheStereoSweepsRightChannelFitsWhole) {
   EXPECT_GT(e.maxFreq, 1000.0f) << "the sweep rises well above the first kilohertz";
   EXPECT_GT(e.end - e.start, 2.0f) << "and lasts most of the 2.5 s";
 
-  Command(doc, kCmdZoomToFit);
+  SendCommand(doc, kCmdZoomToFit);
   ExpectWholeRangeShown(doc);
   SaveScreenshot(doc, "zoom-to-fit-sweep");
 
   // Zooming in and out again, then fitting, lands on the same view.
   const float hFit = view->HScale(), vFit = view->VScale();
-  Command(doc, kCmdZoomIn);
-  Command(doc, kCmdZoomIn);
+  SendCommand(doc, kCmdZoomIn);
+  SendCommand(doc, kCmdZoomIn);
   EXPECT_GT(view->HScale(), hFit);
-  Command(doc, kCmdZoomToFit);
+  SendCommand(doc, kCmdZoomToFit);
   EXPECT_FLOAT_EQ(view->HScale(), hFit);
   EXPECT_FLOAT_EQ(view->VScale(), vFit);
   ExpectWholeRangeShown(doc);
 
   // The magnifier-1 command still goes back to the fixed zoom.
-  Command(doc, kCmdZoomReset);
+  SendCommand(doc, kCmdZoomReset);
   EXPECT_FLOAT_EQ(view->HScale(), 200.0f);
   EXPECT_FLOAT_EQ(view->VScale(), 0.25f);
 
@@ -212,7 +199,7 @@ TEST_F(ZoomToFitTest, AnOpeningFitFollowsTheWindowSizeUntilTheUserZooms) {
   PumpEvents();
   ExpectWholeRangeShown(doc);
 
-  Command(doc, kCmdZoomOut);
+  SendCommand(doc, kCmdZoomOut);
   EXPECT_FALSE(doc->Scroller()->FitFollowsSize());
   const float hScale = view->HScale(), vScale = view->VScale();
   doc->SetSize(size);
@@ -225,15 +212,15 @@ TEST_F(ZoomToFitTest, AnOpeningFitFollowsTheWindowSizeUntilTheUserZooms) {
 TEST_F(ZoomToFitTest, EnabledWithPartialsAndAnEmptyDocumentKeepsTheDefaultZoom) {
   ZTDocument* doc = FreshDocument();
   ASSERT_NE(doc, nullptr);
-  EXPECT_FALSE(Enabled(doc, kCmdZoomToFit)) << "nothing to fit";
-  Command(doc, kCmdZoomToFit);
+  EXPECT_FALSE(CommandState(doc, kCmdZoomToFit).enabled) << "nothing to fit";
+  SendCommand(doc, kCmdZoomToFit);
   EXPECT_FLOAT_EQ(doc->View()->HScale(), 200.0f);
   EXPECT_FLOAT_EQ(doc->View()->VScale(), 0.25f);
 
   CloseAllDocuments();
   ZTDocument* full = OpenPartialFile();
   ASSERT_NE(full, nullptr);
-  EXPECT_TRUE(Enabled(full, kCmdZoomToFit));
+  EXPECT_TRUE(CommandState(full, kCmdZoomToFit).enabled);
 
   // The menu item with its key, and the tool bar button beside the
   // magnifier buttons.
