@@ -34,6 +34,12 @@ using namespace zt_test;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// Operations that edit must refuse, and what its one line says.
+struct RefusedEdit {
+  std::vector<std::string> operations;
+  std::string message;
+};
+
 class EditCommandTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -60,6 +66,19 @@ protected:
     const std::string path = sDir + "/expected.sdif";
     EXPECT_TRUE(SaveDocumentData(wxString::FromUTF8(path.c_str()), *data.set, data.info, data.sampleRate));
     return Snap(*Read(path).set);
+  }
+
+  // Runs edit with the operations on the input: it must fail with one
+  // line holding message and write no file.
+  static void ExpectRefused(const RefusedEdit& c) {
+    const std::string out = sDir + "/never.sdif";
+    std::vector<std::string> args = {"edit", sInput, "-o", out};
+    args.insert(args.end(), c.operations.begin(), c.operations.end());
+    const CliResult r = RunCli(sDir, args);
+    EXPECT_NE(r.status, 0) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(out)) << c.message;
   }
 
   static std::string sDir, sInput;
@@ -236,10 +255,7 @@ TEST_F(EditCommandTest, OperationNeedingASelectionWithoutOneWarnsAndChangesNothi
 }
 
 TEST_F(EditCommandTest, BadOperationsFailWithOneLineAndWriteNothing) {
-  struct Case {
-    std::vector<std::string> operations;
-    std::string message;
-  } cases[] = {
+  const RefusedEdit cases[] = {
       {{"select-all", "transpose=abc"}, "zolta-cli: transpose: \"abc\" is not a number"},
       {{"transpose=nan"}, "zolta-cli: transpose: the amount must be a finite number, not \"nan\""},
       {{"change-amplitude=inf"}, "the amount must be a finite number, not \"inf\""},
@@ -259,16 +275,7 @@ TEST_F(EditCommandTest, BadOperationsFailWithOneLineAndWriteNothing) {
        "zolta-cli: paste: the time must be 0 seconds or later, not \"-0.5\" (leave it out to paste at the "
        "clipboard's own times)"},
   };
-  const std::string out = sDir + "/never.sdif";
-  for (const Case& c : cases) {
-    std::vector<std::string> args = {"edit", sInput, "-o", out};
-    args.insert(args.end(), c.operations.begin(), c.operations.end());
-    const CliResult r = RunCli(sDir, args);
-    EXPECT_NE(r.status, 0) << c.message;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_FALSE(Exists(out)) << c.message;
-  }
+  for (const RefusedEdit& c : cases) ExpectRefused(c);
 }
 
 // Writes text to a file in the test folder and returns its path.
@@ -337,10 +344,7 @@ TEST_F(EditCommandTest, InsertWithoutAClipboardWarnsAndChangesNothing) {
 
 TEST_F(EditCommandTest, BadRulesWarpsAndTuningsFailWithOneLineAndWriteNothing) {
   const std::string bad = WriteFile(sDir, "bad.scl", "Broken\n3\n100.0\nfifth\n2/1\n");
-  const struct {
-    std::vector<std::string> operations;
-    std::string message;
-  } cases[] = {
+  const RefusedEdit cases[] = {
       {{"select-by-rule=time=2..1"},
        "zolta-cli: select-by-rule: The time rule's minimum 2 is above its maximum 1."},
       {{"select-by-rule:add=dur=0.5..0.5"}, "The dur rule's range from 0.5 up to 0.5 is empty"},
@@ -359,16 +363,7 @@ TEST_F(EditCommandTest, BadRulesWarpsAndTuningsFailWithOneLineAndWriteNothing) {
       {{"tune-equal=19.5"}, "\"19.5\": the divisions of the octave must be a whole number from 1 to 1200"},
       {{"tune-equal=12,ref=-440"}, "the reference must be a number of Hz above 0"},
   };
-  const std::string out = sDir + "/never.sdif";
-  for (const auto& c : cases) {
-    std::vector<std::string> args = {"edit", sInput, "-o", out};
-    args.insert(args.end(), c.operations.begin(), c.operations.end());
-    const CliResult r = RunCli(sDir, args);
-    EXPECT_NE(r.status, 0) << c.message;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_FALSE(Exists(out)) << c.message;
-  }
+  for (const RefusedEdit& c : cases) ExpectRefused(c);
 }
 
 TEST_F(EditCommandTest, HelpListsEveryOperationOnOneLine) {
