@@ -34,9 +34,8 @@ void SetRealtime(benchmark::State& state) {
       benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_DefaultAnalysisNoisy(benchmark::State& state) {
-  ZTPropertyMap params;
-  params[zt_analysis_keys::kFrequencyResolution] = wxVariant(40.0);
+// The noisy tone analysed with params, counting the partials made.
+void AnalyseNoisyTone(benchmark::State& state, const ZTPropertyMap& params) {
   long partials = 0;
   for (auto _ : state) {
     wxLogNull quiet;
@@ -49,21 +48,18 @@ void BM_DefaultAnalysisNoisy(benchmark::State& state) {
   SetRealtime(state);
 }
 
+void BM_DefaultAnalysisNoisy(benchmark::State& state) {
+  ZTPropertyMap params;
+  params[zt_analysis_keys::kFrequencyResolution] = wxVariant(40.0);
+  AnalyseNoisyTone(state, params);
+}
+
 void BM_HarmonicAnalysisNoisy(benchmark::State& state) {
   ZTPropertyMap params;
   params[zt_analysis_keys::kFrequencyResolution] = wxVariant(40.0);
   params[zt_analysis_keys::kHarmonic] = wxVariant(true);
   params[zt_analysis_keys::kHarmonicKeepInharmonic] = wxVariant(state.range(0) != 0);
-  long partials = 0;
-  for (auto _ : state) {
-    wxLogNull quiet;
-    ZTPropertyMap info;
-    ZTAnalysisOutput out;
-    if (!RunSinusoidalAnalysis(NoisyTone(), params, info, out)) state.SkipWithError("analysis failed");
-    partials = out.set ? out.set->count : 0;
-  }
-  state.counters["partials"] = double(partials);
-  SetRealtime(state);
+  AnalyseNoisyTone(state, params);
 }
 
 void BM_FundamentalTracking(benchmark::State& state) {
