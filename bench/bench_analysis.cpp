@@ -151,16 +151,26 @@ void BM_PVOCAnalysis(benchmark::State& state) {
   SetRealtime(state);
 }
 
+// The noisy tone's phase-vocoder settings: window 2048 (hop 512).
+ZTPropertyMap NoisyPVOCParams() {
+  ZTPropertyMap params;
+  params[zt_analysis_keys::kPVOCWindowSize] = wxVariant(2048.0);
+  return params;
+}
+
+int NoisyPVOCFFTSize() {
+  int fftSize = 0, window = 0, hop = 0;
+  ComputePVOCParams(2048.0f, kRate, fftSize, window, hop);
+  return fftSize;
+}
+
 // The phase vocoder at window 2048 (hop 512) on the noisy tone, analysed
 // into a set of partials and then saved as an SDIF document, as the
 // window's analysis and Save do it.
 void BM_PVOCAnalysisAndSave(benchmark::State& state) {
   const std::string& path = NoisyTone();
-  ZTPropertyMap params;
-  params[zt_analysis_keys::kPVOCWindowSize] = wxVariant(2048.0);
-  int fftSize = 0, window = 0, hop = 0;
-  ComputePVOCParams(2048.0f, kRate, fftSize, window, hop);
-  StPlanning planning(false, fftSize);
+  const ZTPropertyMap params = NoisyPVOCParams();
+  StPlanning planning(false, NoisyPVOCFFTSize());
   const wxString saved = wxFileName::GetTempDir() + "/bench-pvoc.sdif";
   for (auto _ : state) {
     wxLogNull quiet;
@@ -178,11 +188,8 @@ void BM_PVOCAnalysisAndSave(benchmark::State& state) {
 // zolta-cli analyze --pvoc --window 2048 does it: the same bytes.
 void BM_PVOCAnalysisSavedWhileRunning(benchmark::State& state) {
   const std::string& path = NoisyTone();
-  ZTPropertyMap params;
-  params[zt_analysis_keys::kPVOCWindowSize] = wxVariant(2048.0);
-  int fftSize = 0, window = 0, hop = 0;
-  ComputePVOCParams(2048.0f, kRate, fftSize, window, hop);
-  StPlanning planning(false, fftSize);
+  const ZTPropertyMap params = NoisyPVOCParams();
+  StPlanning planning(false, NoisyPVOCFFTSize());
   const wxString saved = wxFileName::GetTempDir() + "/bench-pvoc-streamed.sdif";
   for (auto _ : state) {
     wxLogNull quiet;
